@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, only those missing.
+# Usage: scripts/deps.sh [build|test]   (test adds the oracles and the Windows tool chain)
+set -euo pipefail
+want=(cmake ninja-build g++ clang libclang-rt-14-dev libexpat1-dev libcli11-dev googletest)
+if [ "${1:-build}" = test ]; then
+  want+=(mediainfo libimage-exiftool-perl ffmpeg raptor2-utils
+         g++-mingw-w64-x86-64-posix wine64 wine)
+fi
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deps: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

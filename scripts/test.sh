@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a GCC tree, a Clang ASan+UBSan tree, a short fuzz run
+# and, where the tool chain exists, the Windows DLL under wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+scripts/deps.sh test
+
+phase() { printf '\n==== %s ====\n' "$*"; }
+
+phase "GCC build and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+  -DCMAKE_C_COMPILER=gcc -DMXFXMP_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600 </dev/null
+
+phase "Clang ASan+UBSan build and tests"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER=clang -DMXFXMP_WERROR=ON -DMXFXMP_SANITIZE=ON -DMXFXMP_FUZZ=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 900 </dev/null
+
+for extra in scripts/test-phase-*.sh; do
+  [ -e "$extra" ] || continue
+  phase "$(basename "$extra" .sh)"
+  bash "$extra"
+done
+echo "all test phases passed"
