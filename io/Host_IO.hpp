@@ -1,0 +1,67 @@
+#pragma once
+// File primitives under the sidecar file object, the format check and the writability and
+// modification-date answers. Paths are UTF-8. Every failure is an XMP_Error with a fixed code
+// and text, the same on every back-end (the Windows file API, POSIX); see Host_IO_Errors.hpp.
+//
+// Semantics every back-end keeps, as the Windows sharing modes define them:
+//  - a read-write Open holds the file exclusively: it fails while anyone else has the file open
+//    through Host_IO, and while it is held every other Open fails;
+//  - a read-only Open shares reading and writing with other read-only openers and Writable;
+//  - Open of a missing file returns kInvalidFileHandle without raising.
+
+#include "io/SeekMode.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct XMPDateValue;
+
+namespace Host_IO {
+
+// A Windows HANDLE or a POSIX file descriptor, widened; all bits set means no file.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kInvalidFileHandle = -1;
+
+enum class FileMode : std::int32_t {
+    Absent = 0,   // nothing at the path
+    IsFile = 1,   // a plain file
+    IsFolder = 2,
+    IsOther = 3,  // a device or anything else that is not a plain file
+};
+
+// Read and write requests are limited to this many bytes.
+inline constexpr std::uint32_t kMaxRequest = 0x7FFFFFFF;
+
+bool Exists(std::string_view path) noexcept;
+FileMode GetFileMode(std::string_view path);
+
+// True when a new empty file was created; false when a plain file is already there.
+bool Create(std::string_view path);
+// The first free name among path._00_ ... path._99_, or empty text.
+std::string MakeTempName(std::string_view path);
+// Creates an empty file beside `path` under the first free temporary name and returns it.
+std::string CreateTemp(std::string_view path);
+
+FileHandle Open(std::string_view path, bool readOnly);
+void Close(FileHandle handle);
+
+std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekMode mode);
+std::uint32_t Read(FileHandle handle, void* buffer, std::uint32_t count);
+void Write(FileHandle handle, const void* buffer, std::uint32_t count);
+std::int64_t Length(FileHandle handle);
+// Grows or shrinks the file to `length` and leaves the position there.
+void SetEOF(FileHandle handle, std::int64_t length);
+
+// Never replaces: raises when something exists at `newPath`.
+void Rename(std::string_view oldPath, std::string_view newPath);
+// A missing file is not an error.
+void Delete(std::string_view path);
+// Afterwards each name holds the other's former file; on failure both names are restored.
+void ExchangeFiles(std::string_view pathA, std::string_view pathB);
+
+bool Writable(std::string_view path, bool probeCreation);
+// Fills year to second of the last write in UTC and answers true; false leaves `date` as it was.
+bool LastWriteTime(std::string_view path, XMPDateValue& date);
+
+} // namespace Host_IO

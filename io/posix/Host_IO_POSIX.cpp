@@ -1,0 +1,360 @@
+// Host_IO on POSIX. Windows sharing modes are reproduced with open-file-description locks:
+// a read-write open takes an exclusive lock on the whole file, a read-only open (and the
+// Writable probe) a shared one, both non-blocking, so a conflict fails at once as a sharing
+// violation does. OFD locks belong to the open description, so they also part two opens made
+// by one process, and they vanish with the last descriptor.
+
+#include "io/Host_IO.hpp"
+
+#include "io/Host_IO_Errors.hpp"
+#include "io/ExchangeByRenames.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Host_IO {
+
+namespace {
+
+namespace err = errors;
+
+// POSIX takes NUL-terminated paths; an embedded NUL would silently name another file.
+bool ToSystemPath(std::string_view path, std::string& out)
+{
+    if (path.find('\0') != std::string_view::npos)
+        return false;
+    out.assign(path);
+    return true;
+}
+
+std::string SystemPathOrRaise(std::string_view path, const char* message)
+{
+    std::string out;
+    if (!ToSystemPath(path, out))
+        throw XMP_Error(kXMPErr_ExternalFailure, message);
+    return out;
+}
+
+// Something is at the path, a dangling symbolic link included.
+bool SomethingAt(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+FileMode ModeOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return SomethingAt(path) ? FileMode::IsOther : FileMode::Absent;
+    if (S_ISDIR(st.st_mode))
+        return FileMode::IsFolder;
+    if (S_ISREG(st.st_mode))
+        return FileMode::IsFile;
+    return FileMode::IsOther;
+}
+
+int ToFd(FileHandle handle)
+{
+    return static_cast<int>(handle);
+}
+
+enum class LockResult { Locked, Conflict, Unsupported };
+
+LockResult LockWhole(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0; // to the end, however far the file grows
+    lock.l_pid = 0; // required for OFD locks
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return LockResult::Locked;
+    if (errno == EAGAIN || errno == EACCES)
+        return LockResult::Conflict;
+    // File systems without lock support: open unlocked rather than refuse the file.
+    return LockResult::Unsupported;
+}
+
+void CloseQuietly(int fd)
+{
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+}
+
+// Opens with the sharing a Windows open would have. O_NONBLOCK keeps a FIFO from hanging the
+// open; it is cleared again so that reads and writes behave as on a plain file.
+int OpenShared(const std::string& path, int accessFlags, short lockType, bool& conflict)
+{
+    conflict = false;
+    const int fd = ::open(path.c_str(), accessFlags | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        CloseQuietly(fd);
+        return -1;
+    }
+    if (LockWhole(fd, lockType) == LockResult::Conflict) {
+        CloseQuietly(fd);
+        conflict = true;
+        errno = EBUSY;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool Exists(std::string_view path) noexcept
+{
+    try {
+        std::string sys;
+        return ToSystemPath(path, sys) && SomethingAt(sys);
+    } catch (...) {
+        return false;
+    }
+}
+
+FileMode GetFileMode(std::string_view path)
+{
+    return ModeOf(SystemPathOrRaise(path, err::kGetFileModeConvert));
+}
+
+bool Create(std::string_view path)
+{
+    const std::string sys = SystemPathOrRaise(path, err::kCreateConvert);
+    if (!SomethingAt(sys)) {
+        // O_EXCL: a file that appears meanwhile is never truncated.
+        const int fd = ::open(sys.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw XMP_Error(kXMPErr_InternalFailure, err::kCreateFailed);
+        ::close(fd);
+        return true;
+    }
+    if (ModeOf(sys) == FileMode::IsFile)
+        return false;
+    throw XMP_Error(kXMPErr_InternalFailure, err::kCreateNotAFile);
+}
+
+std::string MakeTempName(std::string_view path)
+{
+    std::string candidate(path);
+    candidate += "._nn_";
+    const std::size_t digits = candidate.size() - 3;
+    std::string sys;
+    for (char first = '0'; first <= '9'; ++first) {
+        for (char second = '0'; second <= '9'; ++second) {
+            candidate[digits] = first;
+            candidate[digits + 1] = second;
+            if (ToSystemPath(candidate, sys) && !SomethingAt(sys))
+                return candidate;
+        }
+    }
+    return {};
+}
+
+std::string CreateTemp(std::string_view path)
+{
+    std::string name = MakeTempName(path);
+    if (name.empty())
+        throw XMP_Error(kXMPErr_InternalFailure, err::kCreateTempNoName);
+    (void)Create(name);
+    return name;
+}
+
+FileHandle Open(std::string_view path, bool readOnly)
+{
+    const std::string sys = SystemPathOrRaise(path, err::kOpenConvert);
+    bool conflict = false;
+    const int fd = readOnly ? OpenShared(sys, O_RDONLY, F_RDLCK, conflict)
+                            : OpenShared(sys, O_RDWR, F_WRLCK, conflict);
+    if (fd < 0) {
+        if (conflict)
+            throw XMP_Error(kXMPErr_ExternalFailure, err::kOpenOther); // sharing violation
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+            return kInvalidFileHandle;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            throw XMP_Error(kXMPErr_FilePermission, err::kOpenPermission);
+        default:
+            throw XMP_Error(kXMPErr_ExternalFailure, err::kOpenOther);
+        }
+    }
+    // A folder opens read-only on POSIX; Windows refuses it with "access denied".
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        CloseQuietly(fd);
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kOpenOther);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        CloseQuietly(fd);
+        throw XMP_Error(kXMPErr_FilePermission, err::kOpenPermission);
+    }
+    return static_cast<FileHandle>(fd);
+}
+
+void Close(FileHandle handle)
+{
+    if (handle == kInvalidFileHandle)
+        return;
+    // After EINTR Linux has released the descriptor already; closing again could hit another.
+    if (::close(ToFd(handle)) != 0 && errno != EINTR)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kCloseFailed);
+}
+
+std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekMode mode)
+{
+    int whence = 0;
+    switch (mode) {
+    case SeekMode::FromStart:
+        whence = SEEK_SET;
+        break;
+    case SeekMode::FromCurrent:
+        whence = SEEK_CUR;
+        break;
+    case SeekMode::FromEnd:
+        whence = SEEK_END;
+        break;
+    default:
+        throw XMP_Error(kXMPErr_InternalFailure, err::kSeekMode);
+    }
+    const off_t result = ::lseek(ToFd(handle), static_cast<off_t>(offset), whence);
+    if (result < 0)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kSeekFailed);
+    return static_cast<std::int64_t>(result);
+}
+
+std::uint32_t Read(FileHandle handle, void* buffer, std::uint32_t count)
+{
+    if (count > kMaxRequest)
+        throw XMP_Error(kXMPErr_EnforceFailure, err::kReadTooLarge);
+    ssize_t got = 0;
+    do {
+        got = ::read(ToFd(handle), buffer, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        throw XMP_Error(kXMPErr_ReadError, err::kReadFailed);
+    return static_cast<std::uint32_t>(got);
+}
+
+void Write(FileHandle handle, const void* buffer, std::uint32_t count)
+{
+    if (count > kMaxRequest)
+        throw XMP_Error(kXMPErr_EnforceFailure, err::kWriteTooLarge);
+    // A Windows write to a file writes everything or fails; POSIX may stop short (a signal, the
+    // disk filling up), so the rest is written until it is all there or the reason is known.
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(ToFd(handle), bytes + done, count - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put < 0 && (errno == ENOSPC || errno == EDQUOT))
+                throw XMP_Error(kXMPErr_DiskSpace, err::kWriteDiskFull);
+            throw XMP_Error(kXMPErr_WriteError, err::kWriteFailed);
+        }
+        done += static_cast<std::uint32_t>(put);
+    }
+}
+
+std::int64_t Length(FileHandle handle)
+{
+    struct stat st;
+    if (::fstat(ToFd(handle), &st) != 0)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kLengthFailed);
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+void SetEOF(FileHandle handle, std::int64_t length)
+{
+    if (length < 0 || ::lseek(ToFd(handle), static_cast<off_t>(length), SEEK_SET) < 0)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kSetEOFSeek);
+    int rc = 0;
+    do {
+        rc = ::ftruncate(ToFd(handle), static_cast<off_t>(length));
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kSetEOFFailed);
+}
+
+void Rename(std::string_view oldPath, std::string_view newPath)
+{
+    std::string from;
+    std::string to;
+    if (!ToSystemPath(oldPath, from) || !ToSystemPath(newPath, to))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kRenameConvert);
+    if (SomethingAt(to))
+        throw XMP_Error(kXMPErr_InternalFailure, err::kRenameExists);
+    // RENAME_NOREPLACE closes the gap between the check and the rename where it is supported.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno == EEXIST)
+        throw XMP_Error(kXMPErr_InternalFailure, err::kRenameExists);
+    if ((errno == EINVAL || errno == ENOSYS) && ::rename(from.c_str(), to.c_str()) == 0)
+        return;
+    throw XMP_Error(kXMPErr_ExternalFailure, err::kRenameFailed);
+}
+
+void Delete(std::string_view path)
+{
+    const std::string sys = SystemPathOrRaise(path, err::kDeleteConvert);
+    if (!SomethingAt(sys))
+        return;
+    if (::unlink(sys.c_str()) != 0 && errno != ENOENT)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kDeleteFailed);
+}
+
+void ExchangeFiles(std::string_view pathA, std::string_view pathB)
+{
+    std::string a;
+    std::string b;
+    // The kernel swaps both names in one step where the file system can; anything it refuses
+    // goes through the rename sequence, which also produces the usual failures.
+    if (ToSystemPath(pathA, a) && ToSystemPath(pathB, b) &&
+        ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+        return;
+    detail::ExchangeByRenames(pathA, pathB);
+}
+
+bool Writable(std::string_view path, bool probeCreation)
+{
+    const std::string sys = SystemPathOrRaise(path, err::kWritableConvert);
+    if (!SomethingAt(sys)) {
+        if (!probeCreation)
+            return true;
+        try {
+            const bool created = Create(sys);
+            if (created)
+                Delete(sys);
+            return created;
+        } catch (...) {
+            return false;
+        }
+    }
+    if (ModeOf(sys) != FileMode::IsFile)
+        return false;
+    // Shares reading and writing like the Windows probe: only an exclusive holder makes it fail.
+    bool conflict = false;
+    const int fd = OpenShared(sys, O_RDWR, F_RDLCK, conflict);
+    if (fd < 0)
+        return false;
+    try {
+        Close(static_cast<FileHandle>(fd));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace Host_IO
