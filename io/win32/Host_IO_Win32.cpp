@@ -1,0 +1,258 @@
+// Host_IO on the Windows file API. Exclusion between openers comes from the sharing modes
+// alone: a read-write open shares nothing, a read-only open shares reading and writing.
+
+#include "io/Host_IO.hpp"
+
+#include "io/ExchangeByRenames.hpp"
+#include "io/Host_IO_Errors.hpp"
+#include "io/win32/WidePath.hpp"
+
+#include <windows.h>
+
+namespace Host_IO {
+
+namespace {
+
+namespace err = errors;
+using win32::GetWidePath;
+
+constexpr DWORD kOpenFlags = FILE_FLAG_RANDOM_ACCESS | FILE_ATTRIBUTE_NORMAL;
+
+std::wstring WidePathOrRaise(std::string_view path, std::int32_t code, const char* message)
+{
+    std::wstring wide;
+    if (!GetWidePath(path, wide))
+        throw XMP_Error(code, message);
+    return wide;
+}
+
+HANDLE ToHandle(FileHandle handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+FileHandle FromHandle(HANDLE handle)
+{
+    return reinterpret_cast<FileHandle>(handle);
+}
+
+FileMode ModeOf(const std::wstring& widePath)
+{
+    return win32::FileModeFromAttributes(GetFileAttributesW(widePath.c_str()));
+}
+
+bool SomethingAt(const std::wstring& widePath)
+{
+    return GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+HANDLE OpenWide(const std::wstring& widePath, DWORD access, DWORD sharing, DWORD disposition)
+{
+    return CreateFileW(widePath.c_str(), access, sharing, nullptr, disposition, kOpenFlags,
+                       nullptr);
+}
+
+} // namespace
+
+bool Exists(std::string_view path) noexcept
+{
+    try {
+        std::wstring wide;
+        return GetWidePath(path, wide) && SomethingAt(wide);
+    } catch (...) {
+        return false;
+    }
+}
+
+FileMode GetFileMode(std::string_view path)
+{
+    return ModeOf(WidePathOrRaise(path, kXMPErr_ExternalFailure, err::kGetFileModeConvert));
+}
+
+bool Create(std::string_view path)
+{
+    const std::wstring wide = WidePathOrRaise(path, kXMPErr_ExternalFailure, err::kCreateConvert);
+    switch (ModeOf(wide)) {
+    case FileMode::Absent: {
+        const HANDLE h = OpenWide(wide, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+        if (h == INVALID_HANDLE_VALUE)
+            throw XMP_Error(kXMPErr_InternalFailure, err::kCreateFailed);
+        CloseHandle(h);
+        return true;
+    }
+    case FileMode::IsFile:
+        return false;
+    default:
+        throw XMP_Error(kXMPErr_InternalFailure, err::kCreateNotAFile);
+    }
+}
+
+std::string MakeTempName(std::string_view path)
+{
+    std::string candidate = std::string(path) + "._nn_";
+    const std::size_t digits = candidate.size() - 3;
+    for (char first = '0'; first <= '9'; ++first) {
+        for (char second = '0'; second <= '9'; ++second) {
+            candidate[digits] = first;
+            candidate[digits + 1] = second;
+            std::wstring wide;
+            // A name Windows cannot be given is not free.
+            if (GetWidePath(candidate, wide) && !SomethingAt(wide))
+                return candidate;
+        }
+    }
+    return {};
+}
+
+std::string CreateTemp(std::string_view path)
+{
+    std::string temp = MakeTempName(path);
+    if (temp.empty())
+        throw XMP_Error(kXMPErr_InternalFailure, err::kCreateTempNoName);
+    Create(temp);
+    return temp;
+}
+
+FileHandle Open(std::string_view path, bool readOnly)
+{
+    const std::wstring wide = WidePathOrRaise(path, kXMPErr_ExternalFailure, err::kOpenConvert);
+    const DWORD access = readOnly ? GENERIC_READ : (GENERIC_READ | GENERIC_WRITE);
+    // Read-write holds the file exclusively, so nobody else can open it meanwhile.
+    const DWORD sharing = readOnly ? (FILE_SHARE_READ | FILE_SHARE_WRITE) : 0;
+    const HANDLE h = OpenWide(wide, access, sharing, OPEN_EXISTING);
+    if (h != INVALID_HANDLE_VALUE)
+        return FromHandle(h);
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_OFFLINE:
+        return kInvalidFileHandle;
+    case ERROR_ACCESS_DENIED:
+        throw XMP_Error(kXMPErr_FilePermission, err::kOpenPermission);
+    default:
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kOpenOther);
+    }
+}
+
+void Close(FileHandle handle)
+{
+    if (handle == kInvalidFileHandle)
+        return;
+    if (!CloseHandle(ToHandle(handle)))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kCloseFailed);
+}
+
+std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekMode mode)
+{
+    DWORD method = FILE_BEGIN;
+    switch (mode) {
+    case SeekMode::FromStart: method = FILE_BEGIN; break;
+    case SeekMode::FromCurrent: method = FILE_CURRENT; break;
+    case SeekMode::FromEnd: method = FILE_END; break;
+    default: throw XMP_Error(kXMPErr_InternalFailure, err::kSeekMode);
+    }
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(ToHandle(handle), distance, &position, method))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kSeekFailed);
+    return position.QuadPart;
+}
+
+std::uint32_t Read(FileHandle handle, void* buffer, std::uint32_t count)
+{
+    if (count > kMaxRequest)
+        throw XMP_Error(kXMPErr_EnforceFailure, err::kReadTooLarge);
+    DWORD done = 0;
+    if (!ReadFile(ToHandle(handle), buffer, count, &done, nullptr))
+        throw XMP_Error(kXMPErr_ReadError, err::kReadFailed);
+    return done;
+}
+
+void Write(FileHandle handle, const void* buffer, std::uint32_t count)
+{
+    if (count > kMaxRequest)
+        throw XMP_Error(kXMPErr_EnforceFailure, err::kWriteTooLarge);
+    DWORD done = 0;
+    if (!WriteFile(ToHandle(handle), buffer, count, &done, nullptr) || done != count) {
+        if (GetLastError() == ERROR_DISK_FULL)
+            throw XMP_Error(kXMPErr_DiskSpace, err::kWriteDiskFull);
+        throw XMP_Error(kXMPErr_WriteError, err::kWriteFailed);
+    }
+}
+
+std::int64_t Length(FileHandle handle)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(ToHandle(handle), &size))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kLengthFailed);
+    return size.QuadPart;
+}
+
+void SetEOF(FileHandle handle, std::int64_t length)
+{
+    LARGE_INTEGER distance;
+    distance.QuadPart = length;
+    if (!SetFilePointerEx(ToHandle(handle), distance, nullptr, FILE_BEGIN))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kSetEOFSeek);
+    if (!SetEndOfFile(ToHandle(handle)))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kSetEOFFailed);
+}
+
+void Rename(std::string_view oldPath, std::string_view newPath)
+{
+    const std::wstring from = WidePathOrRaise(oldPath, kXMPErr_ExternalFailure, err::kRenameConvert);
+    const std::wstring to = WidePathOrRaise(newPath, kXMPErr_ExternalFailure, err::kRenameConvert);
+    if (SomethingAt(to))
+        throw XMP_Error(kXMPErr_InternalFailure, err::kRenameExists);
+    if (!MoveFileW(from.c_str(), to.c_str()))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kRenameFailed);
+}
+
+void Delete(std::string_view path)
+{
+    const std::wstring wide = WidePathOrRaise(path, kXMPErr_ExternalFailure, err::kDeleteConvert);
+    if (!SomethingAt(wide))
+        return;
+    if (!DeleteFileW(wide.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kDeleteFailed);
+}
+
+void ExchangeFiles(std::string_view pathA, std::string_view pathB)
+{
+    detail::ExchangeByRenames(pathA, pathB);
+}
+
+bool Writable(std::string_view path, bool probeCreation)
+{
+    const std::wstring wide =
+        WidePathOrRaise(path, kXMPErr_ExternalFailure, err::kWritableConvert);
+    const FileMode mode = ModeOf(wide);
+    if (mode == FileMode::Absent) {
+        if (!probeCreation)
+            return true;
+        try {
+            const bool created = Create(path);
+            if (created)
+                Delete(path);
+            return created;
+        } catch (...) {
+            return false;
+        }
+    }
+    if (mode != FileMode::IsFile)
+        return false;
+    // Shared, unlike a read-write Open: a file others read is still writable.
+    const HANDLE h = OpenWide(wide, GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    try {
+        Close(FromHandle(h));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace Host_IO
