@@ -14,11 +14,6 @@ for tool in x86_64-w64-mingw32-g++-posix "$wine64" "$wineserver"; do
 done
 
 started=$SECONDS
-cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMXFXMP_WERROR=ON >/dev/null
-cmake --build build-win -j "$jobs"
-built=$SECONDS
-
 # A fresh prefix per run (it is large, and must belong to the user running wine).
 prefix=$(mktemp -d /tmp/mxfxmp-wine.XXXXXX)
 export WINEPREFIX=$prefix WINEARCH=win64
@@ -33,9 +28,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Persistent server and an initialised prefix before ctest: wine's service processes
-# started by a first test would inherit ctest's pipes and hang test discovery.
+# Persistent server and an initialised prefix before anything runs under wine (the build runs
+# the dictionary compiler through it, ctest every test): wine's service processes started by
+# a first program would inherit its pipes and hang the build or test discovery.
 "$wineserver" -p
 "$wine64" wineboot -i </dev/null >/dev/null 2>&1
+cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMXFXMP_WERROR=ON >/dev/null
+cmake --build build-win -j "$jobs" </dev/null
+built=$SECONDS
+
 ctest --test-dir build-win -j "$jobs" --output-on-failure --timeout 300 </dev/null
-echo "windows phase: build $((built - started)) s, wine tests $((SECONDS - built)) s"
+echo "windows phase: wine prefix and build $((built - started)) s, wine tests $((SECONDS - built)) s"
