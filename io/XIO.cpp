@@ -31,6 +31,8 @@ void ReplaceFileContent(XMP_IO& file, std::string_view content, bool safeUpdate)
 
     if (safeUpdate) {
         XMP_IO* temp = file.DeriveTemp();
+        // A temporary file left from an earlier attempt must not contribute stale bytes.
+        temp->Truncate(0);
         temp->Write(content.data(), size);
         file.AbsorbTemp();
         return;

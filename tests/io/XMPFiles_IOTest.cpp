@@ -309,6 +309,20 @@ TEST(XIO, SafeReplacementUsesTheFirstFreeTemporaryName)
     EXPECT_FALSE(fs::exists(path + "._01_"));
 }
 
+// A temporary file left by an attempt that failed half-way is reused, never appended to.
+TEST(XIO, SafeReplacementStartsTheTemporaryFileAfresh)
+{
+    ScratchDir dir;
+    const std::string path = (dir / "clip.mxf.xmp").string();
+    writeFile(path, "old");
+    auto io = New_XMPFiles_IO(path, false);
+    io->DeriveTemp()->Write("stale bytes of a longer packet", 30);
+    XIO::ReplaceFileContent(*io, "<new/>", true);
+    io.reset();
+    EXPECT_EQ(readFile(path), "<new/>");
+    EXPECT_EQ(EntriesIn(dir.path()), 1u);
+}
+
 // Refused before the file is touched; the view's bytes are never read.
 TEST(XIO, ContentBeyondFourGiBIsRefusedUntouched)
 {
