@@ -31,7 +31,10 @@ function(mxfxmp_add_gtest name)
   if(WIN32)
     target_link_libraries(${name} PRIVATE mxfxmp_crash_guard)
   endif()
-  set(props ENVIRONMENT "MXFXMP_INTEROP_DIR=${MXFXMP_INTEROP_DIR};MXFXMP_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # One variable per property: test discovery splits a list value, so two variables in one
+  # ENVIRONMENT value would lose the second.
+  set(props ENVIRONMENT "MXFXMP_INTEROP_DIR=${MXFXMP_INTEROP_DIR}"
+            ENVIRONMENT_MODIFICATION "MXFXMP_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()

@@ -216,6 +216,16 @@ const SetDefinition* Dictionary::findSetByName(std::string_view name) const {
     return it == setsByName_.end() ? nullptr : &sets_[it->second];
 }
 
+std::optional<TypeId> Dictionary::findTypeId(std::string_view name) const {
+    const auto it = typesByName_.find(std::string(name));
+    return it == typesByName_.end() ? std::nullopt : std::optional<TypeId>(it->second);
+}
+
+std::optional<SetId> Dictionary::findSetId(std::string_view name) const {
+    const auto it = setsByName_.find(std::string(name));
+    return it == setsByName_.end() ? std::nullopt : std::optional<SetId>(it->second);
+}
+
 std::vector<const PropertyDefinition*> Dictionary::properties(const SetDefinition& set) const {
     std::vector<const SetDefinition*> chain;
     for (const SetDefinition* s = &set; s; s = s->parent ? &sets_[*s->parent] : nullptr) chain.push_back(s);

@@ -91,8 +91,6 @@ struct SetDefinition {
 class Dictionary {
 public:
     Dictionary() = default;
-    Dictionary(const Dictionary&) = delete;
-    Dictionary& operator=(const Dictionary&) = delete;
 
     // Building. Each throws Exceptions::BaseException on a duplicate name, label,
     // key or static tag, or on a reference to something not yet defined: parents
@@ -118,6 +116,8 @@ public:
     const PropertyDefinition* findPropertyByTag(std::uint16_t staticTag) const;
     const TypeDefinition* findType(std::string_view name) const;
     const SetDefinition* findSetByName(std::string_view name) const;
+    std::optional<TypeId> findTypeId(std::string_view name) const;
+    std::optional<SetId> findSetId(std::string_view name) const;
 
     // Every item of the set: inherited ones first (root class first), then its own.
     std::vector<const PropertyDefinition*> properties(const SetDefinition& set) const;

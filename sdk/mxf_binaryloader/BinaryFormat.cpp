@@ -1,0 +1,26 @@
+#include "sdk/mxf_binaryloader/BinaryFormat.hpp"
+
+#include <array>
+
+namespace MXF::SDK::MetaMetadata::Loading::Format {
+
+namespace {
+constexpr std::array<std::uint32_t, 256> makeTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1u) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
+        table[i] = c;
+    }
+    return table;
+}
+constexpr auto kTable = makeTable();
+} // namespace
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes) noexcept {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::uint8_t b : bytes) c = kTable[(c ^ b) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+} // namespace MXF::SDK::MetaMetadata::Loading::Format
