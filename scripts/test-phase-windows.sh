@@ -28,12 +28,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Persistent server and an initialised prefix before anything runs under wine (the build runs
-# the dictionary compiler through it, ctest every test): wine's service processes started by
-# a first program would inherit its pipes and hang the build or test discovery.
+# Persistent server and an initialised prefix before anything runs under wine: wine's service
+# processes started by a first program would inherit its pipes and hang test discovery.
 "$wineserver" -p
 "$wine64" wineboot -i </dev/null >/dev/null 2>&1
-cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O2 as the native GCC tree (-O3 brings GCC 12's false -Wrestrict alarms), without debug
+# information: the static executables link much faster.
+cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMXFXMP_WERROR=ON >/dev/null
 cmake --build build-win -j "$jobs" </dev/null
 built=$SECONDS
