@@ -29,21 +29,23 @@ std::optional<FillSpec> PlanInPlace(std::uint64_t oldMetadataSize, std::uint64_t
     return FillSpec{slack, *width};
 }
 
-FooterPlanResult PlanFooter(const FooterFacts& footer, std::uint64_t newPackLength,
-                            std::uint64_t newMetadataSize, std::uint64_t newRipSize,
-                            const AlignGrowth& alignGrowth)
+FooterPlanResult PlanFooter(const FooterFacts& footer, std::uint64_t newMetadataSize,
+                            std::uint64_t newRipSize, const AlignGrowth& alignGrowth)
 {
     FooterPlanResult result;
-    // Everything after the footer pack must lie inside the file as it is now.
-    if (AddOverflows(footer.offset, footer.packLength) ||
-        AddOverflows(footer.offset + footer.packLength, footer.headerByteCount) ||
-        AddOverflows(footer.offset + footer.packLength + footer.headerByteCount, footer.indexByteCount) ||
-        footer.offset + footer.packLength + footer.headerByteCount + footer.indexByteCount > footer.fileSize) {
-        result.refusal = "the footer partition's byte counts run past the end of the file";
+    const auto within = [&](std::uint64_t offset, std::uint64_t length) {
+        return !AddOverflows(offset, length) && offset + length <= footer.fileSize;
+    };
+    const std::uint64_t packEnd = footer.offset + footer.packLength;
+    if (!within(footer.offset, footer.packLength) || footer.metadataOffset < packEnd ||
+        !within(footer.metadataOffset, footer.headerByteCount) ||
+        footer.indexOffset < footer.metadataOffset + footer.headerByteCount ||
+        !within(footer.indexOffset, footer.indexByteCount)) {
+        result.refusal = "the footer partition's byte counts do not fit the file";
         return result;
     }
     const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 4;
-    if (newMetadataSize > limit || newPackLength > limit || newRipSize > limit) {
+    if (newMetadataSize > limit || newRipSize > limit || footer.fileSize > limit) {
         result.refusal = "the new footer would be impossibly large";
         return result;
     }
@@ -59,8 +61,7 @@ FooterPlanResult PlanFooter(const FooterFacts& footer, std::uint64_t newPackLeng
             result.refusal = "no fill item fits the footer's KAG";
             return result;
         }
-        const std::uint64_t step = kag == 1 ? kMinimumFillLength - (c - newMetadataSize) : kag;
-        c += step;
+        c += kag == 1 ? kMinimumFillLength - (c - newMetadataSize) : kag;
         c += alignGrowth(kag, c, overhead);
     }
 
@@ -75,8 +76,8 @@ FooterPlanResult PlanFooter(const FooterFacts& footer, std::uint64_t newPackLeng
         }
         layout.fill = FillSpec{slack, *width};
     }
-    layout.metadataOffset = footer.offset + newPackLength;
-    layout.indexSourceOffset = footer.offset + footer.packLength + footer.headerByteCount;
+    // A footer without header metadata gets it straight after the pack.
+    layout.metadataOffset = footer.headerByteCount > 0 ? footer.metadataOffset : packEnd;
     layout.indexTargetOffset = layout.metadataOffset + c;
     layout.ripOffset = layout.indexTargetOffset + footer.indexByteCount;
     layout.newFileSize = layout.ripOffset + newRipSize;

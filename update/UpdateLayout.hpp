@@ -25,11 +25,12 @@ std::optional<FillSpec> PlanInPlace(std::uint64_t oldMetadataSize, std::uint64_t
 struct FooterFacts {
     std::uint64_t offset = 0;          // of its partition pack
     std::uint64_t packLength = 0;      // whole partition pack KLV
+    std::uint64_t metadataOffset = 0;  // first byte of its header metadata (pack end when none)
     std::uint32_t kagSize = 1;
     std::uint8_t packBerWidth = 4;     // length field width of the partition pack
     std::uint64_t headerByteCount = 0;
+    std::uint64_t indexOffset = 0;     // first byte of its index table segments
     std::uint64_t indexByteCount = 0;
-    std::uint64_t ripSize = 0;         // 0 when the file has no random index pack
     std::uint64_t fileSize = 0;
 };
 
@@ -39,8 +40,7 @@ struct FooterLayout {
     std::uint64_t headerByteCount = 0;       // metadata plus fill
     std::optional<FillSpec> fill;            // after the metadata, when there is slack
     std::uint64_t metadataOffset = 0;
-    std::uint64_t indexSourceOffset = 0;     // where the index segments are now
-    std::uint64_t indexTargetOffset = 0;     // where they go
+    std::uint64_t indexTargetOffset = 0;     // where the index segments go
     std::uint64_t ripOffset = 0;
     std::uint64_t newFileSize = 0;           // the file ends with the new random index pack
 };
@@ -55,11 +55,10 @@ struct FooterPlanResult {
     std::string refusal; // why no layout, when none
 };
 
-// The metadata area keeps at least the old header byte count so that, in the usual case, the
-// index segments and the end of the file stay where they are. newPackLength is the rebuilt
-// pack's whole length, newRipSize the new random index pack's.
-FooterPlanResult PlanFooter(const FooterFacts& footer, std::uint64_t newPackLength,
-                            std::uint64_t newMetadataSize, std::uint64_t newRipSize,
-                            const AlignGrowth& alignGrowth);
+// The rebuilt pack keeps the old one's size (its essence container labels are kept), so the
+// metadata starts where the old one did. The metadata area keeps at least the old header byte
+// count, so in the usual case the index segments and the end of the file stay where they are.
+FooterPlanResult PlanFooter(const FooterFacts& footer, std::uint64_t newMetadataSize,
+                            std::uint64_t newRipSize, const AlignGrowth& alignGrowth);
 
 } // namespace XMP_PLUGIN

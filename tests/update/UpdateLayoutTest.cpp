@@ -61,25 +61,25 @@ FooterFacts Footer(std::uint64_t hbc, std::uint64_t ibc, std::uint64_t rip, std:
     FooterFacts f;
     f.offset = 100000;
     f.packLength = 120;
+    f.metadataOffset = f.offset + f.packLength;
     f.kagSize = kag;
     f.packBerWidth = 4;
     f.headerByteCount = hbc;
+    f.indexOffset = f.metadataOffset + hbc;
     f.indexByteCount = ibc;
-    f.ripSize = rip;
-    f.fileSize = f.offset + f.packLength + hbc + ibc + rip;
+    f.fileSize = f.indexOffset + ibc + rip;
     return f;
 }
 
 TEST(FooterLayout, MetadataIndexAndRipFollowThePackInOrder)
 {
     const auto footer = Footer(0, 512, 60);
-    const auto r = PlanFooter(footer, 120, 30000, 60, NoAlignment);
+    const auto r = PlanFooter(footer, 30000, 60, NoAlignment);
     ASSERT_TRUE(r.layout) << r.refusal;
     const auto& l = *r.layout;
     EXPECT_EQ(l.headerByteCount, 30000u);
     EXPECT_FALSE(l.fill);
     EXPECT_EQ(l.metadataOffset, 100120u);
-    EXPECT_EQ(l.indexSourceOffset, 100120u);
     EXPECT_EQ(l.indexTargetOffset, 130120u); // the index is kept, after the new metadata
     EXPECT_EQ(l.ripOffset, 130632u);
     EXPECT_EQ(l.newFileSize, 130692u);
@@ -88,36 +88,36 @@ TEST(FooterLayout, MetadataIndexAndRipFollowThePackInOrder)
 TEST(FooterLayout, OldMetadataAreaIsKeptSoNothingAfterItMoves)
 {
     const auto footer = Footer(35000, 512, 60);
-    const auto r = PlanFooter(footer, 120, 30000, 60, NoAlignment);
+    const auto r = PlanFooter(footer, 30000, 60, NoAlignment);
     ASSERT_TRUE(r.layout) << r.refusal;
     EXPECT_EQ(r.layout->headerByteCount, 35000u);
     EXPECT_EQ(r.layout->fill, (FillSpec{5000, 4}));
-    EXPECT_EQ(r.layout->indexTargetOffset, r.layout->indexSourceOffset);
+    EXPECT_EQ(r.layout->indexTargetOffset, footer.indexOffset);
     EXPECT_EQ(r.layout->newFileSize, footer.fileSize);
 }
 
 TEST(FooterLayout, SlackTooSmallForAFillGrowsTheArea)
 {
     for (std::uint64_t slack = 1; slack < 17; ++slack) {
-        const auto r = PlanFooter(Footer(30000 + slack, 0, 0), 120, 30000, 0, NoAlignment);
+        const auto r = PlanFooter(Footer(30000 + slack, 0, 0), 30000, 0, NoAlignment);
         ASSERT_TRUE(r.layout) << r.refusal;
         EXPECT_EQ(r.layout->headerByteCount, 30017u) << slack;
         EXPECT_EQ(r.layout->fill, (FillSpec{17, 1})) << slack;
     }
-    const auto r = PlanFooter(Footer(30019, 0, 0), 120, 30000, 0, NoAlignment);
+    const auto r = PlanFooter(Footer(30019, 0, 0), 30000, 0, NoAlignment);
     ASSERT_TRUE(r.layout);
     EXPECT_EQ(r.layout->fill, (FillSpec{19, 3}));
 }
 
 TEST(FooterLayout, LargerKagAlignsTheByteCount)
 {
-    const auto r = PlanFooter(Footer(0, 0, 60, 512), 120, 30000, 60, KagAlignment);
+    const auto r = PlanFooter(Footer(0, 0, 60, 512), 30000, 60, KagAlignment);
     ASSERT_TRUE(r.layout) << r.refusal;
     EXPECT_EQ(r.layout->headerByteCount % 512, 0u);
     EXPECT_GE(r.layout->headerByteCount, 30000u + 17u);
     EXPECT_EQ(r.layout->fill->wholeLength, r.layout->headerByteCount - 30000);
     // Exactly on a KAG boundary: no fill at all.
-    const auto exact = PlanFooter(Footer(0, 0, 60, 512), 120, 512 * 60, 60, KagAlignment);
+    const auto exact = PlanFooter(Footer(0, 0, 60, 512), 512 * 60, 60, KagAlignment);
     ASSERT_TRUE(exact.layout);
     EXPECT_EQ(exact.layout->headerByteCount, 512u * 60);
     EXPECT_FALSE(exact.layout->fill);
@@ -126,12 +126,16 @@ TEST(FooterLayout, LargerKagAlignsTheByteCount)
 TEST(FooterLayout, ByteCountsPastTheEndOfTheFileAreRefused)
 {
     auto footer = Footer(1000, 512, 60);
-    footer.fileSize -= 700; // the index would run past the end
-    const auto r = PlanFooter(footer, 120, 30000, 60, NoAlignment);
+    footer.fileSize -= 600; // the index would run past the end
+    const auto r = PlanFooter(footer, 30000, 60, NoAlignment);
     EXPECT_FALSE(r.layout);
     EXPECT_FALSE(r.refusal.empty());
+    footer = Footer(1000, 512, 60);
     footer.headerByteCount = ~std::uint64_t{0};
-    EXPECT_FALSE(PlanFooter(footer, 120, 30000, 60, NoAlignment).layout);
+    EXPECT_FALSE(PlanFooter(footer, 30000, 60, NoAlignment).layout);
+    footer = Footer(1000, 512, 60);
+    footer.indexOffset -= 1; // index inside the header metadata
+    EXPECT_FALSE(PlanFooter(footer, 30000, 60, NoAlignment).layout);
 }
 
 } // namespace
