@@ -1,0 +1,19 @@
+#pragma once
+// A cheap test whether a file carries AS-11 descriptive metadata at all: a walk over the
+// top-level KLV packets of its first 2 MiB looking for a core or UK DPP framework set.
+// It reads keys and lengths only and needs no dictionary, so files without AS-11
+// metadata never pay for a full header metadata parse.
+
+#include <cstdint>
+
+namespace XMP_PLUGIN {
+
+// Packets starting at or beyond this offset are not looked at.
+inline constexpr std::uint64_t kAS11ScanLimit = 2097152;
+
+// `mediaPath` is a null-terminated UTF-16 path. True when an AS-11 core framework set or a
+// UK DPP framework set starts before kAS11ScanLimit. Never throws: an unreadable file,
+// a truncated packet or data that is not KLV give false.
+bool HasAS11Framework(const char16_t* mediaPath) noexcept;
+
+} // namespace XMP_PLUGIN
