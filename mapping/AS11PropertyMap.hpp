@@ -5,6 +5,7 @@
 // listed here is neither read from nor written to those sets.
 
 #include "mapping/AS11ValueKind.hpp"
+#include "sdk/mxf/Types/UniversalLabel.hpp"
 
 #include <array>
 #include <cstdint>
@@ -13,8 +14,7 @@
 
 namespace XMP_PLUGIN {
 
-// A universal label (SMPTE ST 336) as its 16 bytes in file order.
-using AS11ElementLabel = std::array<std::uint8_t, 16>;
+using AS11ElementLabel = MXF::SDK::Types::UniversalLabel;
 
 struct AS11PropertyEntry {
     AS11ValueKind kind;
@@ -33,12 +33,6 @@ struct AS11PropertyMap {
 // The map, shared by import and export. The lists are constant data, so the accessor never
 // builds anything and is safe to call from any thread.
 const AS11PropertyMap& GetAS11PropertyMap();
-
-// Set keys of the two framework sets as they appear in files (byte 5 = 0x53).
-inline constexpr AS11ElementLabel kAS11CoreFrameworkKey{
-    0x06, 0x0E, 0x2B, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0D, 0x01, 0x07, 0x01, 0x0B, 0x01, 0x01, 0x00};
-inline constexpr AS11ElementLabel kUKDPPFrameworkKey{
-    0x06, 0x0E, 0x2B, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0D, 0x0C, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00};
 
 // The entry of a property path in either list, or null.
 const AS11PropertyEntry* FindAS11PropertyEntry(std::string_view propertyPath);

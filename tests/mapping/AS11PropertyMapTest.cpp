@@ -107,10 +107,10 @@ TEST(AS11PropertyMap, ItemLabelsAreDistinctRegisteredULs)
 {
     const auto& map = GetAS11PropertyMap();
     std::set<AS11ElementLabel> seen;
-    const AS11ElementLabel corePrefix{0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01,
-                                      0x0D, 0x01, 0x07, 0x01, 0x0B, 0x01, 0x01, 0x00};
+    const std::array<std::uint8_t, 16> corePrefix{0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x01,
+                                                  0x0D, 0x01, 0x07, 0x01, 0x0B, 0x01, 0x01, 0x00};
     for (const auto& e : map.core) {
-        EXPECT_TRUE(std::equal(corePrefix.begin(), corePrefix.begin() + 15, e.elementLabel.begin())) << e.propertyPath;
+        EXPECT_TRUE(std::equal(corePrefix.begin(), corePrefix.begin() + 15, e.elementLabel.bytes().begin())) << e.propertyPath;
         EXPECT_TRUE(seen.insert(e.elementLabel).second) << e.propertyPath;
     }
     EXPECT_EQ(map.core[4].elementLabel[15], 0x0A);
@@ -118,7 +118,7 @@ TEST(AS11PropertyMap, ItemLabelsAreDistinctRegisteredULs)
     for (std::size_t i = 0; i < map.ukdpp.size(); ++i) {
         const auto& label = map.ukdpp[i].elementLabel;
         EXPECT_EQ(label[9], 0x0C) << map.ukdpp[i].propertyPath;
-        EXPECT_EQ(label[14], i + 1) << map.ukdpp[i].propertyPath;
+        EXPECT_EQ(label[14], static_cast<std::uint8_t>(i + 1)) << map.ukdpp[i].propertyPath;
         EXPECT_EQ(label[15], 0x00);
         EXPECT_TRUE(seen.insert(label).second) << map.ukdpp[i].propertyPath;
     }
