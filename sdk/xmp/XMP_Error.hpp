@@ -41,6 +41,16 @@ enum : std::int32_t {
     kXMPErr_EnforceFailure = 7,
     kXMPErr_InternalFailure = 9,
     kXMPErr_ExternalFailure = 11,
+    kXMPErr_BadSchema = 101,      // unknown namespace or prefix
+    kXMPErr_BadXPath = 102,       // malformed property path, or a path through the wrong kind of node
+    kXMPErr_BadOptions = 103,     // option bits that do not fit the operation
+    kXMPErr_BadIndex = 104,       // array index out of range
+    kXMPErr_BadValue = 106,       // text that does not convert to the asked type, or a bad value
+    kXMPErr_BadSerialize = 107,   // the data model cannot be written as asked
+    kXMPErr_BadXML = 201,         // the packet is not well-formed XML
+    kXMPErr_BadRDF = 202,         // well-formed XML but not the RDF that XMP allows
+    kXMPErr_BadXMP = 203,         // RDF that breaks the XMP data model
+    kXMPErr_BadUnicode = 206,     // invalid UTF-8, UTF-16 or UTF-32
     kXMPErr_FilePermission = 112,
     kXMPErr_DiskSpace = 113,
     kXMPErr_ReadError = 114,

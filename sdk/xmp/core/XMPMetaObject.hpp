@@ -1,0 +1,64 @@
+#pragma once
+// One XMP metadata object: the data model of one packet, the prefixes its packet declared, and
+// a reference count shared by every client handle.
+
+#include "sdk/xmp/XMP_Const.hpp"
+#include "sdk/xmp/core/XMPNode.hpp"
+#include "sdk/xmp/core/XMPPath.hpp"
+
+#include <atomic>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace xmp_core {
+
+struct SerializeSettings {
+    XMP_OptionBits options = 0;
+    XMP_StringLen padding = 0;
+    std::string_view newline;
+    std::string_view indent;
+    XMP_Index baseIndent = 0;
+};
+
+class XMPMetaObject {
+public:
+    XMPMetaObject() = default;
+    XMPMetaObject(const XMPMetaObject& other) : model_(other.model_), packetPrefixes_(other.packetPrefixes_) {}
+    XMPMetaObject& operator=(const XMPMetaObject&) = delete;
+
+    void addRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    // True when this was the last reference.
+    bool release() noexcept { return refs_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+
+    const XMPDataModel& model() const { return model_; }
+    XMPDataModel& model() { return model_; }
+
+    // Replaces the whole content; on failure the object is unchanged.
+    void parse(std::string_view packet);
+    std::string serialize(const SerializeSettings& settings) const;
+
+    const XMPNode* find(std::string_view ns, std::string_view path) const;
+    const XMPNode& findArray(std::string_view ns, std::string_view arrayPath, bool* found) const;
+    void writeText(std::string_view ns, std::string_view path, std::string_view value,
+                   XMP_OptionBits options);
+    void appendItem(std::string_view ns, std::string_view arrayPath, XMP_OptionBits arrayOptions,
+                    std::string_view itemValue, XMP_OptionBits itemOptions);
+    void removeProperty(std::string_view ns, std::string_view path);
+
+    // Prefix for a URI: the registry's, else the one the parsed packet used.
+    std::optional<std::string> resolvePrefix(std::string_view prefix) const;
+    const std::map<std::string, std::string, std::less<>>& packetPrefixes() const { return packetPrefixes_; }
+
+private:
+    std::vector<PathStep> steps(std::string_view ns, std::string_view path) const;
+    void writeAlong(const std::vector<PathStep>& chain, std::string_view path,
+                    std::string_view value, XMP_OptionBits options);
+
+    std::atomic<int> refs_{1};
+    XMPDataModel model_;
+    std::map<std::string, std::string, std::less<>> packetPrefixes_; // URI -> prefix
+};
+
+} // namespace xmp_core

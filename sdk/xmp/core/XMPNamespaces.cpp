@@ -1,0 +1,88 @@
+#include "sdk/xmp/core/XMPNamespaces.hpp"
+
+#include "sdk/xmp/XMP_Error.hpp"
+#include "sdk/xmp/XMP_Namespaces.hpp"
+#include "sdk/xmp/core/XMPText.hpp"
+
+#include <map>
+#include <mutex>
+
+namespace xmp_core {
+
+struct NamespaceRegistry::Impl {
+    mutable std::mutex mutex;
+    std::map<std::string, std::string, std::less<>> prefixByURI;
+    std::map<std::string, std::string, std::less<>> uriByPrefix;
+
+    void add(std::string uri, std::string prefix)
+    {
+        uriByPrefix[prefix] = uri;
+        prefixByURI[std::move(uri)] = std::move(prefix);
+    }
+};
+
+NamespaceRegistry::~NamespaceRegistry() = default;
+
+NamespaceRegistry::NamespaceRegistry() : impl_(std::make_unique<Impl>())
+{
+    impl_->add(xmp_ns::kRDF, "rdf");
+    impl_->add(xmp_ns::kXML, "xml");
+    impl_->add(xmp_ns::kDC, "dc");
+    impl_->add(xmp_ns::kDCTerms, "dcterms");
+    impl_->add(xmp_ns::kAS11Core, "as11c");
+    impl_->add(xmp_ns::kAS11UKDPP, "as11u");
+    impl_->add(xmp_ns::kAS11Structural, "as11s");
+    impl_->add(xmp_ns::kTemporal, "temporal");
+}
+
+NamespaceRegistry& NamespaceRegistry::instance()
+{
+    static NamespaceRegistry registry;
+    return registry;
+}
+
+std::string NamespaceRegistry::registerNamespace(std::string_view uri,
+                                                 std::string_view suggestedPrefix,
+                                                 bool* registeredAsSuggested)
+{
+    if (!suggestedPrefix.empty() && suggestedPrefix.back() == ':')
+        suggestedPrefix.remove_suffix(1);
+    if (uri.empty())
+        throw XMP_Error(kXMPErr_BadSchema, "Empty namespace URI");
+    if (!isNCName(suggestedPrefix))
+        throw XMP_Error(kXMPErr_BadSchema,
+                        "Namespace prefix \"" + std::string(suggestedPrefix) + "\" is not an XML name");
+    requireXmlText(uri, "Namespace URI");
+
+    std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->prefixByURI.find(uri); it != impl_->prefixByURI.end()) {
+        if (registeredAsSuggested)
+            *registeredAsSuggested = it->second == suggestedPrefix;
+        return it->second;
+    }
+    std::string prefix(suggestedPrefix);
+    for (int n = 1; impl_->uriByPrefix.count(prefix); ++n)
+        prefix = std::string(suggestedPrefix) + "_" + std::to_string(n) + "_";
+    if (registeredAsSuggested)
+        *registeredAsSuggested = prefix == suggestedPrefix;
+    impl_->add(std::string(uri), prefix);
+    return prefix;
+}
+
+std::optional<std::string> NamespaceRegistry::prefixOf(std::string_view uri) const
+{
+    std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->prefixByURI.find(uri); it != impl_->prefixByURI.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::optional<std::string> NamespaceRegistry::uriOf(std::string_view prefix) const
+{
+    std::lock_guard lock(impl_->mutex);
+    if (auto it = impl_->uriByPrefix.find(prefix); it != impl_->uriByPrefix.end())
+        return it->second;
+    return std::nullopt;
+}
+
+} // namespace xmp_core

@@ -1,0 +1,330 @@
+// RDF/XML output of a data model: a bare rdf:RDF, one rdf:Description per namespace, optionally
+// inside the packet wrapper with padding. Output depends only on the model and the settings.
+
+#include "sdk/xmp/XMP_Error.hpp"
+#include "sdk/xmp/XMP_Namespaces.hpp"
+#include "sdk/xmp/core/XMPMetaObject.hpp"
+#include "sdk/xmp/core/XMPNamespaces.hpp"
+#include "sdk/xmp/core/XMPText.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace xmp_core {
+
+namespace {
+
+constexpr std::string_view kPacketHeader = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
+constexpr XMP_StringLen kDefaultPadding = 2048;
+
+void appendEscaped(std::string& out, std::string_view text, bool attribute)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#xD;"; break;
+        case '"':
+            if (attribute)
+                out += "&quot;";
+            else
+                out += c;
+            break;
+        case '\t':
+            if (attribute)
+                out += "&#x9;";
+            else
+                out += c;
+            break;
+        case '\n':
+            if (attribute)
+                out += "&#xA;";
+            else
+                out += c;
+            break;
+        default: out += c;
+        }
+    }
+}
+
+class Serializer {
+public:
+    Serializer(const XMPMetaObject& object, const SerializeSettings& settings)
+        : object_(object), settings_(settings)
+    {
+        newline_ = settings.newline.empty() ? std::string_view("\n") : settings.newline;
+        indent_ = settings.indent.empty() ? std::string_view("  ") : settings.indent;
+        for (char c : newline_)
+            if (c != '\n' && c != '\r')
+                throw XMP_Error(kXMPErr_BadOptions, "SerializePacket: the newline text may hold only CR and LF");
+        for (char c : indent_)
+            if (c != ' ' && c != '\t')
+                throw XMP_Error(kXMPErr_BadOptions, "SerializePacket: the indent text may hold only spaces and tabs");
+        if (settings.baseIndent < 0 || settings.baseIndent > 100)
+            throw XMP_Error(kXMPErr_BadOptions, "SerializePacket: base indent out of range");
+        compact_ = (settings.options & kXMP_UseCompactFormat) != 0;
+        assignPrefixes();
+    }
+
+    std::string run()
+    {
+        const bool wrapper = !(settings_.options & kXMP_OmitPacketWrapper);
+        if (!wrapper && (settings_.options & (kXMP_ReadOnlyPacket | kXMP_ExactPacketLength)))
+            throw XMP_Error(kXMPErr_BadOptions,
+                            "SerializePacket: read-only and exact-length options need the packet wrapper");
+        if (wrapper) {
+            line(0);
+            out_ += kPacketHeader;
+        }
+        writeRDF(0);
+        out_ += newline_;
+        if (!wrapper)
+            return std::move(out_);
+        const std::string trailer = (settings_.options & kXMP_ReadOnlyPacket) ? "<?xpacket end=\"r\"?>"
+                                                                               : "<?xpacket end=\"w\"?>";
+        std::size_t padding = settings_.padding ? settings_.padding : kDefaultPadding;
+        if (settings_.options & kXMP_ExactPacketLength) {
+            const std::size_t fixed = out_.size() + trailer.size();
+            if (settings_.padding < fixed)
+                throw XMP_Error(kXMPErr_BadSerialize, "SerializePacket: the packet does not fit in " +
+                                                          std::to_string(settings_.padding) + " bytes");
+            padding = settings_.padding - fixed;
+        }
+        // Spaces with a newline about every 100 bytes; the exact length is kept.
+        const std::size_t lineLength = 100;
+        for (std::size_t written = 0; written < padding; ++written)
+            out_ += ((written + 1) % lineLength == 0 && written + 1 < padding) ? '\n' : ' ';
+        out_ += trailer;
+        return std::move(out_);
+    }
+
+private:
+    void line(int level)
+    {
+        if (!out_.empty())
+            out_ += newline_;
+        for (int i = 0; i < settings_.baseIndent + level; ++i)
+            out_ += indent_;
+    }
+
+    static void collectNamespaces(const XMPNode& node, std::vector<std::string>& uris)
+    {
+        if (!node.ns.empty() && node.ns != xmp_ns::kXML &&
+            std::find(uris.begin(), uris.end(), node.ns) == uris.end())
+            uris.push_back(node.ns);
+        for (const auto& q : node.qualifiers)
+            collectNamespaces(q, uris);
+        for (const auto& c : node.children)
+            collectNamespaces(c, uris);
+    }
+
+    // Registered prefixes first, then the packet's own, then generated ones; never two URIs
+    // under one prefix.
+    void assignPrefixes()
+    {
+        std::vector<std::string> uris;
+        for (const auto& p : object_.model().properties)
+            collectNamespaces(p, uris);
+        std::set<std::string, std::less<>> taken{"rdf", "xml", "xmlns"};
+        std::vector<std::string> pending;
+        for (const auto& uri : uris) {
+            auto prefix = NamespaceRegistry::instance().prefixOf(uri);
+            if (prefix && !taken.count(*prefix)) {
+                taken.insert(*prefix);
+                prefixes_[uri] = *prefix;
+            } else {
+                pending.push_back(uri);
+            }
+        }
+        for (const auto& uri : pending) {
+            std::string base = "ns";
+            if (auto it = object_.packetPrefixes().find(uri); it != object_.packetPrefixes().end())
+                base = it->second;
+            else if (auto reg = NamespaceRegistry::instance().prefixOf(uri))
+                base = *reg;
+            std::string prefix = base;
+            for (int n = 1; taken.count(prefix) || prefix.rfind("xml", 0) == 0; ++n)
+                prefix = base + std::to_string(n);
+            taken.insert(prefix);
+            prefixes_[uri] = prefix;
+        }
+    }
+
+    std::string qname(const XMPNode& node) const
+    {
+        if (node.ns == xmp_ns::kXML)
+            return "xml:" + node.name;
+        return prefixes_.at(node.ns) + ":" + node.name;
+    }
+
+    void attribute(std::string_view name, std::string_view value)
+    {
+        out_ += ' ';
+        out_ += name;
+        out_ += "=\"";
+        appendEscaped(out_, value, true);
+        out_ += '"';
+    }
+
+    void writeRDF(int level)
+    {
+        line(level);
+        out_ += "<rdf:RDF xmlns:rdf=\"";
+        out_ += xmp_ns::kRDF;
+        out_ += "\">";
+        // One description per namespace, in the order the namespaces first appear.
+        std::vector<std::string> schemas;
+        for (const auto& p : object_.model().properties)
+            if (std::find(schemas.begin(), schemas.end(), p.ns) == schemas.end())
+                schemas.push_back(p.ns);
+        for (const auto& schema : schemas)
+            writeDescription(schema, level + 1);
+        line(level);
+        out_ += "</rdf:RDF>";
+    }
+
+    bool asAttribute(const XMPNode& p) const
+    {
+        return compact_ && p.kind == NodeKind::Simple && !p.isURI && p.qualifiers.empty() &&
+               p.value.find_first_of("\t\n\r") == std::string::npos;
+    }
+
+    void writeDescription(const std::string& schema, int level)
+    {
+        std::vector<std::string> uris{schema};
+        for (const auto& p : object_.model().properties)
+            if (p.ns == schema)
+                collectNamespaces(p, uris);
+        line(level);
+        out_ += "<rdf:Description";
+        attribute("rdf:about", object_.model().about);
+        for (const auto& uri : uris)
+            attribute("xmlns:" + prefixes_.at(uri), uri);
+        bool anyElement = false;
+        for (const auto& p : object_.model().properties) {
+            if (p.ns != schema)
+                continue;
+            if (asAttribute(p))
+                attribute(qname(p), p.value);
+            else
+                anyElement = true;
+        }
+        if (!anyElement) {
+            out_ += "/>";
+            return;
+        }
+        out_ += '>';
+        for (const auto& p : object_.model().properties)
+            if (p.ns == schema && !asAttribute(p))
+                writeProperty(p, qname(p), level + 1);
+        line(level);
+        out_ += "</rdf:Description>";
+    }
+
+    void writeProperty(const XMPNode& node, const std::string& element, int level)
+    {
+        if (level > kMaxTreeDepth + 8)
+            throw XMP_Error(kXMPErr_BadSerialize, "SerializePacket: the data model is nested too deeply");
+        const std::string* lang = node.lang();
+        const bool general = node.qualifiers.size() > (lang ? 1u : 0u);
+        if (!general) {
+            writeValue(node, element, lang, level);
+            return;
+        }
+        // Qualifiers other than xml:lang: the rdf:value form, the language on rdf:value.
+        line(level);
+        out_ += '<';
+        out_ += element;
+        out_ += " rdf:parseType=\"Resource\">";
+        writeValue(node, "rdf:value", lang, level + 1);
+        for (const auto& q : node.qualifiers)
+            if (&q != &node.qualifiers.front() || !lang)
+                writeProperty(q, qname(q), level + 1);
+        line(level);
+        out_ += "</";
+        out_ += element;
+        out_ += '>';
+    }
+
+    void writeValue(const XMPNode& node, const std::string& element, const std::string* lang, int level)
+    {
+        line(level);
+        out_ += '<';
+        out_ += element;
+        if (lang)
+            attribute("xml:lang", *lang);
+        switch (node.kind) {
+        case NodeKind::Simple:
+            if (node.isURI) {
+                attribute("rdf:resource", node.value);
+                out_ += "/>";
+            } else if (node.value.empty()) {
+                out_ += "/>";
+            } else {
+                out_ += '>';
+                appendEscaped(out_, node.value, false);
+                out_ += "</";
+                out_ += element;
+                out_ += '>';
+            }
+            return;
+        case NodeKind::Struct:
+            out_ += " rdf:parseType=\"Resource\"";
+            if (node.children.empty()) {
+                out_ += "/>";
+                return;
+            }
+            out_ += '>';
+            for (const auto& field : node.children)
+                writeProperty(field, qname(field), level + 1);
+            break;
+        case NodeKind::Array: {
+            const char* container = node.form == ArrayForm::Seq   ? "rdf:Seq"
+                                    : node.form == ArrayForm::Alt ? "rdf:Alt"
+                                                                  : "rdf:Bag";
+            out_ += '>';
+            line(level + 1);
+            out_ += '<';
+            out_ += container;
+            if (node.children.empty()) {
+                out_ += "/>";
+            } else {
+                out_ += '>';
+                for (const auto& item : node.children)
+                    writeProperty(item, "rdf:li", level + 2);
+                line(level + 1);
+                out_ += "</";
+                out_ += container;
+                out_ += '>';
+            }
+            break;
+        }
+        }
+        line(level);
+        out_ += "</";
+        out_ += element;
+        out_ += '>';
+    }
+
+    const XMPMetaObject& object_;
+    const SerializeSettings& settings_;
+    std::string_view newline_;
+    std::string_view indent_;
+    bool compact_ = false;
+    std::map<std::string, std::string, std::less<>> prefixes_;
+    std::string out_;
+};
+
+} // namespace
+
+std::string XMPMetaObject::serialize(const SerializeSettings& settings) const
+{
+    constexpr XMP_OptionBits known =
+        kXMP_OmitPacketWrapper | kXMP_ReadOnlyPacket | kXMP_UseCompactFormat | kXMP_ExactPacketLength;
+    if (settings.options & ~known)
+        throw XMP_Error(kXMPErr_BadOptions, "SerializePacket: unsupported option bits");
+    return Serializer(*this, settings).run();
+}
+
+} // namespace xmp_core
