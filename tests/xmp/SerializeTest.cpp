@@ -100,19 +100,23 @@ TEST(XMPSerialize, DefaultFormHasWrapperPaddingAndElements)
 
 TEST(XMPSerialize, RoundTripKeepsTheDataModelInEveryForm)
 {
-    const SXMPMeta original = richModel();
+    // The second model says nothing about a named subject: the subject must survive too.
+    const SXMPMeta models[] = {richModel(), parsed("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                                                   "<rdf:Description rdf:about='uuid:7'/></rdf:RDF>")};
     const XMP_OptionBits forms[] = {0, kXMP_UseCompactFormat, kXMP_OmitPacketWrapper, kCompactUnwrapped,
                                     kXMP_ReadOnlyPacket};
-    for (const auto options : forms) {
-        std::string out;
-        original.SerializePacket(&out, options);
-        const SXMPMeta back = parsed(out);
-        EXPECT_TRUE(back.SameDataModel(original)) << "options " << options << "\n" << out << "\n"
-                                                  << xmptest::flatten(back) << "---\n"
-                                                  << xmptest::flatten(original);
-        std::string again;
-        back.SerializePacket(&again, options);
-        EXPECT_EQ(again, out) << "serialising is deterministic";
+    for (const auto& original : models) {
+        for (const auto options : forms) {
+            std::string out;
+            original.SerializePacket(&out, options);
+            const SXMPMeta back = parsed(out);
+            EXPECT_TRUE(back.SameDataModel(original)) << "options " << options << "\n" << out << "\n"
+                                                      << xmptest::flatten(back) << "---\n"
+                                                      << xmptest::flatten(original);
+            std::string again;
+            back.SerializePacket(&again, options);
+            EXPECT_EQ(again, out) << "serialising is deterministic";
+        }
     }
 }
 

@@ -180,6 +180,13 @@ private:
                 schemas.push_back(p.ns);
         for (const auto& schema : schemas)
             writeDescription(schema, level + 1);
+        if (schemas.empty() && !object_.model().about.empty()) {
+            // The subject is part of the model even when nothing is said about it.
+            line(level + 1);
+            out_ += "<rdf:Description";
+            attribute("rdf:about", object_.model().about);
+            out_ += "/>";
+        }
         line(level);
         out_ += "</rdf:RDF>";
     }
