@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -51,9 +53,16 @@ void XMLCALL noText(void*, const XML_Char*, int) {}
 
 } // namespace
 
-int main()
+// With a file argument, that file is the packet; otherwise a generated 1 MB one.
+int main(int argc, char** argv)
 {
-    const std::string packet = buildPacket(1 << 20);
+    std::string packet;
+    if (argc > 1) {
+        std::ifstream in(argv[1], std::ios::binary);
+        packet.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        packet = buildPacket(1 << 20);
+    }
     const double mb = static_cast<double>(packet.size()) / (1 << 20);
 
     const double expat = bestSeconds(10, [&] {

@@ -286,12 +286,27 @@ private:
         node.addQualifier(langQualifier(*lang));
     }
 
-    // Adds a named node to a list in which names must be unique.
-    static void addUnique(std::vector<XMPNode>& list, XMPNode node, const XmlElem& where, const char* what)
+    // Names already used in one struct, qualifier list or language alternative; hashed, so a
+    // huge struct costs linear time.
+    class NameSet {
+    public:
+        bool insert(std::string_view ns, std::string_view name)
+        {
+            std::string key(ns);
+            key += kNameSeparator;
+            key += name;
+            return names_.insert(std::move(key)).second;
+        }
+
+    private:
+        std::unordered_set<std::string> names_;
+    };
+
+    static void addUnique(std::vector<XMPNode>& list, NameSet& names, XMPNode node, const XmlElem& where,
+                          const char* what)
     {
-        for (const auto& existing : list)
-            if (existing.name == node.name && existing.ns == node.ns)
-                fail(kXMPErr_BadXMP, where, std::string("repeats ") + what + " " + node.name);
+        if (!names.insert(node.ns, node.name))
+            fail(kXMPErr_BadXMP, where, std::string("repeats ") + what + " " + node.name);
         list.push_back(std::move(node));
     }
 
@@ -415,6 +430,7 @@ private:
     {
         std::optional<XMPNode> value;
         std::vector<XMPNode> named;
+        NameSet names;
         auto setValue = [&](XMPNode v, const XmlElem& where) {
             if (value)
                 fail(kXMPErr_BadXMP, where, "repeats rdf:value");
@@ -426,7 +442,7 @@ private:
                 v.value = a->value;
                 setValue(std::move(v), owner);
             } else {
-                addUnique(named, simpleFromAttr(*a), owner, "the field or qualifier");
+                addUnique(named, names, simpleFromAttr(*a), owner, "the field or qualifier");
             }
         }
         for (const auto& c : children) {
@@ -439,7 +455,7 @@ private:
             XMPNode n = readPropertyElement(c);
             n.ns = c.uri;
             n.name = c.local;
-            addUnique(named, std::move(n), c, "the field or qualifier");
+            addUnique(named, names, std::move(n), c, "the field or qualifier");
         }
         if (!value) {
             XMPNode s;
@@ -448,7 +464,7 @@ private:
             return s;
         }
         for (auto& q : named) {
-            if (value->findQualifier(q.ns, q.name))
+            if (value->findQualifier(q.ns, q.name)) // the value's own qualifiers are few
                 fail(kXMPErr_BadXMP, owner, "repeats the qualifier " + q.name);
             value->addQualifier(std::move(q));
         }
@@ -468,17 +484,20 @@ private:
         array.kind = NodeKind::Array;
         array.form = c.local == "Seq" ? ArrayForm::Seq : c.local == "Alt" ? ArrayForm::Alt : ArrayForm::Bag;
         array.children.reserve(c.children.size());
+        NameSet languages;
         for (const auto& li : c.children) {
             if (!li.isRDF("li"))
                 fail(kXMPErr_BadRDF, li, li.uri == xmp_ns::kRDF && li.local.size() > 1 && li.local[0] == '_'
                                              ? "is a numbered container member; XMP arrays use rdf:li"
                                              : "is not rdf:li");
             XMPNode item = readPropertyElement(li);
-            if (array.form == ArrayForm::Alt) {
-                if (const std::string* lang = item.lang())
-                    for (const auto& other : array.children)
-                        if (other.lang() && sameLanguage(*other.lang(), *lang))
-                            fail(kXMPErr_BadXMP, li, "repeats the language \"" + *lang + "\" in an alternative array");
+            if (const std::string* lang = item.lang(); lang && array.form == ArrayForm::Alt) {
+                std::string folded = *lang;
+                for (char& ch : folded)
+                    if (ch >= 'A' && ch <= 'Z')
+                        ch = static_cast<char>(ch - 'A' + 'a');
+                if (!languages.insert({}, folded))
+                    fail(kXMPErr_BadXMP, li, "repeats the language \"" + *lang + "\" in an alternative array");
             }
             array.children.push_back(std::move(item));
         }
@@ -494,7 +513,11 @@ private:
 
 void XMPMetaObject::parse(std::string_view packet)
 {
-    const std::string text = packetToUtf8(packet);
+    std::string text = packetToUtf8(packet);
+    // Only the packet counts: bytes a file holds after the trailer are not part of it.
+    if (const auto trailer = text.rfind("<?xpacket end="); trailer != std::string::npos)
+        if (const auto close = text.find("?>", trailer); close != std::string::npos)
+            text.resize(close + 2);
     XMPDataModel fresh;
     std::map<std::string, std::string, std::less<>> prefixes;
     if (!isXmlSpace(text)) {
