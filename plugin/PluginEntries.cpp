@@ -1,0 +1,420 @@
+// The twenty-one entries behind the plug-in API table. Each presets its own code, checks its
+// pointers, forwards to the creator registry or a handler slot, and converts every exception.
+
+#include "plugin/PluginEntries.hpp"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugin/CreatorRegistry.hpp"
+#include "plugin/ErrorConversion.hpp"
+#include "plugin/HostServices.hpp"
+#include "plugin/PluginBase.hpp"
+#include "plugin/PluginMetadataBridge.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
+
+namespace XMP_PLUGIN {
+
+namespace {
+
+constexpr std::int32_t kNoRecordResult = kXMPErr_BadParam;
+
+PluginBase* Instance(XMP_PluginHandle handle)
+{
+    return static_cast<PluginBase*>(handle);
+}
+
+// Hands over what the slot produced in one call, after the host's list was emptied. The host
+// copies the texts during the call.
+void HandOverList(XMP_ListRef list, SetStringListProc setList,
+                  const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    std::vector<const char*> items;
+    items.reserve(paths.size());
+    for (const auto& path : paths)
+        items.push_back(path.c_str());
+    setList(list, items.data(), static_cast<std::uint32_t>(items.size()));
+}
+
+void RequireList(XMP_ListRef list, SetStringListProc setList)
+{
+    if (list == nullptr || setList == nullptr)
+        throw XMP_Error(kXMPErr_BadParam, "A result file list vector must be provided");
+}
+
+extern "C" {
+
+std::int32_t ShutdownPlugin(ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_Shutdown;
+    return GuardedCall(record, [&] {
+        CreatorRegistry::Shutdown();
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t SetHostAPIEntry(HostAPI* hostAPI, std::int32_t* code)
+{
+    if (code == nullptr)
+        return kNoRecordResult;
+    *code = kPluginCode_SetHostAPI;
+    try {
+        if (TheHostServices().SetHostAPI(hostAPI))
+            *code = kPluginCode_Success;
+    } catch (...) {
+        // The cell has no room for a message; the preset code says it failed.
+    }
+    return *code;
+}
+
+std::int32_t CreateHandlerInstanceCommon(const char* uid, const char* path,
+                                         std::uint32_t formatCode, std::uint32_t handlerFlags,
+                                         std::uint32_t openFlags, XMP_PluginHandle* handle,
+                                         ErrorRecord* record,
+                                         const ErrorNotifierRecord* errorNotifier,
+                                         const ProgressNotifierRecord* progressNotifier)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_CreateHandler;
+    if (uid == nullptr || path == nullptr || handle == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        *handle = nullptr;
+        PluginCreatorBase* creator = CreatorRegistry::Find(uid);
+        if (creator == nullptr)
+            return;
+        // The creator takes the open flags before the format code, unlike the entry.
+        *handle = creator->CreateHandler(path, openFlags, formatCode, handlerFlags, errorNotifier,
+                                         progressNotifier);
+        if (*handle != nullptr)
+            record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t CreateHandlerInstance(const char* uid, const char* path, std::uint32_t formatCode,
+                                   std::uint32_t handlerFlags, std::uint32_t openFlags,
+                                   XMP_PluginHandle* handle, ErrorRecord* record)
+{
+    return CreateHandlerInstanceCommon(uid, path, formatCode, handlerFlags, openFlags, handle,
+                                       record, nullptr, nullptr);
+}
+
+std::int32_t CreateHandlerInstance2(const char* uid, const char* path, std::uint32_t formatCode,
+                                    std::uint32_t handlerFlags, std::uint32_t openFlags,
+                                    XMP_PluginHandle* handle, ErrorRecord* record,
+                                    const ErrorNotifierRecord* errorNotifier,
+                                    const ProgressNotifierRecord* progressNotifier)
+{
+    return CreateHandlerInstanceCommon(uid, path, formatCode, handlerFlags, openFlags, handle,
+                                       record, errorNotifier, progressNotifier);
+}
+
+std::int32_t DeleteHandlerInstance(XMP_PluginHandle handle, ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_DeleteHandler;
+    return GuardedCall(record, [&] {
+        delete Instance(handle);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t MatchFileFormat(const char* uid, const char* path, XMP_FileRef file,
+                             XMP_Bool* matches, ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_MatchFileFormat;
+    if (uid == nullptr || path == nullptr || matches == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        bool answer = false;
+        if (PluginCreatorBase* creator = CreatorRegistry::Find(uid)) {
+            XMP_FileRef local = file;
+            answer = creator->MatchFileFormat(path, &local);
+        }
+        *matches = answer ? 1 : 0;
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t MatchFolderFormat(const char* uid, const char* rootPath, const char* gpName,
+                               const char* parentName, const char* leafName, XMP_Bool* matches,
+                               ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_MatchFolderFormat;
+    if (uid == nullptr || matches == nullptr || rootPath == nullptr || gpName == nullptr ||
+        parentName == nullptr || leafName == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        bool answer = false;
+        if (PluginCreatorBase* creator = CreatorRegistry::Find(uid))
+            answer = creator->MatchFolderFormat(rootPath, gpName, parentName, leafName);
+        *matches = answer ? 1 : 0;
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t QueryFileModDate(XMP_PluginHandle handle, XMP_Bool* ok, XMPDateValue* modDate,
+                              ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_QueryFileModDate;
+    if (handle == nullptr || ok == nullptr || modDate == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        *ok = Instance(handle)->QueryFileModDate(*modDate) ? 1 : 0;
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t ReadPacket(XMP_PluginHandle handle, XMP_FileRef file, const char** packet,
+                        ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_ReadPacket;
+    if (handle == nullptr || packet == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        XMP_FileRef local = file;
+        std::string text;
+        Instance(handle)->ReadPacket(&local, text);
+        if (!text.empty()) {
+            void* buffer = TheHostServices().AllocateText(text.size() + 1);
+            std::memcpy(buffer, text.c_str(), text.size() + 1);
+            *packet = static_cast<const char*>(buffer);
+        }
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t StorePacket(XMP_PluginHandle handle, XMP_FileRef file, XMP_Bool safeUpdate,
+                         const char* packet, ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_StorePacket;
+    if (handle == nullptr || packet == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        XMP_FileRef local = file;
+        const std::string text(packet);
+        Instance(handle)->StorePacket(&local, safeUpdate != 0, text);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t StorePacketCopy(XMP_PluginHandle handle, XMP_FileRef source, XMP_FileRef copy,
+                             const char* packet, ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_StorePacketCopy;
+    if (handle == nullptr || packet == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        XMP_FileRef localSource = source;
+        XMP_FileRef localCopy = copy;
+        const std::string text(packet);
+        Instance(handle)->StorePacketCopy(&localSource, &localCopy, text);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t ImportNativeToMeta(XMP_PluginHandle handle, XMP_MetaRef meta, ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_Import;
+    if (handle == nullptr || meta == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        WithHostMetadata(meta, [&](SXMPMeta& shared) { Instance(handle)->ImportNativeToMeta(shared); });
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t ExportMetaToNative(XMP_PluginHandle handle, XMP_MetaRef meta, ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_Export;
+    if (handle == nullptr || meta == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        WithHostMetadata(meta, [&](SXMPMeta& shared) { Instance(handle)->ExportMetaToNative(shared); });
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t FillMetadataFiles(XMP_PluginHandle handle, XMP_ListRef list,
+                               SetStringListProc setList, ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_FillMetadataFiles;
+    if (handle == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        RequireList(list, setList);
+        std::vector<std::string> paths;
+        setList(list, nullptr, 0);
+        Instance(handle)->FillMetadataFiles(paths);
+        HandOverList(list, setList, paths);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t GetAssociatedResources(XMP_PluginHandle handle, XMP_ListRef list,
+                                    SetStringListProc setList, ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_GetAssociatedResources;
+    if (handle == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        RequireList(list, setList);
+        std::vector<std::string> paths;
+        setList(list, nullptr, 0);
+        Instance(handle)->GetAssociatedResources(paths);
+        HandOverList(list, setList, paths);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t ImportNativeToText(XMP_PluginHandle handle, const char** packet, ErrorRecord* record,
+                                void* further)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_Import;
+    if (handle == nullptr || packet == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        Instance(handle)->ImportNativeToText(packet, record, further);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t ExportTextToNative(XMP_PluginHandle handle, const char* packet, ErrorRecord* record,
+                                void* further)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_Export;
+    if (handle == nullptr || packet == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        Instance(handle)->ExportTextToNative(packet, record, further);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t IsMetadataWritable(XMP_PluginHandle handle, XMP_Bool* writable, ErrorRecord* record)
+{
+    if (record == nullptr || writable == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_IsMetadataWritable;
+    if (handle == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        *writable = 0;
+        *writable = Instance(handle)->IsMetadataWritable() ? 1 : 0;
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t ImportNativeToTextEx(XMP_PluginHandle handle, const char** packet,
+                                  ErrorRecord* record, void* further1, void* further2)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_Import;
+    if (handle == nullptr || packet == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        Instance(handle)->ImportNativeToTextEx(packet, further1, further2);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t SetErrorNotifier(XMP_PluginHandle handle, const ErrorNotifierRecord* notifier,
+                              ErrorRecord* record)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_Import;
+    if (handle == nullptr || notifier == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        Instance(handle)->SetErrorNotifier(notifier->wrapperProc, notifier->clientProc,
+                                           notifier->clientContext, notifier->limit);
+        record->code = kPluginCode_Success;
+    });
+}
+
+std::int32_t SetProgressNotifier(XMP_PluginHandle handle, const ProgressNotifierRecord* progress,
+                                 ErrorRecord* record, void* further)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = kPluginCode_Import;
+    if (handle == nullptr)
+        return record->code;
+    return GuardedCall(record, [&] {
+        Instance(handle)->SetProgressNotifier(progress, record, further);
+        record->code = kPluginCode_Success;
+    });
+}
+
+} // extern "C"
+
+} // namespace
+
+void FillPluginAPI(PluginAPI* table) noexcept
+{
+    const std::uint32_t size = table->size;
+    table->version = 4;
+    table->shutdownPlugin = &ShutdownPlugin;
+    table->setHostAPI = &SetHostAPIEntry;
+    table->createHandlerInstance = &CreateHandlerInstance;
+    table->deleteHandlerInstance = &DeleteHandlerInstance;
+    table->matchFileFormat = &MatchFileFormat;
+    table->matchFolderFormat = &MatchFolderFormat;
+    table->queryFileModDate = &QueryFileModDate;
+    table->readPacket = &ReadPacket;
+    table->storePacket = &StorePacket;
+    table->storePacketCopy = &StorePacketCopy;
+    table->importNativeToMeta = &ImportNativeToMeta;
+    table->exportMetaToNative = &ExportMetaToNative;
+    if (size > 104) {
+        table->fillMetadataFiles = &FillMetadataFiles;
+        table->importNativeToText = &ImportNativeToText;
+        table->exportTextToNative = &ExportTextToNative;
+        table->getAssociatedResources = &GetAssociatedResources;
+    }
+    if (size > 136)
+        table->isMetadataWritable = &IsMetadataWritable;
+    if (size > 144) {
+        table->importNativeToTextEx = &ImportNativeToTextEx;
+        table->setErrorNotifier = &SetErrorNotifier;
+        table->createHandlerInstance2 = &CreateHandlerInstance2;
+        table->setProgressNotifier = &SetProgressNotifier;
+    }
+    if (size <= 104)
+        table->version = 1;
+}
+
+} // namespace XMP_PLUGIN
