@@ -1,0 +1,7 @@
+#pragma once
+// Where the manifest resources sit in an ELF build of the plug-in library.
+
+namespace XMP_PLUGIN {
+inline constexpr const char* kModuleIdentifierSection = ".rsrc.TXT.MODULE_IDENTIFIER";
+inline constexpr const char* kPluginUIDsSection = ".rsrc.TXT.XMPPLUGINUIDS";
+} // namespace XMP_PLUGIN
