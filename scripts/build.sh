@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-if [ -x build/host/mxfxmp ] && [ -f build/samples/sample_as11.mxf ]; then
-  build/host/mxfxmp read build/samples/sample_as11.mxf
+if [ -x build/bin/mxfxmp ] && [ -f build/samples/sample_as11.mxf ]; then
+  build/bin/mxfxmp read build/samples/sample_as11.mxf
 else
   echo "build: host or sample not built yet"
 fi

@@ -1,0 +1,24 @@
+// Directory registration through the foundation library's registry.
+
+#include "host/HostDirectories.hpp"
+
+#include <exception>
+
+#include "host/HostError.hpp"
+#include "sdk/foundation/DirectoryRegistry.hpp"
+#include "sdk/foundation/UnicodeConversions.hpp"
+
+namespace mxfxmp::host {
+
+void RegisterDictionariesDirectory(const std::filesystem::path& directory)
+{
+    try {
+        Tarn::DirectoryRegistry::RegisterDirectory(
+            u"dictionaries", orvcore::utility::ConvertUTF8ToUTF16(directory.string()));
+    } catch (const std::exception& error) {
+        throw HostError("registering the dictionaries directory " + directory.string(),
+                        error.what());
+    }
+}
+
+} // namespace mxfxmp::host

@@ -1,0 +1,76 @@
+// The common start of every command.
+
+#include "host/HostSession.hpp"
+
+#include <cstdio>
+
+#include "host/HostDirectories.hpp"
+#include "host/HostError.hpp"
+
+namespace mxfxmp::host {
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text = "0x";
+    for (std::uint8_t b : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        text += pair;
+    }
+    return text;
+}
+
+PluginManifest ReadPluginManifest(const std::filesystem::path& pluginFile)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(pluginFile, error))
+        throw HostError("finding the plug-in " + pluginFile.string(),
+                        "no such file (give --plugin or set MXFXMP_PLUGIN)");
+    try {
+        return ReadManifest(pluginFile);
+    } catch (const ManifestError& e) {
+        throw HostError("reading the plug-in manifest", e.what());
+    }
+}
+
+HostSession::HostSession(const GlobalOptions& options) : pluginFile_(PluginPath(options))
+{
+    PluginManifest manifest = ReadPluginManifest(pluginFile_);
+    RegisterDictionariesDirectory(DictionariesDirectory(options));
+    host_ = std::make_unique<PluginHost>(pluginFile_, std::move(manifest));
+}
+
+void HostSession::RequireAcceptedFile(const std::filesystem::path& file)
+{
+    bool passes = false;
+    try {
+        passes = PassesFormatChecks(Manifest().handler, file);
+    } catch (const ManifestError& e) {
+        throw HostError(file.string(), e.what());
+    }
+    if (!passes) {
+        const FormatCheck& check = Manifest().handler.checks.front();
+        throw HostError(file.string(), "not an MXF file (the " + std::to_string(check.bytes.size()) +
+                                           " bytes at offset " + std::to_string(check.offset) +
+                                           " are not " + HexBytes(check.bytes) + ")");
+    }
+    if (!Host().MatchFileFormat(file)) {
+        // Tell a build without the handler from a file the handler refuses.
+        if (!Host().OpenInstance(file, kOpenForRead))
+            throw HostError(file.string(), "not supported yet: the plug-in has no handler " +
+                                               Manifest().handler.name);
+        throw HostError(file.string(), "the plug-in's format check does not accept it");
+    }
+}
+
+std::unique_ptr<HandlerInstance> HostSession::Open(const std::filesystem::path& file,
+                                                   std::uint32_t openFlags)
+{
+    auto instance = Host().OpenInstance(file, openFlags);
+    if (!instance)
+        throw HostError(file.string(), "not supported yet: the plug-in has no handler " +
+                                           Manifest().handler.name);
+    return instance;
+}
+
+} // namespace mxfxmp::host

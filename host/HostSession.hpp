@@ -1,0 +1,44 @@
+#pragma once
+// What every command does before it asks the handler anything: read the manifest from the
+// library file, check the file against it, register the directories, load the plug-in, and ask
+// the handler's own format check.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/HostOptions.hpp"
+#include "host/PluginHost.hpp"
+
+namespace mxfxmp::host {
+
+// Text of a byte sequence as the manifest writes it: "0x060E2B34...".
+std::string HexBytes(const std::vector<std::uint8_t>& bytes);
+
+class HostSession {
+public:
+    // Reads the manifest and loads the plug-in; raises HostError.
+    explicit HostSession(const GlobalOptions& options);
+
+    PluginHost& Host() { return *host_; }
+    const PluginManifest& Manifest() const { return host_->Manifest(); }
+    const std::filesystem::path& PluginFile() const { return pluginFile_; }
+
+    // The manifest's byte check, then the handler's; raises HostError naming the file when
+    // either refuses it.
+    void RequireAcceptedFile(const std::filesystem::path& file);
+
+    // An instance for the file; raises HostError ("not supported yet" when the plug-in has no
+    // handler of the manifest's name).
+    std::unique_ptr<HandlerInstance> Open(const std::filesystem::path& file,
+                                          std::uint32_t openFlags);
+
+private:
+    std::filesystem::path pluginFile_;
+    std::unique_ptr<PluginHost> host_;
+};
+
+// Reads the manifest only, without loading the plug-in.
+PluginManifest ReadPluginManifest(const std::filesystem::path& pluginFile);
+
+} // namespace mxfxmp::host

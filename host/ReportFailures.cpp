@@ -1,0 +1,23 @@
+// The one place errors reach stderr.
+
+#include <exception>
+#include <iostream>
+
+#include "host/Commands.hpp"
+#include "host/HostError.hpp"
+
+namespace mxfxmp::host {
+
+int ReportFailures(const std::function<int()>& work)
+{
+    try {
+        return work();
+    } catch (const HostError& error) {
+        std::cerr << "mxfxmp: " << error.WhatFailed() << ": " << error.Why() << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "mxfxmp: internal error: " << error.what() << '\n';
+    }
+    return kExitFailure;
+}
+
+} // namespace mxfxmp::host

@@ -1,0 +1,153 @@
+// The mxfxmp program run as a user runs it: help, usage errors, a missing or broken plug-in,
+// and the manifest's format check, with exit statuses and messages on the right stream.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestFiles.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BinDir()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the host with `arguments` (already quoted for the shell) in a clean environment.
+Outcome RunHost(const std::string& arguments, const std::string& environment = "")
+{
+    mxfxmp::test::ScratchDir dir;
+    const std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES " + environment +
+                                " '" + (BinDir() / "mxfxmp").string() + "' " + arguments + " >'" +
+                                (dir / "out").string() + "' 2>'" + (dir / "err").string() +
+                                "' </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = mxfxmp::test::readFile(dir / "out");
+    outcome.err = mxfxmp::test::readFile(dir / "err");
+    return outcome;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+const std::string kHeaderKey("\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02\x04\x00",
+                             16);
+
+TEST(HostCommandTest, HelpOnEveryLevel)
+{
+    for (const std::string command : {"", "read ", "write ", "set ", "info "}) {
+        const Outcome o = RunHost(command + "--help");
+        EXPECT_EQ(o.status, 0) << command << o.err;
+        EXPECT_TRUE(Contains(o.out, "Usage:")) << command;
+        EXPECT_TRUE(o.err.empty()) << command << o.err;
+    }
+    const Outcome top = RunHost("--help");
+    for (const char* part : {"MXFXMP_PLUGIN", "MXFXMP_DICTIONARIES", "--plugin", "--dictionaries",
+                             "beside this program", "read", "write", "set", "info",
+                             "2 usage error"})
+        EXPECT_TRUE(Contains(top.out, part)) << part;
+    EXPECT_TRUE(Contains(RunHost("write --help").out, "--safe"));
+}
+
+TEST(HostCommandTest, UsageErrorsExitWith2)
+{
+    mxfxmp::test::ScratchDir dir;
+    mxfxmp::test::writeFile(dir / "a.mxf", kHeaderKey);
+    const std::string file = "'" + (dir / "a.mxf").string() + "'";
+    const std::vector<std::string> cases = {
+        "",                              // no command
+        "frobnicate",                    // unknown command
+        "read",                          // missing file
+        "read '" + (dir / "none").string() + "'", // file does not exist
+        "write " + file,                 // missing packet
+        "set " + file,                   // missing assignment
+        "read --bogus " + file,          // unknown option
+        "read " + file + " extra",       // one argument too many
+    };
+    for (const auto& args : cases) {
+        const Outcome o = RunHost(args);
+        EXPECT_EQ(o.status, 2) << args << "\n" << o.err;
+        EXPECT_EQ(o.err.rfind("mxfxmp: usage: ", 0), 0u) << args << "\n" << o.err;
+        EXPECT_TRUE(o.out.empty()) << args;
+    }
+}
+
+TEST(HostCommandTest, MissingOrBrokenPlugin)
+{
+    mxfxmp::test::ScratchDir dir;
+    mxfxmp::test::writeFile(dir / "a.mxf", kHeaderKey);
+    mxfxmp::test::writeFile(dir / "notalib.so", "plain text, not a library");
+    const std::string file = " '" + (dir / "a.mxf").string() + "'";
+    struct Case {
+        std::string arguments;
+        std::string environment;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--plugin /nonexistent/libmxfxmp.so read" + file, "",
+         "mxfxmp: finding the plug-in /nonexistent/libmxfxmp.so: no such file"},
+        {"info" + file, "MXFXMP_PLUGIN=/nonexistent/lib.so",
+         "mxfxmp: finding the plug-in /nonexistent/lib.so: no such file"},
+        // The option wins over the environment.
+        {"--plugin /nonexistent/a.so info" + file, "MXFXMP_PLUGIN=/nonexistent/b.so",
+         "/nonexistent/a.so"},
+        {"--plugin '" + (dir / "notalib.so").string() + "' info" + file, "",
+         "mxfxmp: reading the plug-in manifest: "},
+        // A real library without the manifest: the host refuses it without loading it.
+        {"--plugin '" + (BinDir() / "mxfxmp").string() + "' info" + file, "",
+         "no MODULE_IDENTIFIER resource"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = RunHost(c.arguments, c.environment);
+        EXPECT_EQ(o.status, 1) << c.arguments << "\n" << o.err;
+        EXPECT_TRUE(Contains(o.err, c.message)) << c.arguments << "\n" << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    }
+}
+
+TEST(HostCommandTest, ManifestCheckDecidesBeforeTheHandlerIsAsked)
+{
+    mxfxmp::test::ScratchDir dir;
+    mxfxmp::test::writeFile(dir / "text.mxf", "not an MXF file at all");
+    mxfxmp::test::writeFile(dir / "key.mxf", kHeaderKey + std::string(64, '\0'));
+    const std::string text = " '" + (dir / "text.mxf").string() + "'";
+    const std::string key = " '" + (dir / "key.mxf").string() + "'";
+
+    for (const std::string command : {"read", "set"}) {
+        const std::string args = command == "set" ? command + text + " dc:title=x" : command + text;
+        const Outcome o = RunHost(args);
+        EXPECT_EQ(o.status, 1) << args;
+        EXPECT_TRUE(Contains(o.err, "not an MXF file (the 14 bytes at offset 0 are not "
+                                    "0x060E2B34020501010D0102010102)"))
+            << o.err;
+    }
+
+    const Outcome refused = RunHost("info" + text);
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_TRUE(Contains(refused.out, "manifest check: fails")) << refused.out;
+    EXPECT_TRUE(Contains(refused.out, "format answer: not ")) << refused.out;
+    EXPECT_TRUE(Contains(refused.out, "module: velto.brimtarn.XMP.plugins.MXF")) << refused.out;
+
+    const Outcome passed = RunHost("info" + key);
+    EXPECT_TRUE(Contains(passed.out, "manifest check: passes")) << passed.out << passed.err;
+}
+
+} // namespace
