@@ -1,5 +1,6 @@
 #include "sdk/foundation/DirectoryRegistry.hpp"
 
+#include "sdk/foundation/ProgramRegistryLink.hpp"
 #include "sdk/foundation/UnicodeConversions.hpp"
 
 #include <map>
@@ -66,6 +67,26 @@ void DirectoryRegistry::RegisterDirectory(std::u16string_view name, std::u16stri
 }
 
 std::u16string DirectoryRegistry::FindDirectory(std::u16string_view name)
+{
+    const ProgramFindDirectoryProc program = ProgramFindDirectory();
+    if (program == nullptr)
+        return FindLocalDirectory(name);
+    std::u16string path(256, u'\0');
+    std::size_t length = 0;
+    int found = program(name.data(), name.size(), path.data(), path.size(), &length);
+    if (found < 0) {
+        path.resize(length);
+        found = program(name.data(), name.size(), path.data(), path.size(), &length);
+    }
+    if (found == 1 && length <= path.size()) {
+        path.resize(length);
+        return path;
+    }
+    throw DirectoryRegistryError("DirectoryRegistry: no directory registered as \"" +
+                                 Printable(name) + "\"");
+}
+
+std::u16string DirectoryRegistry::FindLocalDirectory(std::u16string_view name)
 {
     Registry& registry = TheRegistry();
     {

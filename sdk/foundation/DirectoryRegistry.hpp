@@ -20,8 +20,13 @@ public:
     static void RegisterDirectory(std::u16string_view name, std::u16string_view path);
 
     // The path registered under `name`, ending in a separator. Throws DirectoryRegistryError
-    // when nothing is registered under that name.
+    // when nothing is registered under that name. Asks the host program's registry when the
+    // program exports one (see ProgramRegistryLink.hpp), so a plug-in finds what its host
+    // registered.
     static std::u16string FindDirectory(std::u16string_view name);
+
+    // The same, in this copy of the library only.
+    static std::u16string FindLocalDirectory(std::u16string_view name);
 
     DirectoryRegistry() = delete;
 };
