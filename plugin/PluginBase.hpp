@@ -7,8 +7,7 @@
 
 #include "plugin/ErrorCallbackInfo.hpp"
 #include "plugin/PluginAPI.hpp"
-
-class SXMPMeta;
+#include "sdk/xmp/SXMPMeta.hpp"
 
 namespace XMP_PLUGIN {
 

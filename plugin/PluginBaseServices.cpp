@@ -1,39 +1,76 @@
-// Base slots that need the XMP core and the file primitives. Until those libraries are part of
-// the build, the text round trip refuses and the file questions answer conservatively.
+// Base slots that need the XMP core, the host's allocator or the file primitives.
 
+#include <cstring>
+#include <string>
+
+#include "io/Host_IO.hpp"
+#include "plugin/HostServices.hpp"
 #include "plugin/PluginBase.hpp"
-
+#include "sdk/xmp/XMP_Const.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
 namespace XMP_PLUGIN {
 
 namespace {
-constexpr std::int32_t kXMPErr_Unavailable = 10;
+
+SXMPMeta ParsedPacket(const char* packet)
+{
+    SXMPMeta meta;
+    meta.ParsePacket(std::string(packet != nullptr ? packet : ""), 0);
+    return meta;
 }
 
-void PluginBase::ImportNativeToText(const char**, void*, void*)
+bool OwnsOrDelegatesItsMetadata(std::uint32_t handlerFlags)
 {
-    throw XMP_Error(kXMPErr_Unavailable, "ImportNativeToText needs the XMP core");
+    return (handlerFlags & (kXMPFiles_HandlerOwnsFile | kXMPFiles_UsesSidecarXMP |
+                            kXMPFiles_FolderBasedFormat)) != 0;
 }
 
-void PluginBase::ExportTextToNative(const char*, void*, void*)
+} // namespace
+
+void PluginBase::ImportNativeToText(const char** packet, void*, void*)
 {
-    throw XMP_Error(kXMPErr_Unavailable, "ExportTextToNative needs the XMP core");
+    SXMPMeta meta = ParsedPacket(*packet);
+    ImportNativeToMeta(meta);
+    std::string text;
+    meta.SerializePacket(&text, 0, 0, "", "", 0);
+    void* buffer = TheHostServices().AllocateText(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    *packet = static_cast<const char*>(buffer); // the host owns it now
 }
 
-bool PluginBase::QueryFileModDate(XMPDateValue&)
+void PluginBase::ExportTextToNative(const char* packet, void*, void*)
 {
-    return false;
+    SXMPMeta meta = ParsedPacket(packet);
+    ExportMetaToNative(meta);
+}
+
+bool PluginBase::QueryFileModDate(XMPDateValue& modDate)
+{
+    if (OwnsOrDelegatesItsMetadata(handlerFlags) || filePath.empty())
+        return false;
+    try {
+        XMPDateValue date{};
+        if (!Host_IO::LastWriteTime(filePath, date))
+            return false;
+        date.nanoSecond = 0;
+        modDate = date;
+        return true;
+    } catch (...) {
+        return false; // a path that cannot be converted, or a failing close
+    }
 }
 
 bool PluginBase::IsMetadataWritable()
 {
-    if ((handlerFlags & (kXMPFiles_HandlerOwnsFile | kXMPFiles_UsesSidecarXMP |
-                         kXMPFiles_FolderBasedFormat)) != 0 ||
-        filePath.empty())
+    if (OwnsOrDelegatesItsMetadata(handlerFlags) || filePath.empty())
         throw XMP_Error(kPluginCode_IsMetadataWritable,
                         "IsMetadataWritable is not implemented for this file format");
-    return false;
+    try {
+        return Host_IO::Writable(filePath, false);
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace XMP_PLUGIN

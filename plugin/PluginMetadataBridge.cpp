@@ -1,14 +1,14 @@
-// Until the XMP core is part of the build, a host metadata object cannot be wrapped.
+// The host's metadata object, shared with a handler slot for one call.
 
 #include "plugin/PluginMetadataBridge.hpp"
 
-#include "sdk/xmp/XMP_Error.hpp"
-
 namespace XMP_PLUGIN {
 
-void WithHostMetadata(XMP_MetaRef, const std::function<void(SXMPMeta&)>&)
+void WithHostMetadata(XMP_MetaRef hostMeta, const std::function<void(SXMPMeta&)>& slot)
 {
-    throw XMP_Error(10, "Host metadata objects need the XMP core");
+    // Adds a reference to the host's object; the destructor releases it, also on a throw.
+    SXMPMeta shared(static_cast<SXMPMeta::XMPMetaRef>(hostMeta));
+    slot(shared);
 }
 
 } // namespace XMP_PLUGIN

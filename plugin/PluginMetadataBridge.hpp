@@ -4,8 +4,7 @@
 #include <functional>
 
 #include "plugin/PluginAPI.hpp"
-
-class SXMPMeta;
+#include "sdk/xmp/SXMPMeta.hpp"
 
 namespace XMP_PLUGIN {
 

@@ -10,6 +10,7 @@
 #include "plugin/PluginCreator.hpp"
 #include "plugin/PluginInitialize.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
+#include "sdk/xmp/XMP_Namespaces.hpp"
 
 namespace XMP_PLUGIN {
 // The frame tests serve their own handlers instead of the MXF handler.
@@ -100,6 +101,19 @@ void TestHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& 
     case HandlerScript::Throw::Other:
         throw 42;
     }
+}
+
+void TestHandler::ImportNativeToMeta(SXMPMeta& meta)
+{
+    meta.WriteText(xmp_ns::kDC, "dc:source", "imported by the test handler");
+    if (script.importThrows)
+        throw XMP_Error(321, "import failed after a change");
+}
+
+void TestHandler::ExportMetaToNative(SXMPMeta& meta)
+{
+    script.exportedTitle.clear();
+    meta.ReadText(xmp_ns::kDC, "dc:title", &script.exportedTitle);
 }
 
 void InitializeFrame(FakeHost& host, PluginAPI& api)

@@ -54,6 +54,8 @@ struct HandlerScript {
     bool matchAnswer = true;
     std::string lastMatchPath;
     int destroyed = 0;
+    std::string exportedTitle;   // dc:title the last ExportMetaToNative saw
+    bool importThrows = false;
 };
 extern HandlerScript script;
 
@@ -68,6 +70,9 @@ public:
     {
         resources = script.resources;
     }
+    // Marks the metadata it is given, so a test sees whose object the slot changed.
+    void ImportNativeToMeta(SXMPMeta& meta) override;
+    void ExportMetaToNative(SXMPMeta& meta) override;
 
     static bool MatchFileFormat(const char* path)
     {
