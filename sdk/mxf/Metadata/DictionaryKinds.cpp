@@ -1,5 +1,7 @@
 #include "sdk/mxf/Metadata/DictionaryKinds.hpp"
 
+#include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
+
 namespace MXF::SDK::Metadata::detail {
 
 using MetaMetadata::TypeKind;
@@ -48,6 +50,16 @@ ValueKind ValueKindOf(const MetaMetadata::Dictionary* dictionary, const Types::U
 
 bool IsStrongReference(const MetaMetadata::Dictionary* dictionary, const Types::UniversalLabel& label)
 {
+    // The ownership links of the structural model are known without a dictionary, so a damaged
+    // file cannot make a walk of them loop whatever dictionary a reader was given.
+    namespace ULs = StructuralMetadataULs;
+    static constexpr Types::UniversalLabel kStructural[] = {
+        ULs::contentStorage, ULs::identifications, ULs::packages, ULs::essenceContainerData, ULs::tracks,
+        ULs::descriptor, ULs::trackSegment, ULs::structuralComponents, ULs::dmFramework, ULs::subDescriptorUIDs,
+    };
+    for (const auto& known : kStructural)
+        if (label == known)
+            return true;
     if (!dictionary)
         return false;
     const MetaMetadata::PropertyDefinition* property = dictionary->findProperty(label.bytes());

@@ -158,8 +158,6 @@ PartitionMetadataHandle PartitionMetadata::Parse(std::span<const std::uint8_t> b
 void PartitionMetadata::CheckStrongReferenceCycles() const
 {
     const MetaMetadata::Dictionary* dict = dictionary();
-    if (!dict)
-        return;
     std::map<const MetadataSet*, std::vector<const MetadataSet*>> edges;
     for (const auto& owned : owned_) {
         auto& out = edges[owned.get()];

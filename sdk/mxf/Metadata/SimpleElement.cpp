@@ -38,12 +38,11 @@ void SimpleElement::set(const Types::Value& value, bool checkType)
         // Keep the convention the file used for this item; new items are terminated, as the
         // writers of the files we meet do.
         bool terminated = text->terminated();
-        if (present_ && kind_ == Types::ValueKind::kUTF16String) {
+        if (present_ && (kind_ == Types::ValueKind::kUTF16String || kind_ == Types::ValueKind::kOpaque)) {
             try {
-                if (const auto* old = this->value() ? this->value()->getIf<Types::UTF16String>() : nullptr)
-                    terminated = old->terminated();
+                terminated = valueAs(Types::ValueKind::kUTF16String).getIf<Types::UTF16String>()->terminated();
             } catch (const Exceptions::BaseException&) {
-                // An undecodable old value sets no convention.
+                // An old value that is no text sets no convention.
             }
         }
         Types::UTF16String copy = *text;

@@ -47,7 +47,8 @@ std::vector<std::uint8_t> RandomIndexPack::serialize() const
     const std::uint64_t whole = 16 + width + valueSize;
     if (whole > UINT32_MAX)
         throw BaseException("random index pack too large");
-    std::vector<std::uint8_t> out(RandomIndexPackKey().bytes().begin(), RandomIndexPackKey().bytes().end());
+    const Types::UniversalLabel key = RandomIndexPackKey();
+    std::vector<std::uint8_t> out(key.bytes().begin(), key.bytes().end());
     KLV::AppendBerLength(out, valueSize, width);
     for (const Entry& e : entries_) {
         Utils::AppendBE32(out, e.bodySID);

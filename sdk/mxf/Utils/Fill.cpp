@@ -29,7 +29,8 @@ std::vector<std::uint8_t> FillKLVBytes(std::uint64_t wholeLength, std::uint8_t b
         ++width; // a wider field shortens the value, so this ends by width 9
     if (wholeLength > (std::uint64_t{1} << 31))
         throw Exceptions::BaseException("fill item of " + std::to_string(wholeLength) + " bytes is too large");
-    std::vector<std::uint8_t> out(FillKey().bytes().begin(), FillKey().bytes().end());
+    const Types::UniversalLabel key = FillKey();
+    std::vector<std::uint8_t> out(key.bytes().begin(), key.bytes().end());
     KLV::AppendBerLength(out, wholeLength - 16 - width, width);
     out.resize(static_cast<std::size_t>(wholeLength), 0);
     return out;
