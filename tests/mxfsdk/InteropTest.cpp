@@ -7,6 +7,8 @@
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/mxf/Metadata/Structural/Structural.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
+#include "sdk/mxf/Exceptions/BaseException.hpp"
+#include "sdk/mxf/Types/Visitors/GetVisitor.hpp"
 #include "sdk/mxf/Utils/StringConversion.hpp"
 #include "tests/mxfsdk/SdkTestSupport.hpp"
 #include "tests/support/TestFiles.hpp"
@@ -107,8 +109,11 @@ TEST_P(Interop, UnchangedHeaderMetadataReSerialisesByteForByte)
 {
     MXFXMP_REQUIRE_INTEROP();
     const InteropFile& f = GetParam();
+    // Without a dictionary every item stays raw; with the full one items are typed and strong
+    // references checked. Either way nothing may change.
+    for (const auto& dictionary : {sdktest::EmptyDictionary(), sdktest::AS11Dictionary()}) {
     DataIO::File::FileDataSource source(mxfxmp::test::interopDir() / (f.name + ".mxf"), -1);
-    MXFIO::Reader2 reader(source, sdktest::EmptyDictionary(), 65536);
+    MXFIO::Reader2 reader(source, dictionary, 65536);
     int copies = 0;
     for (MXFIO::Partition* p : reader.partitions()) {
         if (!p->hasHeaderMetadata())
@@ -124,6 +129,7 @@ TEST_P(Interop, UnchangedHeaderMetadataReSerialisesByteForByte)
             << "partition at " << p->partitionAbsoluteOffset();
     }
     EXPECT_GE(copies, 1);
+    }
 }
 
 TEST_P(Interop, PackagesTracksAndFrameworksOfTheFinalMetadata)
@@ -200,5 +206,62 @@ TEST_P(Interop, PackagesTracksAndFrameworksOfTheFinalMetadata)
 
 INSTANTIATE_TEST_SUITE_P(Files, Interop, ::testing::ValuesIn(kFiles),
                          [](const auto& param) { return param.param.name.substr(0, param.param.name.find('_')); });
+
+} // namespace
+
+namespace {
+
+// With the compiled dictionary, values come out typed: GetVisitor finds them as their own type.
+TEST(InteropTyped, AS11ValuesDecodeWithTheirDictionaryTypes)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    DataIO::File::FileDataSource source(mxfxmp::test::interopDir() / "a_ukdpp_full_3parts_1080i50.mxf", -1);
+    MXFIO::Reader2 reader(source, sdktest::AS11Dictionary(), 65536);
+    auto metadata = reader.backwardFirstPartitionWithFinalMetadata()->headerMetadata();
+    Metadata::MetadataSet* core = metadata->find(sdktest::kCoreFramework).at(0);
+    Metadata::MetadataSet* ukdpp = metadata->find(sdktest::kUKDPPFramework).at(0);
+
+    Types::Visitors::GetVisitor<Types::VersionType> version;
+    core->element(sdktest::kShimVersion).value()->accept(version);
+    ASSERT_TRUE(version.found());
+    EXPECT_EQ(version.value(), Types::VersionType(1, 1));
+
+    Types::Visitors::GetVisitor<Types::UTF16String> title;
+    core->element(sdktest::kProgrammeTitle).value()->accept(title);
+    ASSERT_TRUE(title.found());
+    EXPECT_EQ(Utils::Utf16ToUtf8(title.value().value()),
+              "\xc3\x86r\xc3\xb8sk\xc3\xb8""bing Chronicles: Ep. 7 \xe2\x80\x94 Le Caf\xc3\xa9 \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x8e\xac");
+
+    Types::Visitors::GetVisitor<Types::UInt16> parts;
+    ukdpp->element(sdktest::kTotalNumberOfParts).value()->accept(parts);
+    ASSERT_TRUE(parts.found());
+    EXPECT_EQ(parts.value().value(), 3);
+
+    Types::Visitors::GetVisitor<Types::Position> duration;
+    ukdpp->element(sdktest::kTotalProgrammeDuration).value()->accept(duration);
+    ASSERT_TRUE(duration.found()) << "the dictionary declares the total duration a Position";
+    EXPECT_EQ(duration.value().value(), 42762);
+
+    Types::Visitors::GetVisitor<Types::Rational> ratio;
+    ukdpp->element(sdktest::kPictureRatio).value()->accept(ratio);
+    ASSERT_TRUE(ratio.found());
+    EXPECT_EQ(ratio.value(), Types::Rational(14, 9));
+
+    // An item the set does not hold comes back without a value.
+    Metadata::MetadataSet* cCore = nullptr;
+    {
+        DataIO::File::FileDataSource cSource(mxfxmp::test::interopDir() / "c_core_only_1080i50.mxf", -1);
+        MXFIO::Reader2 cReader(cSource, sdktest::AS11Dictionary(), 65536);
+        auto cMetadata = cReader.backwardFirstPartitionWithFinalMetadata()->headerMetadata();
+        cCore = cMetadata->find(sdktest::kCoreFramework).at(0);
+        const Types::UniversalLabel captionsType("06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.01.01.08");
+        EXPECT_EQ(cCore->element(captionsType).value(), nullptr) << "c holds no closed captions type";
+        EXPECT_FALSE(cCore->element(captionsType).hasValue());
+        ASSERT_NE(cCore->element(sdktest::kShimVersion).value(), nullptr);
+        EXPECT_EQ(*cCore->element(sdktest::kShimVersion).value(), Types::Value(Types::VersionType(1, 0)));
+        EXPECT_THROW(cCore->element(Metadata::StructuralMetadataULs::packageUID), Exceptions::BaseException)
+            << "the dictionary says a core framework has no Package UID";
+    }
+}
 
 } // namespace
