@@ -201,8 +201,10 @@ Preface findPreface(const PartitionMetadata& metadata)
 std::vector<TimelineTrack> getAllTimelineTracks(const GenericPackage& package)
 {
     std::vector<TimelineTrack> result;
+    // Event tracks carry time too (an event edit rate and positioned segments); writers put
+    // DM segmentation on either kind, so both count. Static tracks have no time line.
     for (const GenericTrack& track : package.tracks())
-        if (track.isTimelineTrack())
+        if (track.isTimelineTrack() || track.isEventTrack())
             result.push_back(track);
     return result;
 }

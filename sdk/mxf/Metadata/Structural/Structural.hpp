@@ -125,7 +125,7 @@ public:
 Preface findPreface(const PartitionMetadata& metadata);
 inline Preface findPreface(const PartitionMetadataHandle& metadata) { return findPreface(*metadata); }
 
-// The package's timeline tracks in the order it lists them.
+// The package's tracks with a time line (timeline and event tracks), in the order it lists them.
 std::vector<TimelineTrack> getAllTimelineTracks(const GenericPackage& package);
 
 } // namespace MXF::SDK::Metadata::Structural
