@@ -39,17 +39,17 @@ Primer Primer::Parse(std::span<const std::uint8_t> v)
                 throw Exceptions::BaseException("primer pack maps local tag " + std::to_string(tag) +
                                                 " to two different items");
         }
-        primer.entries_.push_back({tag, label});
+        primer.add(tag, label);
     }
     return primer;
 }
 
 std::optional<Types::UniversalLabel> Primer::label(std::uint16_t tag) const
 {
-    for (const auto& e : entries_)
-        if (e.tag == tag)
-            return e.label;
-    return std::nullopt;
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end())
+        return std::nullopt;
+    return entries_[it->second].label;
 }
 
 std::optional<std::uint16_t> Primer::tag(const Types::UniversalLabel& label) const

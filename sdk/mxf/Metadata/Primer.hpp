@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
@@ -28,13 +29,18 @@ public:
     std::optional<Types::UniversalLabel> label(std::uint16_t tag) const;
     std::optional<std::uint16_t> tag(const Types::UniversalLabel& label) const;
     bool usesTag(std::uint16_t tag) const { return label(tag).has_value(); }
-    void add(std::uint16_t tag, const Types::UniversalLabel& label) { entries_.push_back({tag, label}); }
+    void add(std::uint16_t tag, const Types::UniversalLabel& label)
+    {
+        byTag_.emplace(tag, entries_.size());
+        entries_.push_back({tag, label});
+    }
     const std::vector<Entry>& entries() const { return entries_; }
 
     std::vector<std::uint8_t> encodeValue() const;
 
 private:
     std::vector<Entry> entries_;
+    std::unordered_map<std::uint16_t, std::size_t> byTag_; // first entry of each tag
 };
 
 } // namespace MXF::SDK::Metadata
