@@ -4,7 +4,11 @@
 
 #include "sdk/mxf/DataIO/File/FileDataSource.hpp"
 #include "sdk/mxf/DataIO/Memory/MemoryDataSource.hpp"
+#include "sdk/mxf/DataIO/File/FileDataSink.hpp"
 #include "sdk/mxf/Exceptions/BaseException.hpp"
+#include "sdk/mxf/KLV/Reader.hpp"
+#include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
+#include "sdk/mxf/Utils/Fill.hpp"
 #include "sdk/mxf/MXFIO/EssenceReader.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
@@ -198,6 +202,73 @@ TEST(Reader, NotMXFGivesNoPartitions)
         EXPECT_FALSE(reader.loadRIP());
         EXPECT_THROW(reader.rip(), Exceptions::BaseException);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The pieces an in-place rewrite uses, together: a changed header metadata serialised over the
+// old one through a file sink and closed with a fill item of the width found, then read back.
+TEST(Reader, ChangedMetadataWrittenInPlaceReadsBackAndNothingElseMoves)
+{
+    mxfxmp::test::ScratchDir dir;
+    fx::FixtureOptions options;
+    options.partitions[0].fillAfterMetadata = 3000;
+    const auto path = dir / "inplace.mxf";
+    fx::writeFixture(options, path);
+    const std::string before = mxfxmp::test::readFile(path);
+
+    std::uint64_t metadataOffset = 0, span = 0, newSize = 0;
+    std::uint8_t fillWidth = 0;
+    Types::UUID descriptorID;
+    {
+        DataIO::File::FileDataSource source(path, -1);
+        MXFIO::Reader2 reader(source, sdktest::AS11Dictionary(), 65536);
+        MXFIO::Partition* final = reader.firstPartitionWithFinalMetadata();
+        auto metadata = final->headerMetadata();
+        metadataOffset = final->metadataAbsoluteOffset();
+        const std::uint64_t oldSize = metadata->serializedSize(true, true);
+        source.seek(metadataOffset + oldSize);
+        KLV::Reader klv(source);
+        std::uint64_t counter = 0;
+        auto fill = klv.nextKLV(counter, 16384);
+        ASSERT_TRUE(Utils::IsFillKey(fill->key()));
+        fillWidth = fill->berLength();
+        span = oldSize + fill->klvLength();
+
+        Metadata::MetadataSet* descriptor = metadata->find(Metadata::StructuralMetadataKeys::cdciEssenceDescriptor).at(0);
+        descriptorID = descriptor->instanceUID();
+        descriptor->element(Metadata::StructuralMetadataULs::activeFormatDescriptor).set(Types::UInt8(0x4c), false);
+        metadata->findFirst(Metadata::StructuralMetadataKeys::materialPackage)
+            ->element(Metadata::StructuralMetadataULs::packageName)
+            .set(Types::UTF16String(std::u16string(300, u'N')));
+        newSize = metadata->serializedSize(true, true);
+        ASSERT_GT(newSize, oldSize);
+        ASSERT_LT(newSize + 17, span);
+        source.close();
+
+        DataIO::File::FileDataSink sink(path, true, -1);
+        sink.seek(metadataOffset);
+        metadata->serialize(sink, true, 0, true);
+        EXPECT_EQ(sink.position(), metadataOffset + newSize);
+        Utils::writeFillKLV(sink, span - newSize, fillWidth);
+        sink.close();
+    }
+    const std::string after = mxfxmp::test::readFile(path);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, metadataOffset), before.substr(0, metadataOffset));
+    EXPECT_EQ(after.substr(metadataOffset + span), before.substr(metadataOffset + span));
+
+    DataIO::File::FileDataSource source(path, -1);
+    MXFIO::Reader2 reader(source, sdktest::AS11Dictionary(), 65536);
+    auto metadata = reader.firstPartitionWithFinalMetadata()->headerMetadata();
+    EXPECT_EQ(metadata->serializedSize(), newSize);
+    EXPECT_EQ(metadata->trailingFillLength(), span - newSize);
+    const auto* afd = metadata->findByInstanceUID(descriptorID)->findElement(
+        Metadata::StructuralMetadataULs::activeFormatDescriptor);
+    ASSERT_NE(afd, nullptr);
+    EXPECT_EQ(*afd->value(), Types::Value(Types::UInt8(0x4c)));
 }
 
 } // namespace
