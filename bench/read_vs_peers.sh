@@ -20,7 +20,7 @@ mkdir -p "$work"
 file=$work/as11_$size.mxf
 if [ ! -s "$file" ]; then
   echo "writing $file"
-  "$bin/mxfxmp-fixture" "$file" --size "$size"
+  "$bin/mxfxmp-fixture" "$file" --size "$size" --quiet
 fi
 # Nothing of the sidecar may hide the file's own metadata.
 rm -f "$file.xmp"

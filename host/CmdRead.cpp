@@ -8,6 +8,8 @@
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
 #include "host/HostSession.hpp"
+#include "host/PacketListing.hpp"
+#include "sdk/xmp/SXMPMeta.hpp"
 
 namespace mxfxmp::host {
 
@@ -15,6 +17,7 @@ namespace {
 
 struct ReadOptions {
     std::string file;
+    bool json = false;
 };
 
 int RunRead(const GlobalOptions& global, const ReadOptions& options)
@@ -23,6 +26,17 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
     session.RequireAcceptedFile(options.file);
     auto instance = session.Open(options.file, kOpenForRead);
     const std::string packet = instance->ReadPacket();
+    // What the plug-in hands over must be XMP; a sidecar that is not is named, not printed.
+    try {
+        if (options.json) {
+            std::cout << PacketToJson(packet);
+            return kExitSuccess;
+        }
+        SXMPMeta check;
+        check.ParsePacket(packet);
+    } catch (const XMP_Error& e) {
+        throw HostError(options.file, std::string("the XMP packet does not parse: ") + e.GetErrMsg());
+    }
     std::cout << packet;
     if (!packet.empty() && packet.back() != '\n')
         std::cout << '\n';
@@ -37,6 +51,8 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     CLI::App* read = app.add_subcommand(
         "read", "Print the XMP packet of an MXF file (its sidecar and AS-11 properties)");
     read->add_option("FILE", options->file, "The MXF file")->required()->check(CLI::ExistingFile);
+    read->add_flag("--json", options->json,
+                   "Print one JSON object of property -> value (arrays as arrays) instead of the packet");
     read->callback([&global, &chosen, options] {
         chosen = [&global, options] { return RunRead(global, *options); };
     });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,22 @@ TEST(ManifestTest, LibraryCarriesTheSourceFilesByteForByte)
                        "HandlerType=\"OwningHandler\" Priority=\"false\">"),
               std::string::npos);
     EXPECT_EQ(xml.find("  "), std::string::npos) << "spaces used for indentation";
+}
+
+// A peer reader of ELF files sees the same bytes in the same sections.
+TEST(ManifestTest, ObjcopyFindsTheSameResources)
+{
+    mxfxmp::test::ScratchDir dir;
+    const auto copy = dir / "copy.so";
+    const std::string command = "objcopy --dump-section " +
+                                std::string(XMP_PLUGIN::kModuleIdentifierSection) + "='" +
+                                (dir / "id").string() + "' --dump-section " +
+                                std::string(XMP_PLUGIN::kPluginUIDsSection) + "='" +
+                                (dir / "uids").string() + "' '" + BuiltPlugin().string() + "' '" +
+                                copy.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(Bytes(dir / "id"), Bytes(kResources / "module_identifier.txt"));
+    EXPECT_EQ(Bytes(dir / "uids"), Bytes(kResources / "xmppluginuids.xml"));
 }
 
 TEST(ManifestTest, DeclarationAsTheHostUnderstandsIt)
@@ -209,3 +226,4 @@ TEST(ManifestTest, MalformedDocumentsAreRefusedWithAReason)
 }
 
 } // namespace
+

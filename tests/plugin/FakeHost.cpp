@@ -103,6 +103,14 @@ void TestHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& 
     }
 }
 
+bool TestHandler::InitializeHandlerType()
+{
+    ++script.initCalls;
+    if (script.initThrows)
+        throw std::runtime_error("dictionary file is damaged");
+    return script.initResult;
+}
+
 void TestHandler::ImportNativeToMeta(SXMPMeta& meta)
 {
     meta.WriteText(xmp_ns::kDC, "dc:source", "imported by the test handler");

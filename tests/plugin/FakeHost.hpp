@@ -48,6 +48,7 @@ struct HandlerScript {
     std::string storedPacket;
     bool storedSafe = false;
     bool initResult = true;
+    bool initThrows = false;
     int initCalls = 0;
     int termCalls = 0;
     std::vector<std::string> resources;  // what GetAssociatedResources appends
@@ -83,11 +84,7 @@ public:
     {
         return false;
     }
-    static bool InitializeHandlerType()
-    {
-        ++script.initCalls;
-        return script.initResult;
-    }
+    static bool InitializeHandlerType();
     static void TerminateHandlerType() { ++script.termCalls; }
 };
 

@@ -197,6 +197,16 @@ TEST_F(InitializeTest, HandlerTypeFailureLeavesTableUnfilledWithoutMessage)
     EXPECT_NE(XMP_PLUGIN::CreatorRegistry::Find(kTestHandlerName), nullptr);
 }
 
+TEST_F(InitializeTest, HandlerTypeExceptionBecomesTheRecord)
+{
+    script.initThrows = true;
+    TableBytes table(176);
+    ErrorRecord record{0, 0, nullptr};
+    EXPECT_EQ(InitializePlugin2Entry(kModuleIdentifier, &host.table, table.api(), &record), 501);
+    EXPECT_STREQ(record.message, "dictionary file is damaged");
+    EXPECT_TRUE(table.slotUntouched(8));
+}
+
 // The recording itself, on fresh objects: the process-wide one keeps its suite for good.
 TEST(HostServicesTest, SuiteRequestedOnceAndOnlyFromVersion4)
 {

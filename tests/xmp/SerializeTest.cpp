@@ -25,6 +25,8 @@ SXMPMeta richModel()
 {
     return parsed(rdf(
         "<dc:identifier>urn:x</dc:identifier>"
+        "<rdf:type rdf:resource='http://example.com/ns/ex/Clip'/>"
+        "<ex:typed rdf:parseType='Resource'><rdf:type>Reel</rdf:type><ex:n>1</ex:n></ex:typed>"
         "<ex:esc>a&lt;b&amp;c&gt;d \"q\" 'a' ]]&gt; tab\tlf\ncr&#xD;end</ex:esc>"
         "<ex:space>  lead and trail  </ex:space>"
         "<ex:empty/>"

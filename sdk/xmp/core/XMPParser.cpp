@@ -235,7 +235,7 @@ private:
             return Role::ParseType;
         if (n == "resource")
             return Role::Resource;
-        if (n == "value")
+        if (n == "value" || n == "type")
             return Role::Property;
         if (n == "aboutEach" || n == "aboutEachPrefix")
             return Role::AboutEach;
@@ -336,14 +336,14 @@ private:
         if (!isXmlSpace(d.text))
             fail(kXMPErr_BadRDF, d, "holds text beside its properties");
         for (const XmlAttr* a : at.properties) {
-            if (a->uri == xmp_ns::kRDF)
+            if (a->uri == xmp_ns::kRDF && a->local != "type")
                 failAttr(d, *a, "is not a property of the top level");
             XMPNode n = simpleFromAttr(*a);
             applyLang(d, n, at.lang);
             addTop(std::move(n), d);
         }
         for (const auto& child : d.children) {
-            if (child.uri == xmp_ns::kRDF)
+            if (child.uri == xmp_ns::kRDF && child.local != "type")
                 fail(kXMPErr_BadRDF, child, "is not allowed as a top-level property");
             XMPNode n = readPropertyElement(child);
             n.ns = child.uri;
@@ -437,7 +437,7 @@ private:
             value = std::move(v);
         };
         for (const XmlAttr* a : attrs) {
-            if (a->uri == xmp_ns::kRDF) { // only rdf:value reaches here
+            if (a->uri == xmp_ns::kRDF && a->local == "value") {
                 XMPNode v;
                 v.value = a->value;
                 setValue(std::move(v), owner);
@@ -450,7 +450,7 @@ private:
                 setValue(readPropertyElement(c), c);
                 continue;
             }
-            if (c.uri == xmp_ns::kRDF)
+            if (c.uri == xmp_ns::kRDF && c.local != "type")
                 fail(kXMPErr_BadRDF, c, "is not allowed as a field or qualifier");
             XMPNode n = readPropertyElement(c);
             n.ns = c.uri;

@@ -110,7 +110,8 @@ private:
 
     static void collectNamespaces(const XMPNode& node, std::vector<std::string>& uris)
     {
-        if (!node.ns.empty() && node.ns != xmp_ns::kXML &&
+        // xml is built in and rdf is declared on rdf:RDF (rdf:type is a property like any other).
+        if (!node.ns.empty() && node.ns != xmp_ns::kXML && node.ns != xmp_ns::kRDF &&
             std::find(uris.begin(), uris.end(), node.ns) == uris.end())
             uris.push_back(node.ns);
         for (const auto& q : node.qualifiers)
@@ -155,6 +156,8 @@ private:
     {
         if (node.ns == xmp_ns::kXML)
             return "xml:" + node.name;
+        if (node.ns == xmp_ns::kRDF)
+            return "rdf:" + node.name;
         return prefixes_.at(node.ns) + ":" + node.name;
     }
 
@@ -207,7 +210,8 @@ private:
         out_ += "<rdf:Description";
         attribute("rdf:about", object_.model().about);
         for (const auto& uri : uris)
-            attribute("xmlns:" + prefixes_.at(uri), uri);
+            if (uri != xmp_ns::kRDF)
+                attribute("xmlns:" + prefixes_.at(uri), uri);
         bool anyElement = false;
         for (const auto& p : object_.model().properties) {
             if (p.ns != schema)
