@@ -129,12 +129,14 @@ TEST(XMPSerialize, PrefixClashesAndUnknownNamespacesGetDistinctPrefixes)
         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
         "<rdf:Description rdf:about='' xmlns:dc='http://not-dublin-core.example/' xmlns:real='http://purl.org/dc/elements/1.1/'>"
         "<dc:a>fake</dc:a><real:format>x</real:format><b xmlns='http://default.example/'>d</b>"
+        "<xmlish:c xmlns:xmlish='http://reserved-prefix.example/'>r</xmlish:c>"
         "</rdf:Description></rdf:RDF>";
     const SXMPMeta meta = parsed(packet);
     std::string out;
     meta.SerializePacket(&out, kCompactUnwrapped);
     EXPECT_NE(out.find("xmlns:dc=\"http://purl.org/dc/elements/1.1/\""), std::string::npos) << out;
     EXPECT_EQ(out.find("xmlns:dc=\"http://not-dublin-core.example/\""), std::string::npos) << out;
+    EXPECT_EQ(out.find("xmlns:xml"), std::string::npos) << "prefixes starting with xml are reserved";
     EXPECT_TRUE(parsed(out).SameDataModel(meta)) << out;
 }
 

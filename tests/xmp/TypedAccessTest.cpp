@@ -248,3 +248,33 @@ TEST(XMPTypedAccess, CopiesShareTheObjectAndClonesDoNot)
 }
 
 } // namespace
+
+namespace {
+
+TEST(XMPNamespaceRegistry, RegistersFindsAndResolvesClashes)
+{
+    std::string prefix;
+    EXPECT_TRUE(SXMPMeta::RegisterNamespace("http://example.com/ns/reg/", "reg", &prefix));
+    EXPECT_EQ(prefix, "reg");
+    EXPECT_TRUE(SXMPMeta::RegisterNamespace("http://example.com/ns/reg/", "reg:", &prefix)) << "idempotent";
+    EXPECT_FALSE(SXMPMeta::RegisterNamespace("http://example.com/ns/other/", "reg", &prefix));
+    EXPECT_NE(prefix, "reg");
+    std::string uri;
+    EXPECT_TRUE(SXMPMeta::GetNamespaceURI(prefix.c_str(), &uri));
+    EXPECT_EQ(uri, "http://example.com/ns/other/");
+    EXPECT_TRUE(SXMPMeta::GetNamespacePrefix(xmp_ns::kAS11Structural, &prefix));
+    EXPECT_EQ(prefix, "as11s");
+    EXPECT_TRUE(SXMPMeta::GetNamespacePrefix(xmp_ns::kTemporal, &prefix));
+    EXPECT_FALSE(SXMPMeta::GetNamespaceURI("never-registered", &uri));
+    for (const char* bad : {"", "1x", "a:b", "xmlns", "XMLfoo"})
+        EXPECT_THROW(SXMPMeta::RegisterNamespace("http://example.com/ns/bad/", bad), XMP_Error) << bad;
+
+    // A registered prefix is usable in paths at once.
+    SXMPMeta meta;
+    meta.WriteText("http://example.com/ns/reg/", "reg:s/reg:f", "v");
+    std::string v;
+    EXPECT_TRUE(meta.ReadText("http://example.com/ns/reg/", "reg:s/reg:f", &v));
+    EXPECT_EQ(v, "v");
+}
+
+} // namespace

@@ -53,6 +53,9 @@ std::string NamespaceRegistry::registerNamespace(std::string_view uri,
         throw XMP_Error(kXMPErr_BadSchema,
                         "Namespace prefix \"" + std::string(suggestedPrefix) + "\" is not an XML name");
     requireXmlText(uri, "Namespace URI");
+    if (suggestedPrefix.size() >= 3 && (suggestedPrefix[0] | 0x20) == 'x' &&
+        (suggestedPrefix[1] | 0x20) == 'm' && (suggestedPrefix[2] | 0x20) == 'l')
+        throw XMP_Error(kXMPErr_BadSchema, "Namespace prefixes starting with \"xml\" are reserved");
 
     std::lock_guard lock(impl_->mutex);
     if (auto it = impl_->prefixByURI.find(uri); it != impl_->prefixByURI.end()) {

@@ -144,8 +144,11 @@ private:
                 base = it->second;
             else if (auto reg = NamespaceRegistry::instance().prefixOf(uri))
                 base = *reg;
+            // Names starting with "xml" are reserved in XML, whatever the packet declared.
+            if (base.size() >= 3 && (base[0] | 0x20) == 'x' && (base[1] | 0x20) == 'm' && (base[2] | 0x20) == 'l')
+                base = "ns";
             std::string prefix = base;
-            for (int n = 1; taken.count(prefix) || prefix.rfind("xml", 0) == 0; ++n)
+            for (int n = 1; taken.count(prefix); ++n)
                 prefix = base + std::to_string(n);
             taken.insert(prefix);
             prefixes_[uri] = prefix;
