@@ -3,6 +3,7 @@
 
 #include "plugin/PluginEntries.hpp"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -386,35 +387,38 @@ std::int32_t SetProgressNotifier(XMP_PluginHandle handle, const ProgressNotifier
 void FillPluginAPI(PluginAPI* table) noexcept
 {
     const std::uint32_t size = table->size;
-    table->version = 4;
-    table->shutdownPlugin = &ShutdownPlugin;
-    table->setHostAPI = &SetHostAPIEntry;
-    table->createHandlerInstance = &CreateHandlerInstance;
-    table->deleteHandlerInstance = &DeleteHandlerInstance;
-    table->matchFileFormat = &MatchFileFormat;
-    table->matchFolderFormat = &MatchFolderFormat;
-    table->queryFileModDate = &QueryFileModDate;
-    table->readPacket = &ReadPacket;
-    table->storePacket = &StorePacket;
-    table->storePacketCopy = &StorePacketCopy;
-    table->importNativeToMeta = &ImportNativeToMeta;
-    table->exportMetaToNative = &ExportMetaToNative;
-    if (size > 104) {
-        table->fillMetadataFiles = &FillMetadataFiles;
-        table->importNativeToText = &ImportNativeToText;
-        table->exportTextToNative = &ExportTextToNative;
-        table->getAssociatedResources = &GetAssociatedResources;
-    }
-    if (size > 136)
-        table->isMetadataWritable = &IsMetadataWritable;
-    if (size > 144) {
-        table->importNativeToTextEx = &ImportNativeToTextEx;
-        table->setErrorNotifier = &SetErrorNotifier;
-        table->createHandlerInstance2 = &CreateHandlerInstance2;
-        table->setProgressNotifier = &SetProgressNotifier;
-    }
-    if (size <= 104)
-        table->version = 1;
+    // An entry is written only when it lies wholly inside the size the host declared: a host
+    // with a table of an odd size has no room behind it. For the sizes of real table versions
+    // (104, 136, 144, 176) this is exactly the groups of entries each version adds.
+    auto put = [&](auto PluginAPI::*slot, auto entry) {
+        const auto offset = reinterpret_cast<std::uintptr_t>(&(table->*slot)) -
+                            reinterpret_cast<std::uintptr_t>(table);
+        if (offset + sizeof(entry) <= size)
+            table->*slot = entry;
+    };
+    if (size >= offsetof(PluginAPI, version) + sizeof(table->version))
+        table->version = size > 104 ? 4 : 1;
+    put(&PluginAPI::shutdownPlugin, &ShutdownPlugin);
+    put(&PluginAPI::setHostAPI, &SetHostAPIEntry);
+    put(&PluginAPI::createHandlerInstance, &CreateHandlerInstance);
+    put(&PluginAPI::deleteHandlerInstance, &DeleteHandlerInstance);
+    put(&PluginAPI::matchFileFormat, &MatchFileFormat);
+    put(&PluginAPI::matchFolderFormat, &MatchFolderFormat);
+    put(&PluginAPI::queryFileModDate, &QueryFileModDate);
+    put(&PluginAPI::readPacket, &ReadPacket);
+    put(&PluginAPI::storePacket, &StorePacket);
+    put(&PluginAPI::storePacketCopy, &StorePacketCopy);
+    put(&PluginAPI::importNativeToMeta, &ImportNativeToMeta);
+    put(&PluginAPI::exportMetaToNative, &ExportMetaToNative);
+    put(&PluginAPI::fillMetadataFiles, &FillMetadataFiles);
+    put(&PluginAPI::importNativeToText, &ImportNativeToText);
+    put(&PluginAPI::exportTextToNative, &ExportTextToNative);
+    put(&PluginAPI::getAssociatedResources, &GetAssociatedResources);
+    put(&PluginAPI::isMetadataWritable, &IsMetadataWritable);
+    put(&PluginAPI::importNativeToTextEx, &ImportNativeToTextEx);
+    put(&PluginAPI::setErrorNotifier, &SetErrorNotifier);
+    put(&PluginAPI::createHandlerInstance2, &CreateHandlerInstance2);
+    put(&PluginAPI::setProgressNotifier, &SetProgressNotifier);
 }
 
 } // namespace XMP_PLUGIN

@@ -77,11 +77,15 @@ TEST_P(TableSizeTest, WritesVersionAndExactlyTheEntriesTheSizeCovers)
     }
 }
 
+// The sizes of the table's versions get exactly their groups of entries. Between them, an entry
+// is written only when it fits wholly inside the declared size.
 INSTANTIATE_TEST_SUITE_P(DeclaredSizes, TableSizeTest,
-                         ::testing::Values(SizeCase{104, 1, 96}, SizeCase{105, 4, 128},
-                                           SizeCase{136, 4, 128}, SizeCase{137, 4, 136},
-                                           SizeCase{144, 4, 136}, SizeCase{145, 4, 168},
-                                           SizeCase{176, 4, 168}, SizeCase{200, 4, 168}));
+                         ::testing::Values(SizeCase{104, 1, 96}, SizeCase{136, 4, 128},
+                                           SizeCase{144, 4, 136}, SizeCase{176, 4, 168},
+                                           SizeCase{200, 4, 168}, SizeCase{105, 4, 96},
+                                           SizeCase{112, 4, 104}, SizeCase{135, 4, 120},
+                                           SizeCase{137, 4, 128}, SizeCase{145, 4, 136},
+                                           SizeCase{160, 4, 152}, SizeCase{48, 1, 40}));
 
 TEST_F(InitializeTest, NullRecordDoesNothing)
 {
