@@ -36,8 +36,19 @@ PluginManifest ReadPluginManifest(const std::filesystem::path& pluginFile)
 HostSession::HostSession(const GlobalOptions& options) : pluginFile_(PluginPath(options))
 {
     PluginManifest manifest = ReadPluginManifest(pluginFile_);
-    RegisterDictionariesDirectory(DictionariesDirectory(options));
-    host_ = std::make_unique<PluginHost>(pluginFile_, std::move(manifest));
+    const auto dictionaries = DictionariesDirectory(options);
+    RegisterDictionariesDirectory(dictionaries);
+    try {
+        host_ = std::make_unique<PluginHost>(pluginFile_, std::move(manifest));
+    } catch (const HostError& error) {
+        // A handler type that cannot be prepared says nothing more; its dictionaries are the
+        // usual reason.
+        if (error.Why() != "the plug-in reported an error (code 501)")
+            throw;
+        throw HostError(error.WhatFailed(),
+                        "its handler could not be prepared; are the dictionaries in " +
+                            dictionaries.string() + " (see --dictionaries)? (code 501)");
+    }
 }
 
 void HostSession::RequireAcceptedFile(const std::filesystem::path& file)
