@@ -272,3 +272,26 @@ TEST(Reader, ChangedMetadataWrittenInPlaceReadsBackAndNothingElseMoves)
 }
 
 } // namespace
+
+namespace {
+
+// Bytes before the header partition (a run-in) shift every partition; pack and RIP offsets
+// count from the header pack.
+TEST(Reader, RunInShiftsEveryPartition)
+{
+    fx::FixtureLayout layout;
+    const std::string file = fx::buildFixture(fx::FixtureOptions{}, &layout);
+    std::vector<std::uint8_t> bytes(1000, 0x00);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    DataIO::Memory::MemoryDataSource source(bytes);
+    MXFIO::Reader2 reader(source, sdktest::AS11Dictionary(), 65536);
+    EXPECT_EQ(reader.runIn(), 1000u);
+    const auto partitions = reader.partitions();
+    ASSERT_EQ(partitions.size(), layout.partitions.size());
+    for (std::size_t i = 0; i < partitions.size(); ++i)
+        EXPECT_EQ(partitions[i]->partitionAbsoluteOffset(), 1000 + layout.partitions[i].offset);
+    ASSERT_NE(reader.firstPartitionWithFinalMetadata(), nullptr);
+    EXPECT_TRUE(reader.firstPartitionWithFinalMetadata()->headerMetadata());
+}
+
+} // namespace
