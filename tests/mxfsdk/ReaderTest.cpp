@@ -8,6 +8,7 @@
 #include "sdk/mxf/Exceptions/BaseException.hpp"
 #include "sdk/mxf/KLV/Reader.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
+#include "sdk/mxf/Types/Visitors/GetVisitor.hpp"
 #include "sdk/mxf/Utils/Fill.hpp"
 #include "sdk/mxf/MXFIO/EssenceReader.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
@@ -292,6 +293,37 @@ TEST(Reader, RunInShiftsEveryPartition)
         EXPECT_EQ(partitions[i]->partitionAbsoluteOffset(), 1000 + layout.partitions[i].offset);
     ASSERT_NE(reader.firstPartitionWithFinalMetadata(), nullptr);
     EXPECT_TRUE(reader.firstPartitionWithFinalMetadata()->headerMetadata());
+}
+
+} // namespace
+
+namespace {
+
+// A changed text keeps the terminator convention of the value it replaces; a new text item is
+// terminated. Type checks apply only when asked for.
+TEST(Reader, TextKeepsTheFilesTerminatorConvention)
+{
+    for (const bool terminated : {true, false}) {
+        fx::FixtureOptions options;
+        options.terminateStrings = terminated;
+        const std::string file = fx::buildFixture(options);
+        const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+        DataIO::Memory::MemoryDataSource source(bytes);
+        MXFIO::Reader2 reader(source, sdktest::AS11Dictionary(), 65536);
+        auto metadata = reader.firstPartitionWithFinalMetadata()->headerMetadata();
+        Metadata::MetadataSet* core = metadata->find(sdktest::kCoreFramework).at(0);
+        auto& title = core->element(sdktest::kProgrammeTitle);
+        title.set(Types::UTF16String(std::u16string(u"Changed"), true));
+        EXPECT_EQ(title.bytes().size(), 14u + (terminated ? 2 : 0)) << terminated;
+        EXPECT_THROW(title.set(Types::UInt8(1), true), Exceptions::BaseException);
+
+        auto again = Metadata::PartitionMetadata::Parse(metadata->serialize(), sdktest::AS11Dictionary());
+        Types::Visitors::GetVisitor<Types::UTF16String> text;
+        again->find(sdktest::kCoreFramework).at(0)->element(sdktest::kProgrammeTitle).value()->accept(text);
+        ASSERT_TRUE(text.found());
+        EXPECT_EQ(text.value().value(), u"Changed");
+        EXPECT_EQ(text.value().terminated(), terminated);
+    }
 }
 
 } // namespace
