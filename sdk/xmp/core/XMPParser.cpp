@@ -18,12 +18,16 @@ namespace {
 
 constexpr char kNameSeparator = '\x01'; // cannot occur in XML text at all
 
+// Namespace URIs are views into the builder's interned set: a packet names few namespaces but
+// has many elements.
 struct XmlAttr {
-    std::string uri, local, prefix, value;
+    std::string_view uri;
+    std::string local, prefix, value;
 };
 
 struct XmlElem {
-    std::string uri, local, prefix;
+    std::string_view uri;
+    std::string local, prefix;
     std::vector<XmlAttr> attrs;
     std::vector<XmlElem> children;
     std::string text;
@@ -33,7 +37,23 @@ struct XmlElem {
     bool isRDF(std::string_view name) const { return local == name && uri == xmp_ns::kRDF; }
 };
 
-void splitName(const char* expatName, std::string& uri, std::string& local, std::string& prefix)
+class UriTable {
+public:
+    std::string_view intern(std::string_view uri)
+    {
+        if (uri == last_)
+            return last_;
+        last_ = *uris_.emplace(uri).first;
+        return last_;
+    }
+
+private:
+    std::unordered_set<std::string> uris_; // node-based: views stay valid
+    std::string_view last_;
+};
+
+void splitName(const char* expatName, UriTable& uris, std::string_view& uri, std::string& local,
+               std::string& prefix)
 {
     std::string_view n(expatName);
     const auto first = n.find(kNameSeparator);
@@ -41,7 +61,7 @@ void splitName(const char* expatName, std::string& uri, std::string& local, std:
         local.assign(n);
         return;
     }
-    uri.assign(n.substr(0, first));
+    uri = uris.intern(n.substr(0, first));
     const auto second = n.find(kNameSeparator, first + 1);
     if (second == std::string_view::npos) {
         local.assign(n.substr(first + 1));
@@ -122,11 +142,11 @@ private:
             b.stack_.back()->children.emplace_back();
             elem = &b.stack_.back()->children.back();
         }
-        splitName(name, elem->uri, elem->local, elem->prefix);
+        splitName(name, b.uris_, elem->uri, elem->local, elem->prefix);
         elem->line = XML_GetCurrentLineNumber(b.parser_.get());
         for (const XML_Char** a = attrs; *a; a += 2) {
             XmlAttr attr;
-            splitName(a[0], attr.uri, attr.local, attr.prefix);
+            splitName(a[0], b.uris_, attr.uri, attr.local, attr.prefix);
             attr.value = a[1];
             elem->attrs.push_back(std::move(attr));
         }
@@ -168,6 +188,7 @@ private:
     }
 
     std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
+    UriTable uris_;
     XmlElem root_;
     std::vector<XmlElem*> stack_;
     std::optional<std::pair<std::int32_t, std::string>> failure_;
@@ -521,7 +542,8 @@ void XMPMetaObject::parse(std::string_view packet)
     XMPDataModel fresh;
     std::map<std::string, std::string, std::less<>> prefixes;
     if (!isXmlSpace(text)) {
-        const XmlElem root = TreeBuilder().run(text, prefixes);
+        TreeBuilder builder; // owns the URIs the element tree points into
+        const XmlElem root = builder.run(text, prefixes);
         RdfReader(fresh).readDocument(root);
     }
     model_ = std::move(fresh);
