@@ -165,6 +165,14 @@ TEST(XMPParse, MalformedAndHostilePacketsFailClearlyAndChangeNothing)
                        "xmlns:ex='http://example.com/ns/ex/'>";
     for (int i = 0; i < 10000; ++i)
         deep += "<ex:s rdf:parseType='Resource'>";
+    // Within the XML limit but one struct level beyond the data-model limit.
+    std::string deepModel;
+    for (int i = 0; i < 129; ++i)
+        deepModel += "<ex:s rdf:parseType='Resource'>";
+    deepModel += "<ex:leaf>x</ex:leaf>";
+    for (int i = 0; i < 129; ++i)
+        deepModel += "</ex:s>";
+    deepModel = rdf(deepModel);
     const std::string bomb =
         "<?xml version='1.0'?><!DOCTYPE lolz [<!ENTITY lol 'lol'><!ENTITY lol2 '&lol;&lol;&lol;&lol;&lol;'>"
         "<!ENTITY lol3 '&lol2;&lol2;&lol2;&lol2;'>]>" + rdf("<ex:a>&lol3;</ex:a>");
@@ -182,7 +190,8 @@ TEST(XMPParse, MalformedAndHostilePacketsFailClearlyAndChangeNothing)
          kXMPErr_BadXML, "DOCTYPE"},
         {"undefined entity", rdf("<ex:a>&nope;</ex:a>"), kXMPErr_BadXML, "undefined entity"},
         {"bad character reference", rdf("<ex:a>&#1;</ex:a>"), kXMPErr_BadXML, "reference to invalid character"},
-        {"10000 deep", deep, kXMPErr_BadXML, "nested deeper than 256"},
+        {"10000 deep", deep, kXMPErr_BadXML, "nested deeper than 392"},
+        {"model 129 deep", deepModel, kXMPErr_BadXMP, "deeper than 128"},
         {"invalid UTF-8", rdf("<ex:a>\xC0\xAF</ex:a>"), kXMPErr_BadUnicode, "UTF-8"},
         {"encoded surrogate", rdf("<ex:a>\xED\xA0\x80</ex:a>"), kXMPErr_BadUnicode, "UTF-8"},
         {"NUL inside", rdf(std::string("<ex:a>a\0b</ex:a>", 15)), kXMPErr_BadXML, "XML error"},

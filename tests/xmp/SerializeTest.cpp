@@ -122,6 +122,33 @@ TEST(XMPSerialize, RoundTripKeepsTheDataModelInEveryForm)
     }
 }
 
+TEST(XMPSerialize, TheDeepestModelsRoundTrip)
+{
+    // 128 levels of qualified arrays: the form that takes the most XML elements per level.
+    std::string open, close;
+    for (int i = 0; i < 127; ++i) {
+        open += (i == 0 ? "<ex:p" : "<rdf:li");
+        open += " rdf:parseType='Resource'><ex:q>z</ex:q><rdf:value><rdf:Seq>";
+        close = std::string("</rdf:Seq></rdf:value>") + (i == 0 ? "</ex:p>" : "</rdf:li>") + close;
+    }
+    const SXMPMeta arrays = parsed(rdf(open + "<rdf:li>leaf</rdf:li>" + close));
+
+    SXMPMeta structs;
+    std::string path = "dc:s0";
+    for (int i = 1; i < 128; ++i)
+        path += "/dc:s" + std::to_string(i);
+    structs.WriteText(xmp_ns::kDC, path.c_str(), "leaf");
+    EXPECT_THROW(structs.WriteText(xmp_ns::kDC, (path + "/dc:more").c_str(), "x"), XMP_Error);
+
+    for (const SXMPMeta* model : {&arrays, static_cast<const SXMPMeta*>(&structs)}) {
+        for (const auto options : {XMP_OptionBits{0}, kCompactUnwrapped}) {
+            std::string out;
+            model->SerializePacket(&out, options);
+            EXPECT_TRUE(parsed(out).SameDataModel(*model));
+        }
+    }
+}
+
 TEST(XMPSerialize, PrefixClashesAndUnknownNamespacesGetDistinctPrefixes)
 {
     // A packet that binds "dc" to some other URI and uses a default-namespace element.

@@ -9,9 +9,13 @@
 
 namespace xmp_core {
 
-// Parsing, paths and serialisation all stop at this depth, so no walk of a tree can exhaust the
-// stack, whatever the input.
-inline constexpr int kMaxTreeDepth = 256;
+// Data-model nesting (fields, items, qualifiers) stops at this depth in parsing, paths and
+// serialisation, so no walk of a tree can exhaust the stack whatever the input.
+inline constexpr int kMaxTreeDepth = 128;
+// XML element nesting a packet may use. One model level takes at most three elements
+// (rdf:li, rdf:value, rdf:Seq), so everything the serialiser writes parses back.
+inline constexpr int kMaxXmlDepth = 3 * kMaxTreeDepth + 8;
+static_assert(kMaxXmlDepth <= 512);
 
 enum class NodeKind : std::uint8_t { Simple, Struct, Array };
 enum class ArrayForm : std::uint8_t { Bag, Seq, Alt };

@@ -129,9 +129,9 @@ private:
         auto& b = *static_cast<TreeBuilder*>(self);
         if (b.failure_)
             return;
-        if (b.stack_.size() >= static_cast<std::size_t>(kMaxTreeDepth)) {
+        if (b.stack_.size() >= static_cast<std::size_t>(kMaxXmlDepth)) {
             b.stop(kXMPErr_BadXML, "XMP parse: elements nested deeper than " +
-                                       std::to_string(kMaxTreeDepth) + " levels (line " +
+                                       std::to_string(kMaxXmlDepth) + " levels (line " +
                                        std::to_string(XML_GetCurrentLineNumber(b.parser_.get())) + ")");
             return;
         }
@@ -383,8 +383,28 @@ private:
         model_.properties.push_back(std::move(node));
     }
 
-    XMPNode readPropertyElement(const XmlElem& e)
+    // Counts data-model levels while a property element is read.
+    class DepthGuard {
+    public:
+        DepthGuard(int& depth, int step, const XmlElem& e) : depth_(depth), step_(step)
+        {
+            depth_ += step_;
+            if (depth_ > kMaxTreeDepth)
+                fail(kXMPErr_BadXMP, e, "nests the data model deeper than " + std::to_string(kMaxTreeDepth) + " levels");
+        }
+        ~DepthGuard() { depth_ -= step_; }
+        DepthGuard(const DepthGuard&) = delete;
+        DepthGuard& operator=(const DepthGuard&) = delete;
+
+    private:
+        int& depth_;
+        int step_;
+    };
+
+    // rdf:value holds the value of the node being read, not a node one level down.
+    XMPNode readPropertyElement(const XmlElem& e, bool isValueOfParent = false)
     {
+        const DepthGuard guard(modelDepth_, isValueOfParent ? 0 : 1, e);
         if (e.uri.empty())
             fail(kXMPErr_BadRDF, e, "has no namespace");
         const Attributes at = scan(e);
@@ -468,7 +488,7 @@ private:
         }
         for (const auto& c : children) {
             if (c.isRDF("value")) {
-                setValue(readPropertyElement(c), c);
+                setValue(readPropertyElement(c, true), c);
                 continue;
             }
             if (c.uri == xmp_ns::kRDF && c.local != "type")
@@ -526,6 +546,7 @@ private:
     }
 
     XMPDataModel& model_;
+    int modelDepth_ = 0;
     bool aboutSeen_ = false;
     std::unordered_set<std::string> topNames_;
 };

@@ -238,8 +238,13 @@ private:
 
     void writeProperty(const XMPNode& node, const std::string& element, int level)
     {
-        if (level > kMaxTreeDepth + 8)
-            throw XMP_Error(kXMPErr_BadSerialize, "SerializePacket: the data model is nested too deeply");
+        struct Depth {
+            int& d;
+            ~Depth() { --d; }
+        } depth{++modelDepth_};
+        if (modelDepth_ > kMaxTreeDepth)
+            throw XMP_Error(kXMPErr_BadSerialize, "SerializePacket: the data model is nested deeper than " +
+                                                      std::to_string(kMaxTreeDepth) + " levels");
         const std::string* lang = node.lang();
         const bool general = node.qualifiers.size() > (lang ? 1u : 0u);
         if (!general) {
@@ -326,6 +331,7 @@ private:
     std::string_view newline_;
     std::string_view indent_;
     bool compact_ = false;
+    int modelDepth_ = 0;
     std::map<std::string, std::string, std::less<>> prefixes_;
     std::string out_;
 };
