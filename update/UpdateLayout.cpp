@@ -76,8 +76,7 @@ FooterPlanResult PlanFooter(const FooterFacts& footer, std::uint64_t newMetadata
         }
         layout.fill = FillSpec{slack, *width};
     }
-    // A footer without header metadata gets it straight after the pack.
-    layout.metadataOffset = footer.headerByteCount > 0 ? footer.metadataOffset : packEnd;
+    layout.metadataOffset = footer.metadataOffset;
     layout.indexTargetOffset = layout.metadataOffset + c;
     layout.ripOffset = layout.indexTargetOffset + footer.indexByteCount;
     layout.newFileSize = layout.ripOffset + newRipSize;

@@ -25,7 +25,7 @@ std::optional<FillSpec> PlanInPlace(std::uint64_t oldMetadataSize, std::uint64_t
 struct FooterFacts {
     std::uint64_t offset = 0;          // of its partition pack
     std::uint64_t packLength = 0;      // whole partition pack KLV
-    std::uint64_t metadataOffset = 0;  // first byte of its header metadata (pack end when none)
+    std::uint64_t metadataOffset = 0;  // first byte of its header metadata or, without, of its index
     std::uint32_t kagSize = 1;
     std::uint8_t packBerWidth = 4;     // length field width of the partition pack
     std::uint64_t headerByteCount = 0;
