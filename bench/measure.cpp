@@ -3,7 +3,7 @@
 // accounting has been read, so even a command that exits at once is measured.
 //
 // Usage: mxfxmp-measure [--runs N] -- COMMAND [ARGS...]
-// Output (one line): seconds=<median> rchar=<bytes> read_bytes=<bytes> maxrss_kib=<KiB> status=<exit>
+// Output (one line): seconds=<median> rchar=<bytes> read_bytes=<bytes> wchar=<bytes> maxrss_kib=<KiB> status=<exit>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +26,7 @@ struct RunFigures {
     double seconds = 0;
     std::uint64_t rchar = 0;
     std::uint64_t readBytes = 0;
+    std::uint64_t wchar = 0;
     long maxRssKiB = 0;
     int status = -1;
 };
@@ -70,6 +71,7 @@ RunFigures RunOnce(char** argv)
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.rchar = ProcIoField(pid, "rchar");
     figures.readBytes = ProcIoField(pid, "read_bytes");
+    figures.wchar = ProcIoField(pid, "wchar");
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -108,13 +110,15 @@ int main(int argc, char** argv)
         times.push_back(f.seconds);
         worst.rchar = std::max(worst.rchar, f.rchar);
         worst.readBytes = std::max(worst.readBytes, f.readBytes);
+        worst.wchar = std::max(worst.wchar, f.wchar);
         worst.maxRssKiB = std::max(worst.maxRssKiB, f.maxRssKiB);
         if (f.status != 0)
             worst.status = f.status;
     }
     std::sort(times.begin(), times.end());
-    std::printf("seconds=%.6f rchar=%llu read_bytes=%llu maxrss_kib=%ld status=%d\n", times[times.size() / 2],
-                static_cast<unsigned long long>(worst.rchar), static_cast<unsigned long long>(worst.readBytes),
+    std::printf("seconds=%.6f rchar=%llu read_bytes=%llu wchar=%llu maxrss_kib=%ld status=%d\n",
+                times[times.size() / 2], static_cast<unsigned long long>(worst.rchar),
+                static_cast<unsigned long long>(worst.readBytes), static_cast<unsigned long long>(worst.wchar),
                 worst.maxRssKiB, worst.status);
     return 0;
 }
