@@ -151,3 +151,90 @@ TEST(HostCommandTest, ManifestCheckDecidesBeforeTheHandlerIsAsked)
 }
 
 } // namespace
+
+namespace {
+
+// The host against a plug-in whose handler answers from the file names: every answer printed
+// must have come through the API table.
+class HostDrivingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        media = (dir / "clip.mxf").string();
+        mxfxmp::test::writeFile(media, kHeaderKey + std::string(32, '\0'));
+        plugin = "--plugin '" + (BinDir() / "libstub_plugin.so").string() + "' ";
+    }
+    std::string Quoted(const std::string& path) const { return " '" + path + "'"; }
+
+    mxfxmp::test::ScratchDir dir;
+    std::string media;
+    std::string plugin;
+};
+
+TEST_F(HostDrivingTest, ReadPrintsThePacketTheHandlerProduced)
+{
+    mxfxmp::test::writeFile(media + ".xmp", "<x:packet>\u00e9t\u00e9</x:packet>");
+    const Outcome o = RunHost(plugin + "read" + Quoted(media));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "<x:packet>\u00e9t\u00e9</x:packet>\n");
+    EXPECT_TRUE(o.err.empty()) << o.err;
+
+    // An empty packet prints nothing and is no failure.
+    mxfxmp::test::writeFile(media + ".xmp", "");
+    const Outcome empty = RunHost(plugin + "read" + Quoted(media));
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_TRUE(empty.out.empty());
+
+    // The handler's error, with its code, in the host's one-line form.
+    mxfxmp::test::writeFile(media + ".xmp", "fail");
+    const Outcome failed = RunHost(plugin + "read" + Quoted(media));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "mxfxmp: reading the XMP of " + media +
+                              ": Failure opening MXF XMP file (code 11)\n");
+    EXPECT_TRUE(failed.out.empty());
+}
+
+TEST_F(HostDrivingTest, WriteStoresThePacketFileWithTheSafeFlag)
+{
+    mxfxmp::test::writeFile(dir / "new.xmp", "<new/>");
+    for (bool safe : {false, true}) {
+        const Outcome o = RunHost(plugin + "write" + Quoted(media) +
+                                  Quoted((dir / "new.xmp").string()) + (safe ? " --safe" : ""));
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(mxfxmp::test::readFile(media + ".stored"),
+                  std::string(safe ? "safe\n" : "in place\n") + "<new/>");
+    }
+    // A packet with a NUL cannot cross the boundary whole: refused before anything is stored.
+    mxfxmp::test::writeFile(dir / "nul.xmp", std::string("<a>\0</a>", 8));
+    std::filesystem::remove(media + ".stored");
+    const Outcome nul = RunHost(plugin + "write" + Quoted(media) + Quoted((dir / "nul.xmp").string()));
+    EXPECT_EQ(nul.status, 1);
+    EXPECT_TRUE(Contains(nul.err, "NUL")) << nul.err;
+    EXPECT_FALSE(fs::exists(media + ".stored"));
+}
+
+TEST_F(HostDrivingTest, InfoListsWhatTheHandlerAnswers)
+{
+    const Outcome o = RunHost(plugin + "info" + Quoted(media));
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::string expected = "manifest check: passes (0x060E2B34020501010D0102010102 at "
+                                 "offset 0)\nformat answer: accepted\nmetadata files:\n  " +
+                                 media + ".xmp\nassociated resources:\n  " + media + ".xmp\n  " +
+                                 media + "\nmodification date: ";
+    EXPECT_TRUE(Contains(o.out, expected)) << o.out;
+    // The manifest's flags reach the instance: the base date refuses a sidecar-using, owning
+    // handler. Opened for reading, the stand-in says writable.
+    EXPECT_TRUE(Contains(o.out, "modification date: (unknown)\nwritable: yes\n")) << o.out;
+
+    // The manifest's check passes but the handler's own refuses a short file.
+    const auto shortFile = (dir / "short.mxf").string();
+    mxfxmp::test::writeFile(shortFile, kHeaderKey.substr(0, 14));
+    const Outcome refused = RunHost(plugin + "info" + Quoted(shortFile));
+    EXPECT_TRUE(Contains(refused.out, "manifest check: passes")) << refused.out;
+    EXPECT_TRUE(Contains(refused.out, "format answer: not accepted")) << refused.out;
+    const Outcome read = RunHost(plugin + "read" + Quoted(shortFile));
+    EXPECT_EQ(read.status, 1);
+    EXPECT_EQ(read.err, "mxfxmp: " + shortFile + ": the plug-in's format check does not accept it\n");
+}
+
+} // namespace
