@@ -33,9 +33,23 @@ PluginManifest ReadPluginManifest(const std::filesystem::path& pluginFile)
     }
 }
 
+void RequireHostArchitecture(const PluginManifest& manifest)
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    constexpr const char* kHostArchitecture = "x64";
+#else
+#error "the manifest names no architecture for this host"
+#endif
+    if (manifest.architecture != kHostArchitecture)
+        throw HostError("checking the plug-in manifest",
+                        "the plug-in is declared for architecture \"" + manifest.architecture +
+                            "\", this host is " + kHostArchitecture);
+}
+
 HostSession::HostSession(const GlobalOptions& options) : pluginFile_(PluginPath(options))
 {
     PluginManifest manifest = ReadPluginManifest(pluginFile_);
+    RequireHostArchitecture(manifest);
     const auto dictionaries = DictionariesDirectory(options);
     RegisterDictionariesDirectory(dictionaries);
     try {

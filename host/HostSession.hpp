@@ -38,6 +38,9 @@ private:
     std::unique_ptr<PluginHost> host_;
 };
 
+// Refuses a plug-in whose manifest declares another architecture than this host's.
+void RequireHostArchitecture(const PluginManifest& manifest);
+
 // Reads the manifest only, without loading the plug-in.
 PluginManifest ReadPluginManifest(const std::filesystem::path& pluginFile);
 

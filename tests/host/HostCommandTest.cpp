@@ -173,10 +173,14 @@ protected:
 
 TEST_F(HostDrivingTest, ReadPrintsThePacketTheHandlerProduced)
 {
-    mxfxmp::test::writeFile(media + ".xmp", "<x:packet>\u00e9t\u00e9</x:packet>");
+    const std::string packet =
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+        "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:source>\u00e9t\u00e9"
+        "</dc:source></rdf:Description></rdf:RDF>";
+    mxfxmp::test::writeFile(media + ".xmp", packet);
     const Outcome o = RunHost(plugin + "read" + Quoted(media));
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "<x:packet>\u00e9t\u00e9</x:packet>\n");
+    EXPECT_EQ(o.out, packet + "\n");
     EXPECT_TRUE(o.err.empty()) << o.err;
 
     // An empty packet prints nothing and is no failure.

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "host/ElfSections.hpp"
+#include "host/HostError.hpp"
+#include "host/HostSession.hpp"
 #include "host/PluginManifest.hpp"
 #include "plugin/ManifestSections.hpp"
 #include "tests/support/TestFiles.hpp"
@@ -227,3 +229,17 @@ TEST(ManifestTest, MalformedDocumentsAreRefusedWithAReason)
 
 } // namespace
 
+
+namespace {
+
+TEST(ManifestTest, HostRefusesAnotherArchitecture)
+{
+    PluginManifest manifest = ReadManifest(BuiltPlugin());
+    EXPECT_NO_THROW(RequireHostArchitecture(manifest));
+    for (const char* other : {"x86", "arm64", "", "X64"}) {
+        manifest.architecture = other;
+        EXPECT_THROW(RequireHostArchitecture(manifest), HostError) << other;
+    }
+}
+
+} // namespace
