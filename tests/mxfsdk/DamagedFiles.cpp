@@ -120,6 +120,16 @@ std::vector<DamagedFile> DamagedFiles()
     add("primer key replaced", true, [&](Bytes& b) { b[primer.offset + 13] = 0x7f; });
     add("primer count past its length", true, [&](Bytes& b) { StoreBE(b, primer.valueAt, 4, 0x0fffffff); });
     add("primer entries of 17 bytes", true, [&](Bytes& b) { StoreBE(b, primer.valueAt + 4, 4, 17); });
+    add("primer BER one byte long", true,
+        [&](Bytes& b) { StoreBE(b, primer.lengthAt + 1, primer.lengthWidth - 1, primer.valueLength + 1); });
+    add("header partition pack BER past the file", true, [&](Bytes& b) {
+        const Item pack = ItemAt(b, static_cast<std::size_t>(header.pack.offset));
+        StoreBE(b, pack.lengthAt + 1, pack.lengthWidth - 1, b.size());
+    });
+    add("header partition pack cut to 80 bytes", true, [&](Bytes& b) {
+        const Item pack = ItemAt(b, static_cast<std::size_t>(header.pack.offset));
+        StoreBE(b, pack.lengthAt + 1, pack.lengthWidth - 1, 80);
+    });
     add("set BER one byte long", true,
         [&](Bytes& b) { StoreBE(b, firstSet.lengthAt + 1, firstSet.lengthWidth - 1, firstSet.valueLength + 1); });
     add("set BER one byte short", true,
@@ -188,19 +198,17 @@ std::vector<DamagedFile> DamagedFiles()
         b.resize(static_cast<std::size_t>(g_layout.rip.offset));
     });
 
-    // Cuts: inside the header metadata every cut leaves the header byte count past the end.
-    std::vector<std::size_t> cuts;
-    for (const Item& i : items)
-        for (std::size_t at : {i.offset, i.offset + 1, i.offset + 17, i.end() - 1})
-            cuts.push_back(at);
-    for (std::size_t at : cuts) {
-        if (at <= metadataStart || at >= metadataEnd)
-            continue;
+    // Cuts: inside the header metadata every cut, at any byte, leaves the header byte count
+    // past the end of the file.
+    for (std::size_t at = metadataStart + 1; at < metadataEnd; ++at)
         cases.push_back({"cut at " + std::to_string(at), Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(at)), true});
-    }
-    for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{19}, std::size_t{100},
-                           static_cast<std::size_t>(g_layout.partitions[1].essence.offset + 5),
-                           static_cast<std::size_t>(footer.offset + 30), valid.size() - 1})
+    // Cuts before the header metadata (in the pack) and after it leave files that may or may
+    // not still read; they must not crash.
+    std::vector<std::size_t> cleanCuts = {static_cast<std::size_t>(g_layout.partitions[1].essence.offset + 5),
+                                           static_cast<std::size_t>(footer.offset + 30), valid.size() - 1};
+    for (std::size_t at = 0; at < metadataStart; at += 3)
+        cleanCuts.push_back(at);
+    for (std::size_t at : cleanCuts)
         cases.push_back({"cut at " + std::to_string(at), Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(at)), false});
     (void)IsFill;
     return cases;

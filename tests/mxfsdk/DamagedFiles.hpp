@@ -21,8 +21,8 @@ struct DamagedFile {
 // partition of frames, a footer with an index table, a RIP.
 std::vector<std::uint8_t> ValidFixture();
 
-// One case per kind of damage, plus cuts at every KLV boundary of the header partition (and one
-// byte either side), inside essence and inside the footer.
+// One case per kind of damage, plus the file cut at every byte of the header metadata, at every
+// third byte of the header partition pack, inside essence and inside the footer.
 std::vector<DamagedFile> DamagedFiles();
 
 } // namespace sdktest
