@@ -14,6 +14,9 @@
 #include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/mxf/Metadata/Structural/Structural.hpp"
+#include "sdk/mxf_as11/CoreMetadataKeys.hpp"
+#include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
+#include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
 #include "tests/mxfsdk/SdkTestSupport.hpp"
@@ -324,6 +327,49 @@ TEST(Reader, TextKeepsTheFilesTerminatorConvention)
         EXPECT_EQ(text.value().value(), u"Changed");
         EXPECT_EQ(text.value().terminated(), terminated);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every item the system writes can be given a value in the set it belongs to: the compiled
+// dictionary lets each of these sets hold it (a gap there would make the write fail quietly).
+TEST(Reader, TheDictionaryLetsEveryWrittenItemIntoItsSet)
+{
+    namespace Keys = Metadata::StructuralMetadataKeys;
+    namespace ULs = Metadata::StructuralMetadataULs;
+    using AS11Core = Metadata::AS11::CoreMetadataKeys;
+    using UKDPP = Metadata::AS11::UKDPPMetadataKeys;
+    using Segmentation = Metadata::AS11::SegmentationMetadataKeys;
+    struct Case {
+        Types::UniversalLabel set;
+        Types::UniversalLabel item;
+    };
+    const Case cases[] = {
+        {Keys::dmSegment, ULs::duration},
+        {Keys::dmSegment, ULs::dataDefinition},
+        {Keys::dmSegment, ULs::dmFramework},
+        {Keys::fillerObject, ULs::duration},
+        {Keys::fillerObject, ULs::dataDefinition},
+        {Keys::sequence, ULs::structuralComponents},
+        {Keys::cdciEssenceDescriptor, ULs::activeFormatDescriptor},
+        {Keys::mpeg2VideoDescriptor, ULs::activeFormatDescriptor},
+        {Keys::materialPackage, ULs::packageName},
+        {Segmentation::as11_segmentation_framework, Segmentation::as_11_part_number},
+        {Segmentation::as11_segmentation_framework, Segmentation::as_11_part_total},
+        {AS11Core::as11coreFramework, AS11Core::as_11_shim_name},
+        {AS11Core::as11coreFramework, AS11Core::as_11_version_name},
+        {UKDPP::ukdpp_framework, UKDPP::ukdpp_total_number_of_parts},
+        {UKDPP::ukdpp_framework, UKDPP::ukdpp_total_programme_duration},
+    };
+    Metadata::PartitionMetadata metadata(sdktest::AS11Dictionary());
+    for (const auto& c : cases) {
+        Metadata::MetadataSet* set = metadata.createMetadataSet(c.set);
+        ASSERT_NE(set->definition(), nullptr) << c.set.toString();
+        EXPECT_NO_THROW(set->element(c.item)) << set->name() << " / " << c.item.toString();
+    }
+    EXPECT_THROW(metadata.createMetadataSet(Keys::fillerObject)->element(ULs::packageUID), Exceptions::BaseException);
 }
 
 } // namespace
