@@ -1,12 +1,18 @@
-// The handlers this plug-in serves. The MXF handler registers here under kMXFHandlerName:
-//   CreatorRegistry::Register(std::make_unique<PluginCreator<MXF_MetaHandler>>(kMXFHandlerName));
-// Until it is part of the build the registry stays empty, and every handler request is answered
-// as one for an unknown handler.
+// The handlers this plug-in serves: the MXF handler, under the name its manifest declares.
 
 #include "plugin/HandlerRegistration.hpp"
 
+#include "mxf/MXF_MetaHandler.hpp"
+#include "plugin/CreatorRegistry.hpp"
+#include "plugin/PluginCreator.hpp"
+
+#include <memory>
+
 namespace XMP_PLUGIN {
 
-void RegisterHandlerCreators() {}
+void RegisterHandlerCreators()
+{
+    CreatorRegistry::Register(std::make_unique<PluginCreator<MXF_MetaHandler>>(kMXFHandlerName));
+}
 
 } // namespace XMP_PLUGIN

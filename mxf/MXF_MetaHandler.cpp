@@ -1,0 +1,228 @@
+#include "mxf/MXF_MetaHandler.hpp"
+
+#include "io/Host_IO.hpp"
+#include "io/XIO.hpp"
+#include "io/XMPFiles_IO.hpp"
+#include "mxf/MXFFilePatterns.hpp"
+#include "mxf/SidecarPacket.hpp"
+#include "mxfaccess/Dictionaries.hpp"
+#include "mxfaccess/ImportNativeMetadata.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
+#include "sdk/xmp/SXMPMeta.hpp"
+
+#include <array>
+
+namespace XMP_PLUGIN {
+
+namespace {
+
+constexpr const char* kSidecarSuffix = ".xmp";
+
+// Closes a media file opened for a quick check, whatever the check does.
+std::unique_ptr<XMPFiles_IO> OpenGuarded(const std::string& path)
+{
+    const Host_IO::FileHandle handle = Host_IO::Open(path, true);
+    if (handle == Host_IO::kInvalidFileHandle)
+        return nullptr;
+    return std::make_unique<XMPFiles_IO>(handle, path, true);
+}
+
+} // namespace
+
+MXF_MetaHandler::MXF_MetaHandler(std::string path, std::uint32_t open, std::uint32_t format,
+                                 std::uint32_t handler)
+    : PluginBase(std::move(path), open, format, handler)
+{
+}
+
+MXF_MetaHandler::~MXF_MetaHandler()
+{
+    sidecarFile.reset();
+    sidecarPath.clear();
+}
+
+void MXF_MetaHandler::ComputeSidecarPath()
+{
+    if (!filePath.empty())
+        sidecarPath = filePath + kSidecarSuffix;
+}
+
+void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
+{
+    packet.clear();
+    const bool forUpdate = (openFlags & kXMPFiles_OpenForUpdate) != 0;
+    ComputeSidecarPath();
+
+    if (!sidecarPath.empty() && Host_IO::Exists(sidecarPath)) {
+        std::unique_ptr<XMPFiles_IO> file = New_XMPFiles_IO(sidecarPath, !forUpdate);
+        if (!file)
+            throw XMP_Error(kXMPErr_ExternalFailure, "Failure opening MXF XMP file");
+        sidecarFile = std::move(file);
+        const std::int64_t length = sidecarFile->Length();
+        if (length > kMaxSidecarSize)
+            throw XMP_Error(kXMPErr_ExternalFailure, "MXF XMP sidecar file is too large");
+        if (length > 0) {
+            packet.resize(static_cast<std::size_t>(length));
+            sidecarFile->Read(packet.data(), static_cast<std::uint32_t>(length), true);
+        }
+        // Read-only readers let go at once; an update keeps the sidecar held until StorePacket.
+        if (!forUpdate)
+            sidecarFile.reset();
+    } else {
+        std::string fresh;
+        BuildSidecarPacket(filePath, std::string(), fresh);
+        if (!fresh.empty())
+            packet = std::move(fresh);
+    }
+
+    ImportNativeMetadata(filePath, packet);
+}
+
+void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& packet)
+{
+    // The MXF file is updated first; whether that changed anything has no bearing on the sidecar.
+    UpdateNativeMetadata(packet);
+
+    // The packet is checked before any sidecar is created: a packet that does not parse must not
+    // leave an empty sidecar behind, which later reads would take for the file's whole XMP.
+    std::string newPacket;
+    BuildSidecarPacket(filePath, packet, newPacket);
+
+    if (!sidecarFile) {
+        Host_IO::Create(sidecarPath); // false, and no change, when it is already there
+        std::unique_ptr<XMPFiles_IO> file = New_XMPFiles_IO(sidecarPath, false);
+        if (!file)
+            throw XMP_Error(kXMPErr_ExternalFailure, "Failure opening MXF XMP file");
+        sidecarFile = std::move(file);
+    }
+
+    if (!newPacket.empty()) {
+        XIO::ReplaceFileContent(*sidecarFile, newPacket, safeUpdate);
+        sidecarFile.reset();
+    }
+}
+
+void MXF_MetaHandler::UpdateNativeMetadata(const std::string&)
+{
+    // The in-place update of the MXF file's AS-11 metadata plugs in here.
+}
+
+void MXF_MetaHandler::FillMetadataFiles(std::vector<std::string>& metadataFiles)
+{
+    ComputeSidecarPath();
+    if (!sidecarPath.empty())
+        metadataFiles.push_back(sidecarPath);
+}
+
+void MXF_MetaHandler::GetAssociatedResources(std::vector<std::string>& resources)
+{
+    FillMetadataFiles(resources);
+    resources.push_back(filePath);
+}
+
+bool MXF_MetaHandler::IsMetadataWritable()
+{
+    std::vector<std::string> metadataFiles;
+    FillMetadataFiles(metadataFiles);
+    // Without a media path there is no sidecar that could be written.
+    if (metadataFiles.empty())
+        return false;
+    const std::string& sidecar = metadataFiles.front();
+
+    if (Host_IO::Exists(sidecar)) {
+        try {
+            const Host_IO::FileHandle handle = Host_IO::Open(sidecar, false);
+            Host_IO::Close(handle);
+            return true;
+        } catch (const XMP_Error& e) {
+            return e.GetID() != kXMPErr_FilePermission;
+        }
+    }
+
+    bool created = false;
+    try {
+        created = Host_IO::Create(sidecar);
+    } catch (...) {
+        return false;
+    }
+    if (created) {
+        try {
+            Host_IO::Delete(sidecar);
+        } catch (...) {
+        }
+    }
+    return created;
+}
+
+bool MXF_MetaHandler::QueryFileModDate(XMPDateValue& modDate)
+{
+    ComputeSidecarPath();
+    XMPDateValue sidecarDate{};
+    XMPDateValue mediaDate{};
+    const bool haveSidecar = !sidecarPath.empty() && Host_IO::LastWriteTime(sidecarPath, sidecarDate);
+    const bool haveMedia = !filePath.empty() && Host_IO::LastWriteTime(filePath, mediaDate);
+    if (!haveSidecar || !haveMedia)
+        return false;
+
+    const std::unique_ptr<XMPFiles_IO> media = OpenGuarded(filePath);
+    if (!media)
+        return false;
+
+    // A media file without a closed, complete footer at its end may still be growing: its own
+    // date says nothing about its metadata, so the sidecar's date stands.
+    bool useLater = true;
+    const std::int64_t length = media->Length();
+    if (length > static_cast<std::int64_t>(kFooterSearchWindow)) {
+        std::vector<std::uint8_t> tail(kFooterSearchWindow, 0);
+        media->Seek(-static_cast<std::int64_t>(kFooterSearchWindow), SeekMode::FromEnd);
+        media->Read(tail.data(), static_cast<std::uint32_t>(tail.size()), false);
+        useLater = FindLastFooterKey(tail).has_value();
+    }
+
+    if (useLater && SXMPMeta::CompareDates(mediaDate, sidecarDate) > 0)
+        modDate = mediaDate;
+    else
+        modDate = sidecarDate;
+    return true;
+}
+
+bool MXF_MetaHandler::MatchMXFHeader(const char* path)
+{
+    try {
+        if (path == nullptr || Host_IO::GetFileMode(path) != Host_IO::FileMode::IsFile)
+            return false;
+        const std::unique_ptr<XMPFiles_IO> file = OpenGuarded(path);
+        if (!file)
+            return false;
+        const std::int64_t length = file->Length();
+        std::array<std::uint8_t, 24> bytes{};
+        if (length < 16)
+            return false;
+        file->Seek(0, SeekMode::FromStart);
+        if (file->Read(bytes.data(), 16, false) == 16 &&
+            MatchesHeaderPartitionKey(std::span<const std::uint8_t, 16>(bytes.data(), 16)))
+            return true;
+        // Some writers put a short run-in before the header partition pack.
+        if (length < 24)
+            return false;
+        file->Seek(0, SeekMode::FromStart);
+        if (file->Read(bytes.data(), 24, false) == 24 &&
+            MatchesHeaderPartitionKey(std::span<const std::uint8_t, 16>(bytes.data() + 8, 16)))
+            return true;
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MXF_MetaHandler::InitializeHandlerType()
+{
+    return LoadSharedDictionary();
+}
+
+void MXF_MetaHandler::TerminateHandlerType()
+{
+    ReleaseSharedDictionary();
+}
+
+} // namespace XMP_PLUGIN

@@ -1,0 +1,55 @@
+#pragma once
+// The handler instance of one MXF file. Its XMP lives in a sidecar beside the media file (the
+// media path with ".xmp" appended); reads complete the sidecar's packet with the file's AS-11
+// metadata, and the questions about the asset (files, writability, date) are answered here.
+
+#include "plugin/PluginBase.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class XMPFiles_IO;
+
+namespace XMP_PLUGIN {
+
+// The name the creator is registered under; the manifest declares the same text.
+inline constexpr const char* kMXFHandlerName = "velto.brimtarn.xmp.MXF";
+
+// A sidecar of exactly this size is read; one byte more is refused.
+inline constexpr std::int64_t kMaxSidecarSize = 0x40000000;
+
+class MXF_MetaHandler : public PluginBase {
+public:
+    MXF_MetaHandler(std::string filePath, std::uint32_t openFlags, std::uint32_t formatCode,
+                    std::uint32_t handlerFlags);
+    ~MXF_MetaHandler() override;
+
+    void ReadPacket(XMP_FileRef* file, std::string& packet) override;
+    void StorePacket(XMP_FileRef* file, bool safeUpdate, const std::string& packet) override;
+    void FillMetadataFiles(std::vector<std::string>& metadataFiles) override;
+    void GetAssociatedResources(std::vector<std::string>& resources) override;
+    bool QueryFileModDate(XMPDateValue& modDate) override;
+    bool IsMetadataWritable() override;
+
+    // Operations of the handler type, reached through its creator.
+    static bool MatchMXFHeader(const char* path);
+    static bool MatchFileFormat(const char* path) { return MatchMXFHeader(path); }
+    static bool MatchFolderFormat(const char*, const char*, const char*, const char*) { return false; }
+    static bool InitializeHandlerType();
+    static void TerminateHandlerType();
+
+    const std::string& SidecarPath() const noexcept { return sidecarPath; }
+    bool HoldsSidecarOpen() const noexcept { return sidecarFile != nullptr; }
+
+private:
+    void ComputeSidecarPath();
+    // Writes the packet's AS-11 properties into the MXF file before the sidecar is written.
+    void UpdateNativeMetadata(const std::string& packet);
+
+    std::string sidecarPath;
+    std::unique_ptr<XMPFiles_IO> sidecarFile;
+};
+
+} // namespace XMP_PLUGIN

@@ -1,0 +1,61 @@
+#include "mxf/MaterialIdentifier.hpp"
+
+#include "mxf/MaterialIdentifierText.hpp"
+#include "mxfaccess/Dictionaries.hpp"
+#include "sdk/foundation/UnicodeConversions.hpp"
+#include "sdk/mxf/DataIO/File/FileDataSource.hpp"
+#include "sdk/mxf/MXFIO/Reader.hpp"
+
+namespace XMP_PLUGIN {
+
+namespace Structural = MXF::SDK::Metadata::Structural;
+
+Structural::MaterialPackage FindMaterialPackage(const Structural::Preface& preface)
+{
+    if (!preface)
+        return {};
+    if (const auto primary = Structural::MaterialPackage::From(preface.primaryPackage()))
+        return primary;
+    const Structural::ContentStorage storage = preface.contentStorage();
+    if (!storage)
+        return {};
+    const std::size_t count = storage.packagesCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const auto package = Structural::MaterialPackage::From(storage.package(i)))
+            return package;
+    }
+    return {};
+}
+
+std::optional<MXF::SDK::Types::UMID32> GetMaterialPackageUID(MXF::SDK::Metadata::PartitionMetadataHandle metadata)
+{
+    if (!metadata)
+        return std::nullopt;
+    const Structural::MaterialPackage package = FindMaterialPackage(Structural::findPreface(*metadata));
+    if (!package)
+        return std::nullopt;
+    return package.packageUID();
+}
+
+std::string GetMaterialIdentifier(std::string_view mediaPath) noexcept
+{
+    try {
+        DictionaryHandle dictionary = SharedDictionary();
+        if (!dictionary)
+            return {};
+        const std::u16string widePath = orvcore::utility::ConvertUTF8ToUTF16(mediaPath);
+        MXF::SDK::DataIO::File::FileDataSource source(std::filesystem::path(widePath), -1);
+        MXF::SDK::MXFIO::Reader2 reader(source, dictionary, 65536);
+        const MXF::SDK::MXFIO::Partition* header = reader.headerPartition();
+        if (header == nullptr)
+            return {};
+        const auto uid = GetMaterialPackageUID(header->headerMetadata());
+        if (!uid)
+            return {};
+        return MaterialIdentifierFromUMIDText(uid->toString(0));
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace XMP_PLUGIN

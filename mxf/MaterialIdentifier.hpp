@@ -1,0 +1,27 @@
+#pragma once
+// The identifier of an MXF file's material: the Package UID of its material package as read
+// from the header partition, in the text form of MaterialIdentifierText.hpp.
+
+#include "sdk/mxf/Metadata/PartitionMetadata.hpp"
+#include "sdk/mxf/Metadata/Structural/Structural.hpp"
+#include "sdk/mxf/Types/UMID32.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace XMP_PLUGIN {
+
+// 64 upper-case hexadecimal digits, or empty when the shared dictionary is not loaded, the file
+// cannot be read as MXF or has no material package. Never throws.
+std::string GetMaterialIdentifier(std::string_view mediaPath) noexcept;
+
+// The preface's primary package when it is a material package, else the first material
+// package of the content storage; an empty view when there is none.
+MXF::SDK::Metadata::Structural::MaterialPackage FindMaterialPackage(
+    const MXF::SDK::Metadata::Structural::Preface& preface);
+
+// The Package UID of the material package; none for a file without one (no UID is made up).
+std::optional<MXF::SDK::Types::UMID32> GetMaterialPackageUID(MXF::SDK::Metadata::PartitionMetadataHandle metadata);
+
+} // namespace XMP_PLUGIN

@@ -1,0 +1,15 @@
+#pragma once
+// Every packet the handler makes passes through here: parsed, stamped with the media's
+// dc:identifier, and serialised compact and without packet wrapper.
+
+#include <string>
+#include <string_view>
+
+namespace XMP_PLUGIN {
+
+// `out` receives the serialised packet; it is left alone when `in` does not parse (the XMP
+// core's XMP_Error passes to the caller). An identifier already in `in` is replaced by the
+// media's, and kept when the media yields none.
+void BuildSidecarPacket(std::string_view mediaPath, const std::string& in, std::string& out);
+
+} // namespace XMP_PLUGIN

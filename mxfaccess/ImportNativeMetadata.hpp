@@ -1,0 +1,16 @@
+#pragma once
+// Completes a packet with the AS-11 metadata of the MXF file it belongs to.
+
+#include <string>
+#include <string_view>
+
+namespace XMP_PLUGIN {
+
+// True when the file is a supported AS-11 file and the packet was rewritten (compact, without
+// wrapper) with its AS-11 properties. False, with the packet unchanged, in every other case:
+// no AS-11 framework in the first 2 MiB, no footer, no final header metadata, an unsupported
+// shim or version, a dictionary that cannot be loaded, a packet that does not parse, or any
+// failure while reading. Never throws.
+bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet) noexcept;
+
+} // namespace XMP_PLUGIN
