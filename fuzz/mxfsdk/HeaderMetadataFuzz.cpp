@@ -9,9 +9,37 @@
 #include "sdk/mxf/Packs/PartitionPack.hpp"
 #include "sdk/mxf/Utils/Fill.hpp"
 
+#include "sdk/mxf_binaryloader/BinaryLoader.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+namespace {
+
+// The compiled AS-11 dictionary beside the fuzzer (bin/Dictionaries/) when it is there, so that
+// items are decoded by type and strong references followed; an empty one otherwise.
+MXF::SDK::Metadata::DictionaryHandle Dictionary()
+{
+    static const MXF::SDK::Metadata::DictionaryHandle dictionary = [] {
+        MXF::SDK::Metadata::DictionaryHandle d(new MXF::SDK::MetaMetadata::Dictionary());
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        const auto path = exe.parent_path() / "Dictionaries" / "mxf_file_as11.bin";
+        if (!ec && std::filesystem::exists(path, ec)) {
+            try {
+                MXF::SDK::MetaMetadata::Loading::BinaryLoader().load(path, *d);
+            } catch (const MXF::SDK::Exceptions::BaseException&) {
+                d.reset(new MXF::SDK::MetaMetadata::Dictionary());
+            }
+        }
+        return d;
+    }();
+    return dictionary;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -41,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size = input.size();
     Metadata::PartitionMetadataHandle metadata;
     try {
-        metadata = Metadata::PartitionMetadata::Parse(input, Metadata::DictionaryHandle(new MetaMetadata::Dictionary()));
+        metadata = Metadata::PartitionMetadata::Parse(input, Dictionary());
     } catch (const Exceptions::BaseException&) {
         return 0;
     }
@@ -51,11 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (written.size() + metadata->trailingFillLength() != size || std::memcmp(written.data(), data, written.size()) != 0)
         std::abort();
     try {
-        auto again = Metadata::PartitionMetadata::Parse(written, Metadata::DictionaryHandle(new MetaMetadata::Dictionary()));
+        auto again = Metadata::PartitionMetadata::Parse(written, Dictionary());
         if (again->serialize(true, 0, true) != written)
             std::abort();
     } catch (const Exceptions::BaseException&) {
         std::abort();
     }
+    // Every item decodes by its type or is refused; neither may disturb what is written.
+    for (Metadata::MetadataSet* set : metadata->sets())
+        for (const auto& element : set->elements()) {
+            try {
+                (void)element->value();
+            } catch (const Exceptions::BaseException&) {
+            }
+        }
+    if (metadata->serialize(true, 0, true) != written)
+        std::abort();
     return 0;
 }
