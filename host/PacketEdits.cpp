@@ -37,9 +37,23 @@ std::string NamespaceOf(const std::string& name)
     return uri;
 }
 
+// Items of an array, 0 for anything that is not one.
+XMP_Index ArrayCount(const SXMPMeta& packet, const std::string& ns, const std::string& name)
+{
+    try {
+        return packet.ArrayItemCount(ns.c_str(), name.c_str());
+    } catch (const XMP_Error&) {
+        return 0;
+    }
+}
+
 std::string Quoted(const SXMPMeta& packet, const std::string& ns, const std::string& name)
 {
-    const XMP_Index count = packet.ArrayItemCount(ns.c_str(), name.c_str());
+    XMP_OptionBits form = 0;
+    std::string value;
+    const bool found = packet.ReadText(ns.c_str(), name.c_str(), &value, &form);
+    if (found && !(form & (kXMP_PropValueIsArray | kXMP_PropValueIsStruct))) return "\"" + value + "\"";
+    const XMP_Index count = packet.DoesPropertyExist(ns.c_str(), name.c_str()) ? ArrayCount(packet, ns, name) : 0;
     if (count > 0) {
         std::string items = "[";
         for (XMP_Index i = 1; i <= count; ++i) {
@@ -49,9 +63,7 @@ std::string Quoted(const SXMPMeta& packet, const std::string& ns, const std::str
         }
         return items + "]";
     }
-    std::string value;
-    if (packet.ReadText(ns.c_str(), name.c_str(), &value)) return "\"" + value + "\"";
-    return "(absent)";
+    return packet.DoesPropertyExist(ns.c_str(), name.c_str()) ? "(structure)" : "(absent)";
 }
 
 std::vector<std::string> ApplyParts(const PacketEdits& edits, SXMPMeta& packet)
