@@ -3,12 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
 #include "host/HostSession.hpp"
+#include "host/UpdateSummary.hpp"
 
 namespace mxfxmp::host {
 
@@ -18,6 +20,7 @@ struct WriteOptions {
     std::string file;
     std::string packetFile;
     bool safe = false;
+    bool quiet = false;
 };
 
 // Packets are text of modest size; refuse anything that could not be one.
@@ -48,8 +51,14 @@ int RunWrite(const GlobalOptions& global, const WriteOptions& options)
     session.RequireAcceptedFile(options.file);
     auto instance = session.Open(options.file, kOpenForUpdate);
     // The handler learns where the sidecar is, and holds it for the update, while reading.
-    (void)instance->ReadPacket();
+    const std::string current = instance->ReadPacket();
+    const MXFFileState before = InspectMXFFile(options.file);
     instance->StorePacket(packet, options.safe);
+    const MXFFileState after = InspectMXFFile(options.file);
+    if (!options.quiet) {
+        const bool as11 = current.find("http://www.amwa.tv/mxf/as/11/") != std::string::npos;
+        std::cout << DescribeStore(before, after, as11) << '\n';
+    }
     return kExitSuccess;
 }
 
@@ -66,6 +75,7 @@ void SetupWrite(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
         ->check(CLI::ExistingFile);
     write->add_flag("--safe", options->safe,
                     "Replace the sidecar through a temporary file and a swap");
+    write->add_flag("-q,--quiet", options->quiet, "Print no summary");
     write->callback([&global, &chosen, options] {
         chosen = [&global, options] { return RunWrite(global, *options); };
     });

@@ -1,0 +1,187 @@
+#include "host/PacketEdits.hpp"
+
+#include <charconv>
+#include <limits>
+#include <set>
+
+#include "host/HostError.hpp"
+#include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
+
+namespace mxfxmp::host {
+
+namespace {
+
+constexpr XMP_OptionBits kOrderedArray = 0x400;
+constexpr const char* kMarkersTrack = "Markers";
+constexpr const char* kSegmentationType = "Segmentation";
+
+std::int64_t WholeNumber(std::string_view text, std::string_view what)
+{
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
+        throw HostError("--part " + std::string(what), "expected a whole number of frames, not \"" +
+                                                           std::string(text) + "\"");
+    return value;
+}
+
+// The namespace URI of a prefixed name; raises HostError for a name without a known prefix.
+std::string NamespaceOf(const std::string& name)
+{
+    const auto colon = name.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
+        throw HostError(name, "expected a prefixed name such as as11c:programmeTitle");
+    std::string uri;
+    if (!SXMPMeta::GetNamespaceURI(name.substr(0, colon).c_str(), &uri))
+        throw HostError(name, "unknown namespace prefix \"" + name.substr(0, colon) + "\"");
+    return uri;
+}
+
+// Items of an array, 0 for anything that is not one.
+XMP_Index ArrayCount(const SXMPMeta& packet, const std::string& ns, const std::string& name)
+{
+    try {
+        return packet.ArrayItemCount(ns.c_str(), name.c_str());
+    } catch (const XMP_Error&) {
+        return 0;
+    }
+}
+
+std::string Quoted(const SXMPMeta& packet, const std::string& ns, const std::string& name)
+{
+    XMP_OptionBits form = 0;
+    std::string value;
+    const bool found = packet.ReadText(ns.c_str(), name.c_str(), &value, &form);
+    if (found && !(form & (kXMP_PropValueIsArray | kXMP_PropValueIsStruct))) return "\"" + value + "\"";
+    const XMP_Index count = packet.DoesPropertyExist(ns.c_str(), name.c_str()) ? ArrayCount(packet, ns, name) : 0;
+    if (count > 0) {
+        std::string items = "[";
+        for (XMP_Index i = 1; i <= count; ++i) {
+            std::string item;
+            packet.ReadArrayItem(ns.c_str(), name.c_str(), i, &item);
+            items += (i > 1 ? ", \"" : "\"") + item + "\"";
+        }
+        return items + "]";
+    }
+    return packet.DoesPropertyExist(ns.c_str(), name.c_str()) ? "(structure)" : "(absent)";
+}
+
+std::vector<std::string> ApplyParts(const PacketEdits& edits, SXMPMeta& packet)
+{
+    orvtemporalxmp::XMPDocOpsTemporal ops;
+    ops.OpenXMP(packet, "", 0);
+    orvtemporalxmp::XMPTrack* track = nullptr;
+    for (auto it = ops.TrackListIteratorBegin(); it != ops.TrackListIteratorEnd(); ++it) {
+        if (it->TrackName() == kMarkersTrack) {
+            track = &*it;
+            break;
+        }
+    }
+    if (!track) track = &ops.AddTrack(kMarkersTrack);
+
+    // Markers of other types stay; the segmentation markers are replaced.
+    std::vector<orvtemporalxmp::XMPTemporalMetadataInfo> others;
+    std::size_t removed = 0;
+    for (auto it = track->MarkerListIteratorBegin(); it != track->MarkerListIteratorEnd(); ++it) {
+        const std::string* type = it->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType);
+        if (type && *type == kSegmentationType) {
+            ++removed;
+        } else {
+            others.push_back(it->second);
+        }
+    }
+    track->ClearMarkers();
+    for (const auto& marker : others) track->AddMarker(marker);
+    track->frameRateNumerator = edits.partRateNumerator;
+    track->frameRateDenominator = edits.partRateDenominator;
+
+    const std::int64_t frameTicks =
+        edits.partRateDenominator * orvtemporalxmp::kTicksPerSecond / edits.partRateNumerator;
+    for (const auto& part : edits.parts) {
+        if (part.startFrame > std::numeric_limits<std::int64_t>::max() / frameTicks ||
+            part.durationFrames > std::numeric_limits<std::int64_t>::max() / frameTicks)
+            throw HostError("--part", "a part lies too far from the start of the programme");
+        orvtemporalxmp::XMPTemporalMetadataInfo marker;
+        marker.startTime = part.startFrame * frameTicks;
+        marker.duration = part.durationFrames * frameTicks;
+        marker.SetMarkerField(orvtemporalxmp::kMarkerFieldType, kSegmentationType);
+        track->AddMarker(marker);
+    }
+    ops.StoreXMP(packet);
+    return {"parts: " + std::to_string(removed) + " segmentation marker(s) -> " + std::to_string(edits.parts.size())};
+}
+
+} // namespace
+
+PropertyEdit ParseAssignment(std::string_view text)
+{
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0)
+        throw HostError("set " + std::string(text), "expected PREFIX:NAME=VALUE");
+    PropertyEdit edit;
+    edit.name = std::string(text.substr(0, equals));
+    edit.value = std::string(text.substr(equals + 1));
+    if (edit.name.size() > 2 && edit.name.compare(edit.name.size() - 2, 2, "[]") == 0) {
+        edit.kind = PropertyEdit::Kind::AppendItem;
+        edit.name.resize(edit.name.size() - 2);
+    }
+    (void)NamespaceOf(edit.name);
+    return edit;
+}
+
+PartEdit ParsePart(std::string_view text)
+{
+    const auto plus = text.find('+');
+    if (plus == std::string_view::npos)
+        throw HostError("--part " + std::string(text), "expected START+DURATION in frames");
+    return {WholeNumber(text.substr(0, plus), text), WholeNumber(text.substr(plus + 1), text)};
+}
+
+void ParsePartRate(std::string_view text, PacketEdits& edits)
+{
+    const auto slash = text.find('/');
+    std::int64_t numerator = 0;
+    std::int64_t denominator = 1;
+    const auto parse = [&](std::string_view part, std::int64_t& out) {
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return !part.empty() && error == std::errc() && end == part.data() + part.size() && out > 0;
+    };
+    const bool ok = slash == std::string_view::npos
+                        ? parse(text, numerator)
+                        : parse(text.substr(0, slash), numerator) && parse(text.substr(slash + 1), denominator);
+    // A frame must last at least one tick.
+    if (!ok || denominator > std::numeric_limits<std::int64_t>::max() / orvtemporalxmp::kTicksPerSecond ||
+        denominator * orvtemporalxmp::kTicksPerSecond / numerator <= 0)
+        throw HostError("--part-rate " + std::string(text), "expected frames per second such as 25 or 30000/1001");
+    edits.partRateNumerator = numerator;
+    edits.partRateDenominator = denominator;
+}
+
+std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
+{
+    std::vector<std::string> changes;
+    std::set<std::string> arraysStarted;
+    for (const auto& edit : edits.properties) {
+        const std::string ns = NamespaceOf(edit.name);
+        const std::string before = Quoted(packet, ns, edit.name);
+        switch (edit.kind) {
+        case PropertyEdit::Kind::Set:
+            packet.WriteText(ns.c_str(), edit.name.c_str(), edit.value);
+            break;
+        case PropertyEdit::Kind::AppendItem:
+            if (arraysStarted.insert(edit.name).second) packet.RemoveProperty(ns.c_str(), edit.name.c_str());
+            packet.AppendItem(ns.c_str(), edit.name.c_str(), kOrderedArray, edit.value);
+            break;
+        case PropertyEdit::Kind::Remove:
+            packet.RemoveProperty(ns.c_str(), edit.name.c_str());
+            break;
+        }
+        changes.push_back(edit.name + ": " + before + " -> " + Quoted(packet, ns, edit.name));
+    }
+    if (edits.replaceParts) {
+        for (auto& line : ApplyParts(edits, packet)) changes.push_back(std::move(line));
+    }
+    return changes;
+}
+
+} // namespace mxfxmp::host

@@ -1,0 +1,46 @@
+#pragma once
+// The changes `mxfxmp set` makes to a packet: simple properties, ordered array items, removals
+// and the programme's parts as segmentation markers.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sdk/xmp/SXMPMeta.hpp"
+
+namespace mxfxmp::host {
+
+struct PropertyEdit {
+    enum class Kind : std::uint8_t { Set, AppendItem, Remove };
+    Kind kind = Kind::Set;
+    std::string name;  // prefixed: "as11c:programmeTitle"
+    std::string value; // Set and AppendItem
+};
+
+// One part of the programme, in frames of the marker track's rate.
+struct PartEdit {
+    std::int64_t startFrame = 0;
+    std::int64_t durationFrames = 0;
+};
+
+struct PacketEdits {
+    std::vector<PropertyEdit> properties;
+    std::vector<PartEdit> parts;
+    bool replaceParts = false; // also true with no parts: the markers are removed
+    std::int64_t partRateNumerator = 25;
+    std::int64_t partRateDenominator = 1;
+};
+
+// "PREFIX:NAME=VALUE" sets a text; "PREFIX:NAME[]=VALUE" appends an item to an ordered array
+// (the first such item of a name replaces the array's old items). Raises HostError.
+PropertyEdit ParseAssignment(std::string_view text);
+// "START+DURATION" in frames, both whole numbers, DURATION 0 for an unmarked part.
+PartEdit ParsePart(std::string_view text);
+// "25", "50", "30000/1001".
+void ParsePartRate(std::string_view text, PacketEdits& edits);
+
+// One line per change, "name: old -> new", for the summary.
+std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet);
+
+} // namespace mxfxmp::host

@@ -1,0 +1,107 @@
+// The edits of `mxfxmp set`: argument forms, their errors, and what they do to a packet.
+#include "host/HostError.hpp"
+#include "host/PacketEdits.hpp"
+#include "mapping/SegmentationPlan.hpp"
+#include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mxfxmp::host {
+namespace {
+
+constexpr const char* kCore = "http://www.amwa.tv/mxf/as/11/core/";
+constexpr const char* kUKDPP = "http://www.amwa.tv/mxf/as/11/ukdpp/";
+
+TEST(PacketEdits, ArgumentFormsAndTheirErrors)
+{
+    const auto set = ParseAssignment("as11c:programmeTitle=A = B");
+    EXPECT_EQ(set.kind, PropertyEdit::Kind::Set);
+    EXPECT_EQ(set.name, "as11c:programmeTitle");
+    EXPECT_EQ(set.value, "A = B");
+    const auto item = ParseAssignment("as11u:distributor[]=BBC");
+    EXPECT_EQ(item.kind, PropertyEdit::Kind::AppendItem);
+    EXPECT_EQ(item.name, "as11u:distributor");
+    EXPECT_EQ(ParseAssignment("as11c:seriesTitle=").value, "");
+
+    for (const char* bad : {"as11c:programmeTitle", "=x", "title=x", "zz:title=x", ":x=y"}) {
+        EXPECT_THROW(ParseAssignment(bad), HostError) << bad;
+    }
+    const auto part = ParsePart("150+200");
+    EXPECT_EQ(part.startFrame, 150);
+    EXPECT_EQ(part.durationFrames, 200);
+    for (const char* bad : {"150", "+5", "5+", "-1+5", "1.5+2", "a+b", "99999999999999999999+1"}) {
+        EXPECT_THROW(ParsePart(bad), HostError) << bad;
+    }
+    PacketEdits edits;
+    ParsePartRate("30000/1001", edits);
+    EXPECT_EQ(edits.partRateNumerator, 30000);
+    EXPECT_EQ(edits.partRateDenominator, 1001);
+    for (const char* bad : {"0", "25/0", "-25", "x", "25/", "1/99999999999"}) {
+        EXPECT_THROW(ParsePartRate(bad, edits), HostError) << bad;
+    }
+}
+
+TEST(PacketEdits, TextsArraysAndRemovals)
+{
+    SXMPMeta packet;
+    packet.WriteText(kCore, "as11c:programmeTitle", "Old");
+    packet.AppendItem(kUKDPP, "as11u:distributor", 0x400, "Old distributor");
+    packet.WriteText(kUKDPP, "as11u:genre", "Drama");
+
+    PacketEdits edits;
+    edits.properties = {ParseAssignment("as11c:programmeTitle=New"), ParseAssignment("as11u:distributor[]=BBC"),
+                        ParseAssignment("as11u:distributor[]=ITV")};
+    PropertyEdit removal = ParseAssignment("as11u:genre=");
+    removal.kind = PropertyEdit::Kind::Remove;
+    edits.properties.push_back(removal);
+    const auto changes = ApplyEdits(edits, packet);
+
+    std::string text;
+    ASSERT_TRUE(packet.ReadText(kCore, "as11c:programmeTitle", &text));
+    EXPECT_EQ(text, "New");
+    ASSERT_EQ(packet.ArrayItemCount(kUKDPP, "as11u:distributor"), 2);
+    packet.ReadArrayItem(kUKDPP, "as11u:distributor", 2, &text);
+    EXPECT_EQ(text, "ITV");
+    EXPECT_FALSE(packet.DoesPropertyExist(kUKDPP, "as11u:genre"));
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[0], "as11c:programmeTitle: \"Old\" -> \"New\"");
+    EXPECT_EQ(changes[1], "as11u:distributor: [\"Old distributor\"] -> [\"BBC\"]");
+    EXPECT_EQ(changes[3], "as11u:genre: \"Drama\" -> (absent)");
+}
+
+TEST(PacketEdits, PartsReplaceOnlyTheSegmentationMarkers)
+{
+    SXMPMeta packet;
+    {
+        orvtemporalxmp::XMPDocOpsTemporal ops;
+        auto& track = ops.AddTrack("Markers");
+        track.frameRateNumerator = 25;
+        orvtemporalxmp::XMPTemporalMetadataInfo chapter;
+        chapter.startTime = 7;
+        chapter.SetMarkerField(orvtemporalxmp::kMarkerFieldType, "Chapter");
+        track.AddMarker(chapter);
+        orvtemporalxmp::XMPTemporalMetadataInfo old;
+        old.SetMarkerField(orvtemporalxmp::kMarkerFieldType, "Segmentation");
+        track.AddMarker(old);
+        ops.StoreXMP(packet);
+    }
+    PacketEdits edits;
+    edits.parts = {ParsePart("0+100"), ParsePart("150+200")};
+    edits.replaceParts = true;
+    ApplyEdits(edits, packet);
+
+    orvtemporalxmp::XMPDocOpsTemporal ops;
+    ops.OpenXMP(packet);
+    ASSERT_EQ(ops.TrackCount(), 1u);
+    const auto& track = *ops.TrackListIteratorBegin();
+    std::vector<std::pair<std::string, std::int64_t>> markers;
+    for (auto it = track.MarkerListIteratorBegin(); it != track.MarkerListIteratorEnd(); ++it)
+        markers.emplace_back(*it->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType), it->second.startTime);
+    const std::int64_t frame = XMP_PLUGIN::kMarkerTicksPerSecond / 25;
+    const std::vector<std::pair<std::string, std::int64_t>> expected = {
+        {"Segmentation", 0}, {"Chapter", 7}, {"Segmentation", 150 * frame}};
+    EXPECT_EQ(markers, expected);
+}
+
+} // namespace
+} // namespace mxfxmp::host
