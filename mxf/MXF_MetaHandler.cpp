@@ -80,8 +80,10 @@ void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
 
 void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& packet)
 {
-    // The MXF file is updated first; whether that changed anything has no bearing on the sidecar.
-    UpdateNativeMetadata(packet);
+    // The MXF file is updated first; the sidecar is written whatever came of it, and a failure
+    // to update a file whose AS-11 metadata is maintained is reported after that, so an edit
+    // that did not reach the file never looks like one that did.
+    const UpdateOutcome update = UpdateNativeMetadata(packet);
 
     // The packet is checked before any sidecar is created: a packet that does not parse must not
     // leave an empty sidecar behind, which later reads would take for the file's whole XMP.
@@ -100,11 +102,16 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::stri
         XIO::ReplaceFileContent(*sidecarFile, newPacket, safeUpdate);
         sidecarFile.reset();
     }
+
+    if (update.result == UpdateOutcome::Result::Failed) {
+        throw XMP_Error(update.failedWhileWriting ? kXMPErr_WriteError : kXMPErr_ExternalFailure,
+                        "The MXF file's AS-11 metadata was not updated: " + update.cause);
+    }
 }
 
-void MXF_MetaHandler::UpdateNativeMetadata(const std::string&)
+UpdateOutcome MXF_MetaHandler::UpdateNativeMetadata(const std::string& packet)
 {
-    // The in-place update of the MXF file's AS-11 metadata plugs in here.
+    return UpdateMXFFileDetailed(filePath.c_str(), packet);
 }
 
 void MXF_MetaHandler::FillMetadataFiles(std::vector<std::string>& metadataFiles)

@@ -4,6 +4,7 @@
 // metadata, and the questions about the asset (files, writability, date) are answered here.
 
 #include "plugin/PluginBase.hpp"
+#include "update/UpdateMXFFile.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -45,8 +46,9 @@ public:
 
 private:
     void ComputeSidecarPath();
-    // Writes the packet's AS-11 properties into the MXF file before the sidecar is written.
-    void UpdateNativeMetadata(const std::string& packet);
+    // Writes the packet's AS-11 properties into the MXF file before the sidecar is written;
+    // never throws, the outcome says what happened.
+    UpdateOutcome UpdateNativeMetadata(const std::string& packet);
 
     std::string sidecarPath;
     std::unique_ptr<XMPFiles_IO> sidecarFile;

@@ -3,6 +3,7 @@
 // around the new header metadata, and a fresh random index pack. Each gives the patches to write
 // rather than writing, so the whole update can be checked first.
 
+#include "mxfaccess/Partitions.hpp"
 #include "sdk/mxf/MXFIO/Partition.hpp"
 #include "sdk/mxf/Packs/PartitionPack.hpp"
 #include "sdk/mxf/Packs/RandomIndexPack.hpp"
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace XMP_PLUGIN {
-
-// Every partition of the file by absolute offset, ascending.
-using PartitionMap = std::map<std::uint64_t, MXF::SDK::MXFIO::Partition*>;
 
 // Offset of the status byte in a partition pack key.
 inline constexpr std::uint64_t kPartitionStatusByte = 14;

@@ -1,0 +1,51 @@
+#include "update/UpdateEndFrame.hpp"
+
+#include "sdk/mxf/MXFIO/EssenceReader.hpp"
+#include "sdk/mxf/Metadata/Structural/Structural.hpp"
+
+#include <limits>
+
+namespace XMP_PLUGIN {
+
+namespace SDK = MXF::SDK;
+namespace Structural = MXF::SDK::Metadata::Structural;
+
+namespace {
+
+// The primary package when it is a material package, else the first material package listed.
+Structural::MaterialPackage MaterialPackageOf(const Structural::Preface& preface)
+{
+    if (auto primary = Structural::MaterialPackage::From(preface.primaryPackage())) return primary;
+    const auto storage = preface.contentStorage();
+    if (!storage) return {};
+    for (const auto& package : storage.packages()) {
+        if (auto material = Structural::MaterialPackage::From(package)) return material;
+    }
+    return {};
+}
+
+} // namespace
+
+std::int64_t FramesAt25(std::int64_t numerator, std::int64_t denominator)
+{
+    if (denominator == 0) return 0;
+    // A duration this long is no programme; refuse it rather than wrap.
+    if (numerator > std::numeric_limits<std::int64_t>::max() / 25 ||
+        numerator < std::numeric_limits<std::int64_t>::min() / 25)
+        return 0;
+    return numerator * 25 / denominator;
+}
+
+std::int64_t ComputeEndFrame(const SDK::Metadata::PartitionMetadataHandle& metadata, SDK::MXFIO::Reader& reader)
+{
+    const auto preface = Structural::findPreface(metadata);
+    if (!preface) return 0;
+    const auto package = MaterialPackageOf(preface);
+    if (!package) return 0;
+    const SDK::MXFIO::EssenceReader essence(reader, preface, package, false, true,
+                                            SDK::MXFIO::ContentStorageProfileHandle());
+    const auto duration = essence.duration();
+    return FramesAt25(duration.numerator(), duration.denominator());
+}
+
+} // namespace XMP_PLUGIN
