@@ -1,0 +1,195 @@
+// The segmentation sequence rebuilt from the packet's markers on real header metadata: both
+// worked layouts, the old segment and framework sets gone, markers that are not parts
+// ignored, and refused marker sets leaving the file's sequence whole.
+
+#include "mapping/AS11Export.hpp"
+#include "mapping/Segmentation.hpp"
+#include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
+#include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
+#include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
+#include "tests/fixtures/FixturePresets.hpp"
+#include "tests/mapping/ExportTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace XMP_PLUGIN {
+namespace {
+
+namespace T = MXF::SDK::Types;
+namespace Metadata = MXF::SDK::Metadata;
+namespace S = MXF::SDK::Metadata::Structural;
+namespace Keys = MXF::SDK::Metadata::StructuralMetadataKeys;
+namespace ULs = MXF::SDK::Metadata::StructuralMetadataULs;
+using MXF::SDK::Metadata::AS11::SegmentationMetadataKeys;
+using MXF::SDK::Metadata::AS11::UKDPPMetadataKeys;
+using namespace mxfxmp::exporttest;
+namespace fx = mxfxmp::fixtures;
+
+std::set<T::UUID> InstanceUIDs(const PartitionMetadataHandle& metadata, const T::UniversalLabel& key)
+{
+    std::set<T::UUID> ids;
+    for (const Metadata::MetadataSet* s : metadata->find(key))
+        ids.insert(s->instanceUID());
+    return ids;
+}
+
+std::set<T::UUID> SequenceComponentUIDs(const PartitionMetadataHandle& metadata)
+{
+    std::set<T::UUID> ids;
+    const S::Sequence sequence = FindSegmentationSequence(metadata);
+    for (std::size_t i = 0; i < sequence.structuralComponentsCount(); ++i)
+        ids.insert(sequence.structuralComponent(i).instanceUID());
+    return ids;
+}
+
+fx::FixtureOptions ThreeParts()
+{
+    fx::FixtureOptions o;
+    fx::setFrames(o, 12);
+    o.as11.segmentation = std::vector<fx::SegmentPart>{{1, 2}, {4, 3}, {9, 2}};
+    return o;
+}
+
+SXMPMeta PacketWith(const std::vector<Marker>& markers, const std::string& track = "Markers")
+{
+    SXMPMeta packet;
+    AddMarkerTrack(packet, track, markers);
+    return packet;
+}
+
+TEST(Segmentation, FixtureSequenceIsReadAsWritten)
+{
+    const auto metadata = FixtureMetadata(ThreeParts());
+    EXPECT_EQ(Components(metadata),
+              (std::vector<Component>{Filler(1), Segment(1, 3, 2), Filler(1), Segment(2, 3, 3), Filler(2),
+                                      Segment(3, 3, 2), Filler(1)}));
+}
+
+TEST(Segmentation, WorkedLayoutsReplaceTheOldSequence)
+{
+    const struct {
+        const char* what;
+        std::vector<Marker> markers;
+        std::int64_t endFrame;
+        std::vector<Component> expected;
+        std::int64_t sum;
+    } cases[] = {
+        {"parts with durations", {{0, 100}, {150, 200}}, 500,
+         {Filler(0), Segment(1, 2, 100), Filler(50), Segment(2, 2, 200), Filler(150)}, 300},
+        {"parts without durations", {{10, 0}, {110, 0}}, 300,
+         {Filler(10), Segment(1, 2, 75), Filler(25), Segment(2, 2, 190)}, 265},
+        {"an unmarked part exactly one break long", {{0, 0}, {25, 0}}, 30,
+         {Filler(0), Segment(1, 2, 25), Segment(2, 2, 5)}, 30},
+        {"a last unmarked part at the end frame", {{0, 10}, {40, 0}}, 40,
+         {Filler(0), Segment(1, 2, 10), Filler(30), Segment(2, 2, 0)}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto metadata = FixtureMetadata(ThreeParts());
+        const auto oldComponents = SequenceComponentUIDs(metadata);
+        const auto oldFrameworks = InstanceUIDs(metadata, SegmentationMetadataKeys::as11_segmentation_framework);
+        const auto segmentsBefore = metadata->find(Keys::dmSegment).size();
+        ASSERT_EQ(oldComponents.size(), 7u);
+        ASSERT_EQ(oldFrameworks.size(), 3u);
+
+        const SegmentationTotals totals = WriteSegmentation(metadata, PacketWith(c.markers), c.endFrame);
+        EXPECT_EQ(totals.partCount, 2);
+        EXPECT_EQ(totals.partsDuration, c.sum);
+        EXPECT_TRUE(totals.refusal.empty()) << totals.refusal;
+
+        // What a later read of the rewritten file finds.
+        const auto after = Reparse(metadata);
+        EXPECT_EQ(Components(after), c.expected);
+        for (const auto* old : {&oldComponents, &oldFrameworks})
+            for (const T::UUID& id : *old)
+                EXPECT_EQ(after->findByInstanceUID(id), nullptr) << "an old set is still there";
+        EXPECT_EQ(after->find(SegmentationMetadataKeys::as11_segmentation_framework).size(), 2u);
+        // The DM segments of the static core and UK DPP tracks stay, with their frameworks.
+        EXPECT_EQ(after->find(Keys::dmSegment).size(), segmentsBefore - 3 + 2);
+        EXPECT_EQ(after->find(UKDPPMetadataKeys::ukdpp_framework).size(), 1u);
+    }
+}
+
+TEST(Segmentation, MarkersThatAreNotPartsChangeNothing)
+{
+    SXMPMeta noTrack;
+    SXMPMeta otherTypes = PacketWith({{0, 5, "Chapter"}, {6, 2, "segmentation"}});
+    SXMPMeta otherTrack = PacketWith({{0, 5}}, "Chapters");
+    SXMPMeta emptyTrack = PacketWith({});
+    for (const SXMPMeta* packet : {&noTrack, &otherTypes, &otherTrack, &emptyTrack}) {
+        auto metadata = FixtureMetadata(ThreeParts());
+        const auto before = metadata->serialize(true, 0, true);
+        const SegmentationTotals totals = WriteSegmentation(metadata, *packet, 12);
+        EXPECT_EQ(totals.partCount, 0);
+        EXPECT_TRUE(totals.refusal.empty());
+        EXPECT_EQ(metadata->serialize(true, 0, true), before);
+    }
+}
+
+TEST(Segmentation, OnlySegmentationMarkersOfTheMarkersTrackArePartsInStartOrder)
+{
+    SXMPMeta packet;
+    AddMarkerTrack(packet, "Chapters", {{3, 1}});
+    AddMarkerTrack(packet, "Markers", {{8, 2}, {1, 0, "Comment"}, {2, 3}});
+    auto metadata = FixtureMetadata(ThreeParts());
+    const SegmentationTotals totals = WriteSegmentation(metadata, packet, 12);
+    EXPECT_EQ(totals.partCount, 2);
+    EXPECT_EQ(Components(metadata),
+              (std::vector<Component>{Filler(2), Segment(1, 2, 3), Filler(3), Segment(2, 2, 2), Filler(2)}));
+}
+
+TEST(Segmentation, RefusedMarkersKeepTheFilesSequence)
+{
+    const struct {
+        const char* what;
+        std::vector<Marker> markers;
+        std::int64_t endFrame;
+        std::int64_t rateNumerator = 25;
+    } cases[] = {
+        {"overlapping parts", {{0, 100}, {50, 10}}, 500},
+        {"a part past the end", {{0, 100}, {150, 400}}, 500},
+        {"a marker past the end", {{0, 10}, {600, 0}}, 500},
+        {"unmarked part shorter than a break", {{0, 0}, {20, 0}}, 500},
+        {"no usable frame rate", {{0, 10}}, 500, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto metadata = FixtureMetadata(ThreeParts());
+        const auto before = metadata->serialize(true, 0, true);
+        SXMPMeta packet;
+        AddMarkerTrack(packet, "Markers", c.markers, c.rateNumerator, 1);
+        const SegmentationTotals totals = WriteSegmentation(metadata, packet, c.endFrame);
+        EXPECT_EQ(totals.partCount, 0);
+        EXPECT_FALSE(totals.refusal.empty());
+        EXPECT_EQ(metadata->serialize(true, 0, true), before);
+    }
+}
+
+TEST(Segmentation, FileWithoutSegmentationTimelineTrackStillGetsTotals)
+{
+    fx::FixtureOptions onEventTrack = ThreeParts();
+    onEventTrack.as11.segmentationOnEventTrack = true;
+    for (const fx::FixtureOptions& o : {fx::FixtureOptions{}, onEventTrack}) {
+        auto metadata = FixtureMetadata(o);
+        const auto before = metadata->serialize(true, 0, true);
+        const SegmentationTotals totals = WriteSegmentation(metadata, PacketWith({{0, 100}, {150, 200}}), 500);
+        EXPECT_EQ(totals.partCount, 2);
+        EXPECT_EQ(totals.partsDuration, 300);
+        EXPECT_EQ(metadata->serialize(true, 0, true), before) << "nothing to rebuild, nothing changed";
+    }
+}
+
+TEST(Segmentation, EmptySequenceIsFilled)
+{
+    fx::FixtureOptions o;
+    o.as11.segmentation = std::vector<fx::SegmentPart>{};
+    auto metadata = FixtureMetadata(o);
+    ASSERT_TRUE(Components(metadata).empty());
+    WriteSegmentation(metadata, PacketWith({{1, 1}}), 3);
+    EXPECT_EQ(Components(Reparse(metadata)), (std::vector<Component>{Filler(1), Segment(1, 1, 1), Filler(1)}));
+}
+
+} // namespace
+} // namespace XMP_PLUGIN
