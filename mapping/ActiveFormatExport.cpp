@@ -1,9 +1,9 @@
 #include "mapping/ActiveFormatExport.hpp"
 
 #include "mapping/AS11Namespaces.hpp"
+#include "mapping/ActiveFormat.hpp"
 #include "mapping/ActiveFormatCoding.hpp"
 #include "sdk/mxf/Metadata/MetadataSet.hpp"
-#include "sdk/mxf/Metadata/Structural/Structural.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
 
 #include <string>
@@ -12,32 +12,9 @@ namespace XMP_PLUGIN {
 
 namespace Types = MXF::SDK::Types;
 namespace Metadata = MXF::SDK::Metadata;
-namespace StructuralMetadataKeys = Metadata::StructuralMetadataKeys;
 namespace StructuralMetadataULs = Metadata::StructuralMetadataULs;
 
 namespace {
-
-Metadata::MetadataSet* PictureDescriptor(const Metadata::PartitionMetadata& metadata)
-{
-    for (const auto& key : {StructuralMetadataKeys::cdciEssenceDescriptor, StructuralMetadataKeys::mpeg2VideoDescriptor}) {
-        const auto sets = metadata.find(key);
-        if (!sets.empty())
-            return sets.back();
-    }
-    return nullptr;
-}
-
-FileVersion VersionOf(const Metadata::PartitionMetadata& metadata)
-{
-    try {
-        const auto preface = Metadata::Structural::findPreface(metadata);
-        if (const auto version = preface ? preface.version() : std::nullopt)
-            return {version->major, version->minor};
-    } catch (...) {
-        // An unreadable version counts as absent: the early coding.
-    }
-    return {};
-}
 
 // ST 2016-1 codes are four bits; a larger number shifted into the byte would name another code.
 constexpr std::int32_t kLargestAFDCode = 0x0F;
@@ -49,7 +26,7 @@ void ExportActiveFormat(const Metadata::PartitionMetadataHandle& metadata, const
     try {
         if (!metadata)
             return;
-        Metadata::MetadataSet* descriptor = PictureDescriptor(*metadata);
+        Metadata::MetadataSet* descriptor = FindPictureDescriptor(*metadata);
         if (descriptor == nullptr)
             return;
         XMP_Int32 code = 0;
@@ -59,7 +36,7 @@ void ExportActiveFormat(const Metadata::PartitionMetadataHandle& metadata, const
             return;
         std::string ratio;
         const bool wide = packet.ReadText(kAS11UKDPPNS, "as11u:pictureRatio", &ratio) && IsWidePictureRatio(ratio);
-        const std::uint8_t byte = EncodeActiveFormat(code, VersionOf(*metadata), wide);
+        const std::uint8_t byte = EncodeActiveFormat(code, ReadFileVersion(*metadata), wide);
         descriptor->element(StructuralMetadataULs::activeFormatDescriptor).set(Types::UInt8(byte), false);
     } catch (...) {
         // The active format is a detail of the picture: without it the export still stands.

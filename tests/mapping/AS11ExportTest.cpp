@@ -4,6 +4,7 @@
 // itself, and the totals follow the segmentation markers only when there are some.
 
 #include "mapping/AS11Export.hpp"
+#include "mapping/AS11Import.hpp"
 #include "mapping/AS11Namespaces.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
@@ -11,6 +12,8 @@
 #include "tests/mapping/ExportTestSupport.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace XMP_PLUGIN {
 namespace {
@@ -231,6 +234,49 @@ TEST(AS11Export, PacketThatDoesNotParseFailsBeforeAnyChange)
     const auto before = metadata->serialize(true, 0, true);
     EXPECT_THROW(ApplyPacketToHeaderMetadata(metadata, "<rdf:RDF><unclosed", 0), XMP_Error);
     EXPECT_EQ(metadata->serialize(true, 0, true), before);
+}
+
+TEST(AS11Export, ImportedPacketExportsBackToTheSameMetadata)
+{
+    // What a read gives, stored again unchanged, must not change a single item of the file:
+    // every kind's export is the inverse of its import.
+    fx::FixtureOptions o = DistinctOptions();
+    o.essence.activeFormatDescriptor = 0x50; // code 10 without the 16:9 flag, as the 4:3 ratio says
+    auto original = FixtureMetadata(o);
+    SXMPMeta packet;
+    ImportAS11Metadata(original, packet);
+    auto metadata = FixtureMetadata(o);
+    ApplyPacketToHeaderMetadata(metadata, Serialize(packet), 0);
+    const auto after = Reparse(metadata);
+    const auto before = original->sets();
+    const auto now = after->sets();
+    ASSERT_EQ(before.size(), now.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i]->name());
+        for (const auto& e : before[i]->elements()) {
+            if (!e->label() || !e->hasValue())
+                continue;
+            const auto* again = now[i]->findElement(*e->label());
+            ASSERT_NE(again, nullptr) << e->label()->toString();
+            EXPECT_TRUE(std::ranges::equal(again->bytes(), e->bytes())) << e->label()->toString();
+        }
+    }
+}
+
+TEST(AS11Export, MarkersThatCannotBeReadFailTheWholeApply)
+{
+    // A "Markers" track whose marker has no start time: the temporal library refuses it, and
+    // the update must not go on with the properties alone.
+    const std::string packet =
+        R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+        R"(<rdf:Description rdf:about="" xmlns:temporal="http://ns.brimtarn.velto/xmp/temporal/")"
+        R"( xmlns:as11c="http://www.amwa.tv/mxf/as/11/core/" as11c:seriesTitle="Not written alone">)"
+        R"(<temporal:tracks><rdf:Seq><rdf:li rdf:parseType="Resource">)"
+        R"(<temporal:name>Markers</temporal:name><temporal:markers><rdf:Seq><rdf:li rdf:parseType="Resource">)"
+        R"(<temporal:field7>Segmentation</temporal:field7></rdf:li></rdf:Seq></temporal:markers>)"
+        R"(</rdf:li></rdf:Seq></temporal:tracks></rdf:Description></rdf:RDF>)";
+    auto metadata = FixtureMetadata();
+    EXPECT_THROW(ApplyPacketToHeaderMetadata(metadata, packet, 100), std::exception);
 }
 
 TEST(AS11Export, TotalsFollowTheMarkersOnlyWhenThereAreParts)
