@@ -2,12 +2,10 @@
 
 namespace XMP_PLUGIN {
 
-void CollectPartitions(MXF::SDK::MXFIO::Reader& reader, PartitionMap& partitions)
-{
-    // The reader refuses links that do not lead strictly backwards, so the walk ends.
-    for (auto* partition = reader.lastPartition(); partition; partition = reader.previousPartition(*partition)) {
-        partitions.emplace(partition->partitionAbsoluteOffset(), partition);
-    }
+void CollectPartitions(MXF::SDK::MXFIO::Reader2& reader, PartitionMap& partitions) {
+    // The reader refuses links that do not lead strictly backwards, so this walk ends.
+    for (MXF::SDK::MXFIO::Partition* p = reader.lastPartition(); p; p = reader.previousPartition(*p))
+        partitions.emplace(p->partitionAbsoluteOffset(), p);
 }
 
 } // namespace XMP_PLUGIN

@@ -1,7 +1,7 @@
 #pragma once
-// Every partition of an MXF file by absolute offset, as an update needs them.
+// Every partition of an MXF file by the file offset of its pack, for the update, which
+// rewrites partition packs and the random index pack.
 
-#include "sdk/mxf/MXFIO/Partition.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
 
 #include <cstdint>
@@ -9,13 +9,12 @@
 
 namespace XMP_PLUGIN {
 
-// Ascending by offset, one entry per offset. The partitions belong to the reader and are valid
-// while it lives; the map owns only its entries.
+// Ascending by offset, one entry per offset. The partitions belong to the reader that
+// found them and are valid while it lives.
 using PartitionMap = std::map<std::uint64_t, MXF::SDK::MXFIO::Partition*>;
 
-// Walks back from the last partition through the PreviousPartition links and adds each one;
-// of two partitions that report the same offset, the one met first (nearer the end) stays.
-// Failures of the reader pass to the caller.
-void CollectPartitions(MXF::SDK::MXFIO::Reader& reader, PartitionMap& partitions);
+// Adds every partition of the file to `partitions`, walking back from the last one. An
+// offset already in the map keeps its entry. Exceptions of the reader pass to the caller.
+void CollectPartitions(MXF::SDK::MXFIO::Reader2& reader, PartitionMap& partitions);
 
 } // namespace XMP_PLUGIN

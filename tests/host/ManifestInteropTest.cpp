@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "host/PluginManifest.hpp"
 #include "tests/support/TestFiles.hpp"
@@ -37,6 +39,40 @@ TEST(ManifestInteropTest, EveryInteropMXFFilePassesTheManifestCheck)
         }
     }
     EXPECT_GT(files, 0);
+}
+
+} // namespace
+
+namespace {
+
+std::string HostOutput(const std::string& arguments)
+{
+    mxfxmp::test::ScratchDir dir;
+    const auto host = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mxfxmp";
+    const std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES '" + host.string() +
+                                "' " + arguments + " >'" + (dir / "out").string() +
+                                "' 2>/dev/null </dev/null";
+    if (std::system(command.c_str()) != 0)
+        return "(failed)";
+    return mxfxmp::test::readFile(dir / "out");
+}
+
+// The folder the host registers is the one the plug-in's AS-11 reading uses: from the default
+// folder the values arrive, from an empty one the packet keeps only its identifier.
+TEST(HostInteropTest, DictionariesFolderReachesThePlugin)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    mxfxmp::test::ScratchDir dir;
+    const auto media = dir / "a.mxf";
+    std::filesystem::copy_file(mxfxmp::test::interopDir() / "a_ukdpp_full_3parts_1080i50.mxf", media);
+    std::filesystem::create_directory(dir / "empty");
+
+    const std::string usual = HostOutput("read '" + media.string() + "'");
+    EXPECT_NE(usual.find("as11c:programmeTitle="), std::string::npos) << usual;
+    const std::string without =
+        HostOutput("--dictionaries '" + (dir / "empty").string() + "' read '" + media.string() + "'");
+    EXPECT_NE(without.find("dc:identifier="), std::string::npos) << without;
+    EXPECT_EQ(without.find("as11c:"), std::string::npos) << without;
 }
 
 } // namespace

@@ -194,6 +194,11 @@ TEST(MXFHandler, WritableWithoutSidecarLeavesNothingBehind)
 
     auto nowhere = Handler(dir / "missing-folder" / "clip.mxf");
     EXPECT_FALSE(nowhere.IsMetadataWritable());
+
+    // A folder where the sidecar belongs can never be written as one.
+    fs::remove(dir / "clip.mxf.xmp");
+    fs::create_directory(dir / "clip.mxf.xmp");
+    EXPECT_FALSE(handler.IsMetadataWritable());
 }
 
 // Which date the asset reports: the later one when the media file is small or ends with a

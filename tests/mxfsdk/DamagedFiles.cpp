@@ -92,7 +92,7 @@ Bytes ValidFixture()
     return Bytes(file.begin(), file.end());
 }
 
-std::vector<DamagedFile> DamagedFiles()
+std::vector<DamagedFile> DamagedFiles(bool everyByte)
 {
     const Bytes valid = ValidFixture();
     const auto& header = g_layout.partitions.at(0);
@@ -200,13 +200,22 @@ std::vector<DamagedFile> DamagedFiles()
 
     // Cuts: inside the header metadata every cut, at any byte, leaves the header byte count
     // past the end of the file.
-    for (std::size_t at = metadataStart + 1; at < metadataEnd; ++at)
+    std::vector<std::size_t> cuts;
+    if (everyByte) {
+        for (std::size_t at = metadataStart + 1; at < metadataEnd; ++at)
+            cuts.push_back(at);
+    } else {
+        for (const Item& i : items)
+            for (std::size_t at : {i.offset + 1, i.offset + 17, i.end() - 1})
+                cuts.push_back(at);
+    }
+    for (std::size_t at : cuts)
         cases.push_back({"cut at " + std::to_string(at), Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(at)), true});
     // Cuts before the header metadata (in the pack) and after it leave files that may or may
     // not still read; they must not crash.
     std::vector<std::size_t> cleanCuts = {static_cast<std::size_t>(g_layout.partitions[1].essence.offset + 5),
                                            static_cast<std::size_t>(footer.offset + 30), valid.size() - 1};
-    for (std::size_t at = 0; at < metadataStart; at += 3)
+    for (std::size_t at = 0; at < metadataStart; at += everyByte ? 3 : 41)
         cleanCuts.push_back(at);
     for (std::size_t at : cleanCuts)
         cases.push_back({"cut at " + std::to_string(at), Bytes(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(at)), false});

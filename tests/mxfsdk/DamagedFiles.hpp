@@ -21,8 +21,9 @@ struct DamagedFile {
 // partition of frames, a footer with an index table, a RIP.
 std::vector<std::uint8_t> ValidFixture();
 
-// One case per kind of damage, plus the file cut at every byte of the header metadata, at every
-// third byte of the header partition pack, inside essence and inside the footer.
-std::vector<DamagedFile> DamagedFiles();
+// One case per kind of damage, plus the file cut at every byte of the header metadata (or, with
+// everyByte false, only around each of its KLV packets: a few dozen cuts, for tests that write
+// each case to disk), in the header partition pack, inside essence and inside the footer.
+std::vector<DamagedFile> DamagedFiles(bool everyByte = true);
 
 } // namespace sdktest

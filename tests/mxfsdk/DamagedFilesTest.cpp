@@ -54,7 +54,8 @@ TEST(DamagedFiles, TheValidFixtureReadsCleanly)
 TEST(DamagedFiles, EveryCaseFailsCleanly)
 {
     const auto cases = sdktest::DamagedFiles();
-    ASSERT_GT(cases.size(), 30u);
+    ASSERT_GT(cases.size(), 1000u);
+    EXPECT_LT(sdktest::DamagedFiles(false).size(), cases.size() / 10) << "the short table stays short";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {

@@ -71,6 +71,7 @@ TEST(FileData, WidePathsWithNonAsciiNamesOpen)
     DataIO::File::FileDataSource source(wide, -1);
     EXPECT_EQ(source.size(), 3u);
     EXPECT_THROW(DataIO::File::FileDataSource(dir / "missing.mxf", -1), Exceptions::BaseException);
+    EXPECT_THROW(DataIO::File::FileDataSource(dir.path(), -1), Exceptions::BaseException);
 }
 
 } // namespace

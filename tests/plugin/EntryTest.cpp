@@ -168,6 +168,58 @@ TEST_F(EntryTest, NullInstanceKeepsTheEntrysCodeWithoutMessage)
     EXPECT_EQ(api.deleteHandlerInstance(nullptr, &record), -1);
 }
 
+// Hosts are trusted to pass these, but a null one must not crash the process: the entry keeps
+// its code and touches nothing.
+TEST_F(EntryTest, NullTextsAndOutPointersKeepTheEntrysCode)
+{
+    XMP_PluginHandle handle = Create();
+    XMP_PluginHandle created = nullptr;
+    XMP_Bool flag = 0;
+    const std::vector<std::tuple<const char*, std::int32_t,
+                                 std::function<std::int32_t(ErrorRecord*)>>>
+        calls = {
+            {"Create, no uid", 503,
+             [&](ErrorRecord* r) {
+                 return api.createHandlerInstance(nullptr, "p", 0, 0, 0, &created, r);
+             }},
+            {"Create, no path", 503,
+             [&](ErrorRecord* r) {
+                 return api.createHandlerInstance(kTestHandlerName, nullptr, 0, 0, 0, &created, r);
+             }},
+            {"Create, no out handle", 503,
+             [&](ErrorRecord* r) {
+                 return api.createHandlerInstance(kTestHandlerName, "p", 0, 0, 0, nullptr, r);
+             }},
+            {"Match, no path", 510,
+             [&](ErrorRecord* r) {
+                 return api.matchFileFormat(kTestHandlerName, nullptr, nullptr, &flag, r);
+             }},
+            {"Match, no answer", 510,
+             [&](ErrorRecord* r) {
+                 return api.matchFileFormat(kTestHandlerName, "p", nullptr, nullptr, r);
+             }},
+            {"Folder, no leaf", 511,
+             [&](ErrorRecord* r) {
+                 return api.matchFolderFormat(kTestHandlerName, "a", "b", "c", nullptr, &flag, r);
+             }},
+            {"Read, no out text", 505,
+             [&](ErrorRecord* r) { return api.readPacket(handle, nullptr, nullptr, r); }},
+            {"Store, no packet", 506,
+             [&](ErrorRecord* r) { return api.storePacket(handle, nullptr, 0, nullptr, r); }},
+            {"Notifier, no record", 508,
+             [&](ErrorRecord* r) { return api.setErrorNotifier(handle, nullptr, r); }},
+        };
+    for (const auto& [name, code, call] : calls) {
+        ErrorRecord record{0, 0, nullptr};
+        EXPECT_EQ(call(&record), code) << name;
+        EXPECT_EQ(record.message, nullptr) << name;
+    }
+    EXPECT_EQ(created, nullptr);
+    EXPECT_TRUE(script.lastMatchPath.empty());
+    EXPECT_TRUE(script.storedPacket.empty());
+    Delete(handle);
+}
+
 TEST_F(EntryTest, CreateForwardsArgumentsInTheCreatorsOrder)
 {
     XMP_PluginHandle handle = nullptr;

@@ -277,4 +277,16 @@ TEST(HostServicesTest, AllocatorFailureRaisesTheHostsError)
     EXPECT_EQ(host.allocations, std::vector<std::uint32_t>{5});
 }
 
+// A host that reports success without a buffer must not have the text copied to address 0.
+TEST(HostServicesTest, AllocatorSuccessWithoutABufferIsAnError)
+{
+    FakeHost host;
+    host.textSuite.allocateBuffer = [](void** buffer, std::uint32_t, ErrorRecord*) {
+        *buffer = nullptr;
+    };
+    XMP_PLUGIN::HostServices services;
+    ASSERT_TRUE(services.SetHostAPI(&host.table));
+    EXPECT_THROW(services.AllocateText(5), XMP_Error);
+}
+
 } // namespace

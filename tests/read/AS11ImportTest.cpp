@@ -238,6 +238,47 @@ TEST_F(AS11Import, ActiveFormatByFileVersion)
     }
 }
 
+// The descriptor whose byte counts is the last CDCI one, else the last MPEG-2 video one.
+TEST_F(AS11Import, ActiveFormatOfWhichDescriptor)
+{
+    using Extra = fx::EssenceOptions::ExtraPictureDescriptor;
+    struct Case {
+        const char* what;
+        bool mainIsMPEG2;
+        std::optional<std::uint8_t> mainByte;
+        std::vector<Extra> extra;
+        std::optional<std::string> afd;
+    };
+    const Case cases[] = {
+        {"CDCI before an MPEG-2 descriptor", false, 0x54, {{true, 0x48}}, "10"},
+        {"the last of two CDCI descriptors", false, 0x54, {{false, 0x48}}, "9"},
+        {"MPEG-2 alone", true, 0x48, {}, "9"},
+        {"the last CDCI has no byte", false, std::nullopt, {{true, 0x48}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        fx::FixtureOptions options;
+        options.essence.mpeg2VideoDescriptor = c.mainIsMPEG2;
+        options.essence.activeFormatDescriptor = c.mainByte;
+        options.essence.extraPictureDescriptors = c.extra;
+        const auto meta = Import(options);
+        ASSERT_TRUE(meta) << c.what;
+        EXPECT_EQ(Text(*meta, "as11s:afd"), c.afd) << c.what;
+    }
+}
+
+TEST_F(AS11Import, OnlyTheFirstCoreFrameworkSetIsRead)
+{
+    const fx::UL coreSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                            0x0d, 0x01, 0x07, 0x01, 0x0b, 0x01, 0x01, 0x00};
+    const fx::UL seriesTitle = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01,
+                                0x0d, 0x01, 0x07, 0x01, 0x0b, 0x01, 0x01, 0x01};
+    fx::FixtureOptions options;
+    options.extraSets.push_back({coreSet, {{seriesTitle, {0x00, 'S', 0x00, 'e', 0x00, 'c', 0x00, 0x00}}}});
+    const auto meta = Import(options);
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(Text(*meta, "as11c:seriesTitle"), "Fixture Series");
+}
+
 TEST_F(AS11Import, FinalMetadataIsTakenSearchingBackFromTheFooter)
 {
     // A single-pass file: open header, the completed copy in the footer.

@@ -3,6 +3,7 @@
 // route around (a random index pack that lies) gives all the values; none gives a part of them.
 
 #include "mxf/MXF_MetaHandler.hpp"
+#include "tests/mxfsdk/DamagedFiles.hpp"
 #include "tests/read/ReadSupport.hpp"
 #include "tests/support/TestFiles.hpp"
 
@@ -114,6 +115,45 @@ TEST(DamagedRead, EveryDamagedFileGivesAPacketWithoutAS11Values)
         ASSERT_NO_THROW(meta.ParsePacket(packet));
         const std::size_t imported = AS11PropertyNames(meta).size();
         EXPECT_EQ(imported, damage.recoverable ? 48u : 0u);
+    }
+}
+
+// The SDK's own table of damaged files, through the whole read: never an exception, and the
+// AS-11 values all there or none of them. The SDK's tests try the file cut at every byte; here
+// every seventh cut is enough to cross each item and set boundary of the read path.
+TEST(DamagedRead, TheSDKsDamagedFilesTable)
+{
+    mxfxmp::test::UseBuiltDictionaries();
+    ScratchDir dir;
+    const auto media = dir / "clip.mxf";
+    const auto valid = sdktest::ValidFixture();
+    mxfxmp::test::writeFile(media, std::string(valid.begin(), valid.end()));
+    std::size_t complete = 0;
+    {
+        MXF_MetaHandler handler(media.string(), 0, 0, 0);
+        std::string packet;
+        handler.ReadPacket(nullptr, packet);
+        SXMPMeta meta;
+        meta.ParsePacket(packet);
+        complete = AS11PropertyNames(meta).size();
+        ASSERT_GT(complete, 40u);
+    }
+    std::size_t cut = 0;
+    for (const auto& damaged : sdktest::DamagedFiles()) {
+        if (damaged.name.rfind("cut at ", 0) == 0 && cut++ % 7 != 0)
+            continue;
+        SCOPED_TRACE(damaged.name);
+        mxfxmp::test::writeFile(media, std::string(damaged.bytes.begin(), damaged.bytes.end()));
+        MXF_MetaHandler handler(media.string(), 0, 0, 0);
+        std::string packet;
+        ASSERT_NO_THROW(handler.ReadPacket(nullptr, packet));
+        SXMPMeta meta;
+        ASSERT_NO_THROW(meta.ParsePacket(packet));
+        const std::size_t imported = AS11PropertyNames(meta).size();
+        if (damaged.mustFail)
+            EXPECT_EQ(imported, 0u);
+        else
+            EXPECT_TRUE(imported == 0 || imported == complete) << imported;
     }
 }
 

@@ -37,7 +37,13 @@ CommandResult run(const std::string& command)
     return r;
 }
 
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const std::filesystem::path& p)
+{
+    std::string q = "'";
+    q += p.string();
+    q += '\'';
+    return q;
+}
 
 // Everything the interop checks look at: simple values with awkward text, an ordered array,
 // a language alternative, a struct, a qualified item and a URI.

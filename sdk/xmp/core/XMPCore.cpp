@@ -122,16 +122,29 @@ void visitLeaves(const XMPMetaObject& meta, const XMPNode& node, const std::stri
 {
     if (node.kind == NodeKind::Simple)
         visit(context, schema.c_str(), path.c_str(), node.value.c_str(), node.options());
+    // Paths are built by appending: GCC 12 at -O3 warns falsely about chains of operator+.
     for (std::size_t i = 0; i < node.children.size(); ++i) {
         const XMPNode& c = node.children[i];
-        const std::string step = node.kind == NodeKind::Array
-                                     ? "[" + std::to_string(i + 1) + "]"
-                                     : "/" + prefixFor(meta, c.ns) + ":" + c.name;
-        visitLeaves(meta, c, schema, path + step, context, visit);
+        std::string childPath = path;
+        if (node.kind == NodeKind::Array) {
+            childPath += '[';
+            childPath += std::to_string(i + 1);
+            childPath += ']';
+        } else {
+            childPath += '/';
+            childPath += prefixFor(meta, c.ns);
+            childPath += ':';
+            childPath += c.name;
+        }
+        visitLeaves(meta, c, schema, childPath, context, visit);
     }
     for (const XMPNode& q : node.qualifiers) {
-        const std::string prefix = q.ns == xmp_ns::kXML ? std::string("xml") : prefixFor(meta, q.ns);
-        visitLeaves(meta, q, schema, path + "/?" + prefix + ":" + q.name, context, visit);
+        std::string qualifierPath = path;
+        qualifierPath += "/?";
+        qualifierPath += q.ns == xmp_ns::kXML ? std::string("xml") : prefixFor(meta, q.ns);
+        qualifierPath += ':';
+        qualifierPath += q.name;
+        visitLeaves(meta, q, schema, qualifierPath, context, visit);
     }
 }
 

@@ -95,6 +95,15 @@ const XMPNode* XMPMetaObject::find(std::string_view ns, std::string_view path) c
     return node;
 }
 
+XMPNode* XMPMetaObject::findMutable(std::string_view ns, std::string_view path)
+{
+    const auto chain = steps(ns, path);
+    XMPNode* node = model_.findProperty(chain[0].ns, chain[0].name);
+    for (std::size_t i = 1; node && i < chain.size(); ++i)
+        node = selectChild(*node, chain[i]);
+    return node;
+}
+
 const XMPNode& XMPMetaObject::findArray(std::string_view ns, std::string_view arrayPath, bool* found) const
 {
     static const XMPNode empty = [] {
@@ -253,7 +262,7 @@ void XMPMetaObject::appendItem(std::string_view ns, std::string_view arrayPath,
         if (probe.form != existing->form)
             throw XMP_Error(kXMPErr_BadOptions, "AppendItem: the array exists with another form");
     }
-    auto* array = const_cast<XMPNode*>(find(ns, arrayPath));
+    XMPNode* array = findMutable(ns, arrayPath);
     XMPNode item;
     item.value.assign(itemValue);
     item.isURI = (itemOptions & kXMP_PropValueIsURI) != 0;

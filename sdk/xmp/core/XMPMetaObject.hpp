@@ -53,6 +53,7 @@ public:
 
 private:
     std::vector<PathStep> steps(std::string_view ns, std::string_view path) const;
+    XMPNode* findMutable(std::string_view ns, std::string_view path);
     void writeAlong(const std::vector<PathStep>& chain, std::string_view path,
                     std::string_view value, XMP_OptionBits options);
 

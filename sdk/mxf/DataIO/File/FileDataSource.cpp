@@ -29,6 +29,10 @@ FileDataSource::~FileDataSource()
 void FileDataSource::Open(const std::filesystem::path& path, std::int64_t bufferSize)
 {
     name_ = path.string();
+    // A directory opens for reading on POSIX and then reports a nonsense size.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw BaseException("cannot open \"" + name_ + "\" for reading: it is a directory");
     file_ = detail::OpenFile(path, "rb");
     if (!file_)
         throw BaseException("cannot open \"" + name_ + "\" for reading: " + detail::LastError());
