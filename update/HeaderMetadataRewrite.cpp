@@ -105,9 +105,12 @@ std::optional<RewritePlan> PlanRewriteInPlace(const std::vector<std::uint8_t>& n
     if (!fillSpec) return std::nullopt;
     RewritePlan r;
     r.where = RewritePlan::Where::InPlace;
-    Append(r.plan, fill.metadataOffset, newMetadata, "header metadata");
-    Append(r.plan, fill.metadataOffset + newMetadata.size(),
-           SDK::Utils::FillKLVBytes(fillSpec->wholeLength, fillSpec->berWidth), "fill after the header metadata");
+    // One write of metadata and fill together: there is no moment at which new metadata is
+    // followed by the tail of the old one.
+    std::vector<std::uint8_t> span = newMetadata;
+    const auto fillBytes = SDK::Utils::FillKLVBytes(fillSpec->wholeLength, fillSpec->berWidth);
+    span.insert(span.end(), fillBytes.begin(), fillBytes.end());
+    Append(r.plan, fill.metadataOffset, std::move(span), "header metadata and the fill after it");
     r.writable.push_back({fill.metadataOffset, newMetadata.size() + fillSpec->wholeLength});
     return r;
 }
