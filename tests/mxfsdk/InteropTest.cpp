@@ -265,3 +265,58 @@ TEST(InteropTyped, AS11ValuesDecodeWithTheirDictionaryTypes)
 }
 
 } // namespace
+
+namespace {
+
+// The segmentation of each file as its README lists it: part/total at offset+duration, offsets
+// counted from the start of the segmentation track as the running sum of component durations.
+TEST(InteropTyped, SegmentationPartsMatchTheReadme)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    struct Part {
+        std::uint16_t number, total;
+        std::int64_t offset, duration;
+        bool operator==(const Part&) const = default;
+    };
+    const std::pair<std::string, std::vector<Part>> files[] = {
+        {"a_ukdpp_full_3parts_1080i50", {{1, 3, 3, 1}, {2, 3, 4, 1}, {3, 3, 5, 1}}},
+        {"c_core_only_1080i50", {{1, 1, 0, 1}}},
+        {"e_d10_ukdpp_sd_2parts", {{1, 2, 0, 1}, {2, 2, 2, 1}}},
+        {"g2_ukdpp_single_pass_footer_metadata", {{1, 2, 0, 1}, {2, 2, 2, 1}}},
+    };
+    const Types::UniversalLabel partNumber("06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.02.01.01");
+    const Types::UniversalLabel partTotal("06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.02.01.02");
+    for (const auto& [name, expected] : files) {
+        SCOPED_TRACE(name);
+        DataIO::File::FileDataSource source(mxfxmp::test::interopDir() / (name + ".mxf"), -1);
+        MXFIO::Reader2 reader(source, sdktest::AS11Dictionary(), 65536);
+        auto metadata = reader.backwardFirstPartitionWithFinalMetadata()->headerMetadata();
+        const S::Preface preface = S::findPreface(*metadata);
+        S::Sequence sequence;
+        for (const auto& package : preface.contentStorage().packages())
+            for (const auto& track : S::getAllTimelineTracks(package))
+                if (track.name() && track.name()->value() == u"AS_11_Segmentation")
+                    sequence = track.sequence();
+        ASSERT_TRUE(sequence);
+        std::vector<Part> parts;
+        std::int64_t position = 0;
+        for (std::size_t i = 0; i < sequence.structuralComponentsCount(); ++i) {
+            const S::StructuralComponent component = sequence.structuralComponent(i);
+            ASSERT_TRUE(component);
+            ASSERT_TRUE(component.duration());
+            EXPECT_EQ(component.dataDefinition(), Metadata::DataDefinitionULs::descriptiveMetadata);
+            if (const S::DMSegment segment = S::DMSegment::From(component)) {
+                Types::Visitors::GetVisitor<Types::UInt16> number, total;
+                segment.dmFramework()->element(partNumber).value()->accept(number);
+                segment.dmFramework()->element(partTotal).value()->accept(total);
+                parts.push_back({number.value().value(), total.value().value(), position, *component.duration()});
+            } else {
+                EXPECT_EQ(component.key(), Metadata::StructuralMetadataKeys::fillerObject);
+            }
+            position += *component.duration();
+        }
+        EXPECT_EQ(parts, expected);
+    }
+}
+
+} // namespace
