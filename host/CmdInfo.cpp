@@ -54,14 +54,14 @@ int RunInfo(const GlobalOptions& global, const InfoOptions& options)
         return kExitSuccess;
     }
     std::cout << "format answer: " << (accepted ? "accepted" : "not accepted") << '\n';
-    if (!passes || !accepted) {
-        std::cout << "metadata files: (not an MXF file the handler accepts)\n";
-        return kExitSuccess;
-    }
-
     auto instance = session.Open(options.file, kOpenForRead);
     PrintList("metadata files", instance->MetadataFiles());
     PrintList("associated resources", instance->AssociatedResources());
+    if (!passes || !accepted) {
+        // A host would not hand this file to the handler: ask it nothing that touches files.
+        std::cout << "(not an MXF file the handler accepts: no date or writability)\n";
+        return kExitSuccess;
+    }
     const auto date = instance->ModificationDate();
     std::cout << "modification date: " << (date ? FormatDate(*date) : "(unknown)") << '\n';
     std::cout << "writable: " << (instance->IsMetadataWritable() ? "yes" : "no") << '\n';

@@ -236,6 +236,10 @@ TEST_F(HostDrivingTest, InfoListsWhatTheHandlerAnswers)
     const Outcome refused = RunHost(plugin + "info" + Quoted(shortFile));
     EXPECT_TRUE(Contains(refused.out, "manifest check: passes")) << refused.out;
     EXPECT_TRUE(Contains(refused.out, "format answer: not accepted")) << refused.out;
+    // The lists are still given, for information; date and writability are not asked.
+    EXPECT_TRUE(Contains(refused.out, "associated resources:\n  " + shortFile + ".xmp\n"))
+        << refused.out;
+    EXPECT_FALSE(Contains(refused.out, "writable:")) << refused.out;
     const Outcome read = RunHost(plugin + "read" + Quoted(shortFile));
     EXPECT_EQ(read.status, 1);
     EXPECT_EQ(read.err, "mxfxmp: " + shortFile + ": the plug-in's format check does not accept it\n");
