@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace xmp_core {
 
@@ -108,32 +110,49 @@ private:
             out_ += indent_;
     }
 
-    static void collectNamespaces(const XMPNode& node, std::vector<std::string>& uris)
+    // Namespaces in the order they first appear; hashed, so packets with many namespaces
+    // still serialise in linear time.
+    class NamespaceList {
+    public:
+        void add(std::string_view uri)
+        {
+            if (seen_.insert(uri).second)
+                order_.push_back(uri);
+        }
+        const std::vector<std::string_view>& order() const { return order_; }
+
+    private:
+        std::unordered_set<std::string_view> seen_;
+        std::vector<std::string_view> order_;
+    };
+
+    static void collectNamespaces(const XMPNode& node, NamespaceList& uris)
     {
         // xml is built in and rdf is declared on rdf:RDF (rdf:type is a property like any other).
-        if (!node.ns.empty() && node.ns != xmp_ns::kXML && node.ns != xmp_ns::kRDF &&
-            std::find(uris.begin(), uris.end(), node.ns) == uris.end())
-            uris.push_back(node.ns);
+        if (!node.ns.empty() && node.ns != xmp_ns::kXML && node.ns != xmp_ns::kRDF)
+            uris.add(node.ns);
         for (const auto& q : node.qualifiers)
             collectNamespaces(q, uris);
         for (const auto& c : node.children)
             collectNamespaces(c, uris);
     }
 
+    const std::string& prefixFor(std::string_view uri) const { return prefixes_.find(uri)->second; }
+
     // Registered prefixes first, then the packet's own, then generated ones; never two URIs
     // under one prefix.
     void assignPrefixes()
     {
-        std::vector<std::string> uris;
+        NamespaceList uris;
         for (const auto& p : object_.model().properties)
             collectNamespaces(p, uris);
         std::set<std::string, std::less<>> taken{"rdf", "xml", "xmlns"};
-        std::vector<std::string> pending;
-        for (const auto& uri : uris) {
+        std::vector<std::string_view> pending;
+        for (const auto uri : uris.order()) {
             auto prefix = NamespaceRegistry::instance().prefixOf(uri);
             if (prefix && !taken.count(*prefix)) {
                 taken.insert(*prefix);
-                prefixes_[uri] = *prefix;
+                prefixes_.emplace(uri, *prefix);
             } else {
                 pending.push_back(uri);
             }
@@ -151,7 +170,7 @@ private:
             for (int n = 1; taken.count(prefix); ++n)
                 prefix = base + std::to_string(n);
             taken.insert(prefix);
-            prefixes_[uri] = prefix;
+            prefixes_.emplace(uri, prefix);
         }
     }
 
@@ -161,7 +180,7 @@ private:
             return "xml:" + node.name;
         if (node.ns == xmp_ns::kRDF)
             return "rdf:" + node.name;
-        return prefixes_.at(node.ns) + ":" + node.name;
+        return prefixFor(node.ns) + ":" + node.name;
     }
 
     void attribute(std::string_view name, std::string_view value)
@@ -180,12 +199,16 @@ private:
         out_ += xmp_ns::kRDF;
         out_ += "\">";
         // One description per namespace, in the order the namespaces first appear.
-        std::vector<std::string> schemas;
-        for (const auto& p : object_.model().properties)
-            if (std::find(schemas.begin(), schemas.end(), p.ns) == schemas.end())
-                schemas.push_back(p.ns);
-        for (const auto& schema : schemas)
-            writeDescription(schema, level + 1);
+        std::vector<std::pair<std::string_view, std::vector<const XMPNode*>>> schemas;
+        std::unordered_map<std::string_view, std::size_t> schemaIndex;
+        for (const auto& p : object_.model().properties) {
+            const auto [it, added] = schemaIndex.emplace(p.ns, schemas.size());
+            if (added)
+                schemas.emplace_back(p.ns, std::vector<const XMPNode*>{});
+            schemas[it->second].second.push_back(&p);
+        }
+        for (const auto& [schema, properties] : schemas)
+            writeDescription(schema, properties, level + 1);
         if (schemas.empty() && !object_.model().about.empty()) {
             // The subject is part of the model even when nothing is said about it.
             line(level + 1);
@@ -203,24 +226,22 @@ private:
                p.value.find_first_of("\t\n\r") == std::string::npos;
     }
 
-    void writeDescription(const std::string& schema, int level)
+    void writeDescription(std::string_view schema, const std::vector<const XMPNode*>& properties, int level)
     {
-        std::vector<std::string> uris{schema};
-        for (const auto& p : object_.model().properties)
-            if (p.ns == schema)
-                collectNamespaces(p, uris);
+        NamespaceList uris;
+        uris.add(schema);
+        for (const XMPNode* p : properties)
+            collectNamespaces(*p, uris);
         line(level);
         out_ += "<rdf:Description";
         attribute("rdf:about", object_.model().about);
-        for (const auto& uri : uris)
+        for (const auto uri : uris.order())
             if (uri != xmp_ns::kRDF)
-                attribute("xmlns:" + prefixes_.at(uri), uri);
+                attribute("xmlns:" + prefixFor(uri), uri);
         bool anyElement = false;
-        for (const auto& p : object_.model().properties) {
-            if (p.ns != schema)
-                continue;
-            if (asAttribute(p))
-                attribute(qname(p), p.value);
+        for (const XMPNode* p : properties) {
+            if (asAttribute(*p))
+                attribute(qname(*p), p->value);
             else
                 anyElement = true;
         }
@@ -229,9 +250,9 @@ private:
             return;
         }
         out_ += '>';
-        for (const auto& p : object_.model().properties)
-            if (p.ns == schema && !asAttribute(p))
-                writeProperty(p, qname(p), level + 1);
+        for (const XMPNode* p : properties)
+            if (!asAttribute(*p))
+                writeProperty(*p, qname(*p), level + 1);
         line(level);
         out_ += "</rdf:Description>";
     }
