@@ -10,23 +10,8 @@ build=${1:-build-bench}
 size=${2:-4GiB}
 runs=${RUNS:-5}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMXFXMP_BENCH=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-3}" --target mxfxmp_host mxfxmp_plugin mxfxmp-fixture mxfxmp-measure \
-  mxfxmp_dictionaries >/dev/null
-
-bin=$build/bin
-work=$build/bench
-mkdir -p "$work"
-file=$work/as11_$size.mxf
-if [ ! -s "$file" ]; then
-  echo "writing $file"
-  "$bin/mxfxmp-fixture" "$file" --size "$size" --quiet
-fi
-# Nothing of the sidecar may hide the file's own metadata.
-rm -f "$file.xmp"
-
+. bench/common.sh
 measure() { "$bin/mxfxmp-measure" --runs "$runs" -- "$@"; }
-field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
 ours=$(measure "$bin/mxfxmp" read "$file")
 mi=$(measure mediainfo "$file")

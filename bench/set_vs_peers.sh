@@ -12,20 +12,7 @@ build=${1:-build-bench}
 size=${2:-4GiB}
 runs=${RUNS:-5}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMXFXMP_BENCH=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-3}" --target mxfxmp_host mxfxmp_plugin mxfxmp-fixture mxfxmp-measure \
-  mxfxmp_dictionaries >/dev/null
-
-bin=$build/bin
-work=$build/bench
-mkdir -p "$work"
-file=$work/as11_$size.mxf
-if [ ! -s "$file" ]; then
-  echo "writing $file"
-  "$bin/mxfxmp-fixture" "$file" --size "$size"
-fi
-rm -f "$file.xmp"
-field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+. bench/common.sh
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Each run stores a different title, so no run is a no-op repeat of the one before.
@@ -41,8 +28,13 @@ t_ours=$(printf '%s\n' "${times[@]}" | median)
 copy=$work/copy.mxf
 cp_figs=$("$bin/mxfxmp-measure" -- cp "$file" "$copy"); rm -f "$copy"
 ff_figs="seconds=0 wchar=0 status=127"
+ff_note=""
 if command -v ffmpeg >/dev/null; then
-  ff_figs=$("$bin/mxfxmp-measure" -- ffmpeg -v error -y -i "$file" -map 0 -c copy -f mxf "$copy")
+  ff_figs=$("$bin/mxfxmp-measure" -- sh -c 'exec ffmpeg -v quiet -y -i "$1" -map 0 -c copy -f mxf "$2"' sh "$file" "$copy")
+  # The fixture's essence is dummy data: when the remux gives up part-way its time is no floor.
+  if [ ! -s "$copy" ] || [ "$(stat -c %s "$copy")" -lt $(( $(stat -c %s "$file") / 2 )) ]; then
+    ff_note=" (remux failed on the dummy essence; time not comparable)"
+  fi
   rm -f "$copy"
 fi
 
@@ -51,7 +43,7 @@ printf '%-12s %12s %16s %8s\n' "mxfxmp set" "$t_ours" "$written" "$status"
 printf '%-12s %12s %16s %8s\n' "cp" "$(field seconds "$cp_figs")" "$(field wchar "$cp_figs")" "$(field status "$cp_figs")"
 printf '%-12s %12s %16s %8s\n' "ffmpeg copy" "$(field seconds "$ff_figs")" "$(field wchar "$ff_figs")" "$(field status "$ff_figs")"
 ratio() { awk -v a="$1" -v b="$t_ours" 'BEGIN { printf "%.0f", (b > 0 ? a / b : 0) }'; }
-echo "cp / mxfxmp set: $(ratio "$(field seconds "$cp_figs")")x   ffmpeg / mxfxmp set: $(ratio "$(field seconds "$ff_figs")")x"
+echo "cp / mxfxmp set: $(ratio "$(field seconds "$cp_figs")")x   ffmpeg / mxfxmp set: $(ratio "$(field seconds "$ff_figs")")x$ff_note"
 
 ok=1
 [ "$status" = 0 ] || { echo "FAIL: mxfxmp set failed"; ok=0; }
