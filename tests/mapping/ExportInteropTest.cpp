@@ -1,15 +1,21 @@
-// The export on a file written by an independent tool: its three-part segmentation sequence
-// is replaced from two markers and the totals follow.
+// The export on files written by an independent tool: what a read imports, stored again,
+// leaves every item as it was, and a three-part segmentation sequence is replaced from two
+// markers with the totals following.
 
 #include "mapping/AS11Export.hpp"
+#include "mapping/AS11Import.hpp"
 #include "sdk/mxf/DataIO/File/FileDataSource.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
+#include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
 #include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 #include "tests/mapping/ExportTestSupport.hpp"
 #include "tests/support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
 
 namespace XMP_PLUGIN {
 namespace {
@@ -18,6 +24,52 @@ namespace T = MXF::SDK::Types;
 using MXF::SDK::Metadata::AS11::SegmentationMetadataKeys;
 using MXF::SDK::Metadata::AS11::UKDPPMetadataKeys;
 using namespace mxfxmp::exporttest;
+
+PartitionMetadataHandle LoadFinal(const std::string& name)
+{
+    MXF::SDK::DataIO::File::FileDataSource source(mxfxmp::test::interopDir() / name, -1);
+    MXF::SDK::MXFIO::Reader2 reader(source, AS11Dictionary(), 65536);
+    MXF::SDK::MXFIO::Partition* partition = reader.backwardFirstPartitionWithFinalMetadata();
+    if (partition == nullptr)
+        throw std::runtime_error(name + ": no final header metadata");
+    return partition->headerMetadata();
+}
+
+TEST(AS11Export, InteropFilesKeepEveryItemWhenTheirImportIsStoredBack)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    for (const char* name : {"a_ukdpp_full_3parts_1080i50.mxf", "e_d10_ukdpp_sd_2parts.mxf",
+                             "g2_ukdpp_single_pass_footer_metadata.mxf"}) {
+        SCOPED_TRACE(name);
+        const PartitionMetadataHandle original = LoadFinal(name);
+        ASSERT_TRUE(IsSupportedAS11File(original));
+        SXMPMeta packet;
+        ImportAS11Metadata(original, packet);
+        const PartitionMetadataHandle metadata = LoadFinal(name);
+        ApplyPacketToHeaderMetadata(metadata, Serialize(packet), 0);
+        const auto after = Reparse(metadata);
+        const auto before = original->sets();
+        const auto now = after->sets();
+        ASSERT_EQ(before.size(), now.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            for (const auto& e : before[i]->elements()) {
+                if (!e->label() || !e->hasValue())
+                    continue;
+                const auto* again = now[i]->findElement(*e->label());
+                ASSERT_NE(again, nullptr) << before[i]->name() << " " << e->label()->toString();
+                if (*e->label() == MXF::SDK::Metadata::StructuralMetadataULs::activeFormatDescriptor &&
+                    std::string_view(name) == "a_ukdpp_full_3parts_1080i50.mxf") {
+                    // The writer set the 16:9 flag for the coded frame (0x54, AFD 10); the export
+                    // takes the flag from the UK DPP picture ratio, 14:9 here.
+                    EXPECT_TRUE(std::ranges::equal(e->bytes(), std::vector<std::uint8_t>{0x54}));
+                    EXPECT_TRUE(std::ranges::equal(again->bytes(), std::vector<std::uint8_t>{0x50}));
+                    continue;
+                }
+                EXPECT_TRUE(std::ranges::equal(again->bytes(), e->bytes()))
+                    << before[i]->name() << " " << e->label()->toString();
+            }
+    }
+}
 
 TEST(Segmentation, InteropThreePartSequenceIsReplaced)
 {
