@@ -7,6 +7,7 @@
 
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
+#include "host/PathText.hpp"
 #include "host/HostSession.hpp"
 
 namespace mxfxmp::host {
@@ -33,28 +34,29 @@ int RunInfo(const GlobalOptions& global, const InfoOptions& options)
     const PluginManifest& manifest = session.Manifest();
     const HandlerDeclaration& handler = manifest.handler;
     std::cout << "file: " << options.file << '\n'
-              << "plug-in: " << session.PluginFile().string() << '\n'
+              << "plug-in: " << Utf8Path(session.PluginFile()) << '\n'
               << "module: " << manifest.moduleIdentifier << '\n'
               << "handler: " << handler.name << ' ' << handler.version << " ("
               << handler.handlerType << ")\n";
 
+    const auto file = PathFromUtf8(options.file);
     bool passes = false;
     try {
-        passes = PassesFormatChecks(handler, options.file);
+        passes = PassesFormatChecks(handler, file);
     } catch (const ManifestError& e) {
         throw HostError(options.file, e.what());
     }
     const FormatCheck& check = handler.checks.front();
     std::cout << "manifest check: " << (passes ? "passes" : "fails") << " ("
               << HexBytes(check.bytes) << " at offset " << check.offset << ")\n";
-    const bool accepted = session.Host().MatchFileFormat(options.file);
-    if (!accepted && !session.Host().OpenInstance(options.file, kOpenForRead)) {
+    const bool accepted = session.Host().MatchFileFormat(file);
+    if (!accepted && !session.Host().OpenInstance(file, kOpenForRead)) {
         std::cout << "format answer: not supported yet (the plug-in has no handler "
                   << handler.name << ")\n";
         return kExitSuccess;
     }
     std::cout << "format answer: " << (accepted ? "accepted" : "not accepted") << '\n';
-    auto instance = session.Open(options.file, kOpenForRead);
+    auto instance = session.Open(file, kOpenForRead);
     PrintList("metadata files", instance->MetadataFiles());
     PrintList("associated resources", instance->AssociatedResources());
     if (!passes || !accepted) {

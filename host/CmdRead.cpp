@@ -7,6 +7,7 @@
 
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
+#include "host/PathText.hpp"
 #include "host/HostSession.hpp"
 #include "host/PacketListing.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
@@ -23,8 +24,9 @@ struct ReadOptions {
 int RunRead(const GlobalOptions& global, const ReadOptions& options)
 {
     HostSession session(global);
-    session.RequireAcceptedFile(options.file);
-    auto instance = session.Open(options.file, kOpenForRead);
+    const auto file = PathFromUtf8(options.file);
+    session.RequireAcceptedFile(file);
+    auto instance = session.Open(file, kOpenForRead);
     const std::string packet = instance->ReadPacket();
     // What the plug-in hands over must be XMP; a sidecar that is not is named, not printed.
     try {

@@ -8,6 +8,7 @@
 
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
+#include "host/PathText.hpp"
 #include "host/HostSession.hpp"
 #include "host/PacketEdits.hpp"
 #include "host/UpdateSummary.hpp"
@@ -46,8 +47,9 @@ int RunSet(const GlobalOptions& global, const SetOptions& options)
     edits.replaceParts = options.clearParts || !edits.parts.empty();
 
     HostSession session(global);
-    session.RequireAcceptedFile(options.file);
-    auto instance = session.Open(options.file, kOpenForUpdate);
+    const auto file = PathFromUtf8(options.file);
+    session.RequireAcceptedFile(file);
+    auto instance = session.Open(file, kOpenForUpdate);
     const std::string packetText = instance->ReadPacket();
     SXMPMeta packet;
     try {
@@ -64,9 +66,9 @@ int RunSet(const GlobalOptions& global, const SetOptions& options)
     std::string newText;
     packet.SerializePacket(&newText);
 
-    const MXFFileState before = InspectMXFFile(options.file);
+    const MXFFileState before = InspectMXFFile(file);
     instance->StorePacket(newText, options.safe);
-    const MXFFileState after = InspectMXFFile(options.file);
+    const MXFFileState after = InspectMXFFile(file);
     if (!options.quiet) {
         for (const auto& line : changes) std::cout << line << '\n';
         std::cout << DescribeStore(before, after, packetText.find(kAS11NamespaceStem) != std::string::npos) << '\n';

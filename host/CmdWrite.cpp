@@ -9,6 +9,7 @@
 
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
+#include "host/PathText.hpp"
 #include "host/HostSession.hpp"
 #include "host/UpdateSummary.hpp"
 
@@ -29,12 +30,12 @@ constexpr std::uintmax_t kMaxPacketBytes = 0x40000000;
 std::string ReadPacketFile(const std::string& path)
 {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), error);
     if (error)
         throw HostError("reading the packet " + path, error.message());
     if (size > kMaxPacketBytes)
         throw HostError("reading the packet " + path, "larger than 1 GiB");
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof())
@@ -48,13 +49,14 @@ int RunWrite(const GlobalOptions& global, const WriteOptions& options)
     if (packet.find('\0') != std::string::npos)
         throw HostError("reading the packet " + options.packetFile, "it holds a NUL byte");
     HostSession session(global);
-    session.RequireAcceptedFile(options.file);
-    auto instance = session.Open(options.file, kOpenForUpdate);
+    const auto file = PathFromUtf8(options.file);
+    session.RequireAcceptedFile(file);
+    auto instance = session.Open(file, kOpenForUpdate);
     // The handler learns where the sidecar is, and holds it for the update, while reading.
     const std::string current = instance->ReadPacket();
-    const MXFFileState before = InspectMXFFile(options.file);
+    const MXFFileState before = InspectMXFFile(file);
     instance->StorePacket(packet, options.safe);
-    const MXFFileState after = InspectMXFFile(options.file);
+    const MXFFileState after = InspectMXFFile(file);
     if (!options.quiet) {
         const bool as11 = current.find("http://www.amwa.tv/mxf/as/11/") != std::string::npos;
         std::cout << DescribeStore(before, after, as11) << '\n';

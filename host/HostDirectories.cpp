@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "host/HostError.hpp"
+#include "host/PathText.hpp"
 #include "sdk/foundation/DirectoryRegistry.hpp"
 #include "sdk/foundation/UnicodeConversions.hpp"
 
@@ -14,9 +15,9 @@ void RegisterDictionariesDirectory(const std::filesystem::path& directory)
 {
     try {
         Tarn::DirectoryRegistry::RegisterDirectory(
-            u"dictionaries", orvcore::utility::ConvertUTF8ToUTF16(directory.string()));
+            u"dictionaries", orvcore::utility::ConvertUTF8ToUTF16(Utf8Path(directory)));
     } catch (const std::exception& error) {
-        throw HostError("registering the dictionaries directory " + directory.string(),
+        throw HostError("registering the dictionaries directory " + Utf8Path(directory),
                         error.what());
     }
 }

@@ -6,6 +6,7 @@
 
 #include "host/HostDirectories.hpp"
 #include "host/HostError.hpp"
+#include "host/PathText.hpp"
 
 namespace mxfxmp::host {
 
@@ -24,7 +25,7 @@ PluginManifest ReadPluginManifest(const std::filesystem::path& pluginFile)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(pluginFile, error))
-        throw HostError("finding the plug-in " + pluginFile.string(),
+        throw HostError("finding the plug-in " + Utf8Path(pluginFile),
                         "no such file (give --plugin or set MXFXMP_PLUGIN)");
     try {
         return ReadManifest(pluginFile);
@@ -71,20 +72,20 @@ void HostSession::RequireAcceptedFile(const std::filesystem::path& file)
     try {
         passes = PassesFormatChecks(Manifest().handler, file);
     } catch (const ManifestError& e) {
-        throw HostError(file.string(), e.what());
+        throw HostError(Utf8Path(file), e.what());
     }
     if (!passes) {
         const FormatCheck& check = Manifest().handler.checks.front();
-        throw HostError(file.string(), "not an MXF file (the " + std::to_string(check.bytes.size()) +
+        throw HostError(Utf8Path(file), "not an MXF file (the " + std::to_string(check.bytes.size()) +
                                            " bytes at offset " + std::to_string(check.offset) +
                                            " are not " + HexBytes(check.bytes) + ")");
     }
     if (!Host().MatchFileFormat(file)) {
         // Tell a build without the handler from a file the handler refuses.
         if (!Host().OpenInstance(file, kOpenForRead))
-            throw HostError(file.string(), "not supported yet: the plug-in has no handler " +
+            throw HostError(Utf8Path(file), "not supported yet: the plug-in has no handler " +
                                                Manifest().handler.name);
-        throw HostError(file.string(), "the plug-in's format check does not accept it");
+        throw HostError(Utf8Path(file), "the plug-in's format check does not accept it");
     }
 }
 
@@ -93,7 +94,7 @@ std::unique_ptr<HandlerInstance> HostSession::Open(const std::filesystem::path& 
 {
     auto instance = Host().OpenInstance(file, openFlags);
     if (!instance)
-        throw HostError(file.string(), "not supported yet: the plug-in has no handler " +
+        throw HostError(Utf8Path(file), "not supported yet: the plug-in has no handler " +
                                            Manifest().handler.name);
     return instance;
 }

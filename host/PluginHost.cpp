@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/HostError.hpp"
+#include "host/PathText.hpp"
 #include "host/HostTable.hpp"
 
 namespace mxfxmp::host {
@@ -43,12 +44,12 @@ PluginHost::PluginHost(const std::filesystem::path& library, PluginManifest mani
     auto initialize =
         reinterpret_cast<InitializePlugin2Proc>(shared_->Symbol("InitializePlugin2"));
     if (initialize == nullptr)
-        throw HostError("loading the plug-in " + library.string(), "it exports no InitializePlugin2");
+        throw HostError("loading the plug-in " + Utf8Path(library), "it exports no InitializePlugin2");
     api_.size = sizeof(PluginAPI);
     ErrorRecord record = FreshRecord();
     const std::int32_t result =
         initialize(manifest_.moduleIdentifier.c_str(), TheHostTable(), &api_, &record);
-    RequireSuccess(result, record, "initialising the plug-in " + library.string());
+    RequireSuccess(result, record, "initialising the plug-in " + Utf8Path(library));
 }
 
 PluginHost::~PluginHost()
@@ -64,9 +65,10 @@ bool PluginHost::MatchFileFormat(const std::filesystem::path& file)
     auto match = Require(api_.matchFileFormat, "MatchFileFormat");
     XMP_Bool matches = 0;
     ErrorRecord record = FreshRecord();
-    const std::int32_t result = match(manifest_.handler.name.c_str(), file.c_str(), nullptr,
+    const std::string path = Utf8Path(file);
+    const std::int32_t result = match(manifest_.handler.name.c_str(), path.c_str(), nullptr,
                                       &matches, &record);
-    RequireSuccess(result, record, "checking the format of " + file.string());
+    RequireSuccess(result, record, "checking the format of " + path);
     return matches != 0;
 }
 
@@ -76,15 +78,16 @@ std::unique_ptr<HandlerInstance> PluginHost::OpenInstance(const std::filesystem:
     auto create = Require(api_.createHandlerInstance, "CreateHandlerInstance");
     XMP_PluginHandle handle = nullptr;
     ErrorRecord record = FreshRecord();
+    const std::string path = Utf8Path(file);
     const std::int32_t result =
-        create(manifest_.handler.name.c_str(), file.c_str(), manifest_.handler.formatCode,
+        create(manifest_.handler.name.c_str(), path.c_str(), manifest_.handler.formatCode,
                manifest_.handler.handlerFlags, openFlags, &handle, &record);
     if (handle == nullptr && result == kPluginCode_CreateHandler && record.message == nullptr)
         return nullptr; // no such handler in this plug-in
-    RequireSuccess(result, record, "opening " + file.string());
+    RequireSuccess(result, record, "opening " + path);
     if (handle == nullptr)
-        throw HostError("opening " + file.string(), "the plug-in returned no instance");
-    return std::make_unique<HandlerInstance>(api_, handle, file.string());
+        throw HostError("opening " + path, "the plug-in returned no instance");
+    return std::make_unique<HandlerInstance>(api_, handle, path);
 }
 
 HandlerInstance::HandlerInstance(const PluginAPI& api, XMP_PluginHandle handle, std::string file)

@@ -2,6 +2,8 @@
 
 #include "host/PluginManifest.hpp"
 
+#include "host/PathText.hpp"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -242,7 +244,7 @@ bool PassesFormatChecks(const HandlerDeclaration& handler, const std::filesystem
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        throw ManifestError("cannot open " + file.string());
+        throw ManifestError("cannot open " + Utf8Path(file));
     for (const FormatCheck& check : handler.checks) {
         std::vector<char> found(check.bytes.size());
         in.clear();

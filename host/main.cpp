@@ -18,8 +18,11 @@ int main(int argc, char** argv)
     CLI::App app{"mxfxmp - read and write the XMP metadata of MXF files (AS-11, UK DPP) "
                  "through the mxfxmp plug-in"};
     app.name("mxfxmp");
+    // Paths such as /tmp/clip.mxf are arguments on every system, never "/option"s.
+    app.allow_windows_style_options(false);
     app.add_option("--plugin", global.plugin,
-                   "The plug-in library (default: libmxfxmp.so beside this program)")
+                   std::string("The plug-in library (default: ") + kPluginFileName +
+                       " beside this program)")
         ->envname(kPluginEnvironment);
     app.add_option("--dictionaries", global.dictionaries,
                    "The folder registered as the host's \"dictionaries\" directory (default: "

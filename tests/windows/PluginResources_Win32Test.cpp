@@ -1,6 +1,7 @@
 // The DLL's manifest resources, read the way a Windows host reads them: the library mapped as
 // data (none of its code runs), the resources found by type "TXT" and name.
 
+#include "host/PluginManifest.hpp"
 #include "tests/support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,25 @@ TEST(PluginResources, ManifestIsTwoNeutralTxtResourcesEqualToTheSourceFiles)
                                reinterpret_cast<LONG_PTR>(&languages));
         EXPECT_EQ(languages, std::vector<WORD>{MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)});
     }
+}
+
+// The host's reader gives the same bytes, and refuses files that are no plug-in.
+TEST(PluginResources, HostReadsTheManifestWithoutRunningThePlugin)
+{
+    using mxfxmp::host::ManifestError;
+    using mxfxmp::host::ReadManifestResources;
+    const auto resources = ReadManifestResources(BesideThisExecutable(L"mxfxmp.dll"));
+    const std::string id(resources.moduleIdentifier.begin(), resources.moduleIdentifier.end());
+    const std::string uids(resources.pluginUIDs.begin(), resources.pluginUIDs.end());
+    EXPECT_EQ(id, mxfxmp::test::readFile(MXFXMP_MODULE_IDENTIFIER_FILE));
+    EXPECT_EQ(uids, mxfxmp::test::readFile(MXFXMP_PLUGIN_UIDS_FILE));
+
+    // A Windows executable without the resources, and a file that is not one at all.
+    EXPECT_THROW(ReadManifestResources(BesideThisExecutable(L"hostio_probe.exe")), ManifestError);
+    mxfxmp::test::ScratchDir dir;
+    mxfxmp::test::writeFile(dir / "fake.dll", "MZ not really");
+    EXPECT_THROW(ReadManifestResources(dir / "fake.dll"), ManifestError);
+    EXPECT_THROW(ReadManifestResources(dir / "missing.dll"), ManifestError);
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The Windows host as a user runs it: it finds mxfxmp.dll beside itself, takes UTF-8 paths
+# (non-ASCII, and Unix-style ones that start with "/"), and reports a missing or foreign
+# plug-in as an error.
+# Usage: host_under_wine.sh WINE64 HOST_EXE
+set -euo pipefail
+wine64=$1 host=$(realpath "$2")
+export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all,err+module}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
+[ -n "${WINEPREFIX:-}" ] || { echo "set WINEPREFIX (scripts/test-phase-windows.sh makes one)"; exit 1; }
+work=$(mktemp -d /tmp/mxfxmp-winhost.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+status=0
+run() { # expected-status expected-text args...
+  local want_status=$1 want_text=$2; shift 2
+  local got got_status
+  got=$(cd "$work" && env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES "$wine64" "$host" "$@" </dev/null 2>&1; echo "exit status $?")
+  got=$(tr -d '\r' <<<"$got")
+  got_status=${got##*exit status }
+  if ! grep -qF -- "$want_text" <<<"$got" || [ "$got_status" != "$want_status" ]; then
+    echo "FAIL mxfxmp $*: expected '$want_text' and exit status $want_status, got:"
+    echo "$got" | tail -8
+    status=1
+  fi
+}
+
+# The 16 bytes of a closed, complete header partition pack key.
+printf '\x06\x0e\x2b\x34\x02\x05\x01\x01\x0d\x01\x02\x01\x01\x02\x04\x00' >"$work/Ærø 🎬.mxf"
+printf 'not mxf' >"$work/plain.txt"
+printf 'MZ' >"$work/fake.dll"
+
+run 0 "mxfxmp.dll beside this program" --help
+run 0 "manifest check: passes" info "Ærø 🎬.mxf"
+run 0 "file: Ærø 🎬.mxf" info "Ærø 🎬.mxf"
+run 0 "manifest check: passes" info "$work/Ærø 🎬.mxf"
+run 0 "manifest check: fails" info plain.txt
+run 1 "mxfxmp: finding the plug-in" --plugin missing.dll info plain.txt
+run 1 "mxfxmp: reading the plug-in manifest" --plugin fake.dll info plain.txt
+run 1 "not an MXF file" read plain.txt
+run 2 "mxfxmp: usage:" read "no such file.mxf"
+
+[ $status -eq 0 ] && echo "Windows host: all cases passed"
+exit $status
