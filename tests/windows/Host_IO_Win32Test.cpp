@@ -141,4 +141,74 @@ TEST(Host_IO_Win32, NonAsciiNamesReachWindowsAsUtf16)
     EXPECT_EQ(std::wstring(found.cFileName), L"\u00E9t\u00E9 \xD83C\xDFAC.mxf");
 }
 
+// Runs hostio_probe.exe (beside this test) as a separate process; its one line of output.
+std::string RunProbe(const std::string& operation, const std::string& path)
+{
+    std::wstring exe(MAX_PATH, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+    exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"hostio_probe.exe";
+    std::wstring widePath;
+    EXPECT_TRUE(GetWidePath(path, widePath));
+    widePath.pop_back();
+    std::wstring command = L"\"" + exe + L"\" " + std::wstring(operation.begin(), operation.end()) +
+                           L" \"" + widePath + L"\"";
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return "CreatePipe failed";
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    std::string out;
+    if (started) {
+        char chunk[256];
+        DWORD n = 0;
+        while (ReadFile(readEnd, chunk, sizeof chunk, &n, nullptr) && n > 0)
+            out.append(chunk, n);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    } else {
+        out = "CreateProcessW failed";
+    }
+    CloseHandle(readEnd);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+// Windows enforces the sharing modes between processes, not only between handles of one.
+TEST(Host_IO_Win32, HeldFileIsRefusedToOtherProcesses)
+{
+    ScratchDir dir;
+    const std::string path = Utf8(dir.path()) + "/held.mxf.xmp";
+    ASSERT_TRUE(Host_IO::Create(path));
+
+    const Host_IO::FileHandle writer = Host_IO::Open(path, false);
+    ASSERT_NE(writer, kInvalidFileHandle);
+    EXPECT_EQ(RunProbe("open-rw", path), "error 11 Open, other failure");
+    EXPECT_EQ(RunProbe("open-ro", path), "error 11 Open, other failure");
+    EXPECT_EQ(RunProbe("writable", path), "ok false");
+    EXPECT_EQ(RunProbe("delete", path), "error 11 Host_IO::Delete, DeleteFileW failure");
+    Host_IO::Close(writer);
+
+    const Host_IO::FileHandle reader = Host_IO::Open(path, true);
+    ASSERT_NE(reader, kInvalidFileHandle);
+    EXPECT_EQ(RunProbe("open-ro", path), "ok handle");
+    EXPECT_EQ(RunProbe("writable", path), "ok true");
+    EXPECT_EQ(RunProbe("open-rw", path), "error 11 Open, other failure");
+    Host_IO::Close(reader);
+    EXPECT_EQ(RunProbe("open-rw", path), "ok handle");
+}
+
 } // namespace
