@@ -24,6 +24,10 @@ endmacro()
 function(mxfxmp_add_gtest name)
   cmake_parse_arguments(T "POSIX_ONLY" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_POSIX_ONLY AND WIN32)
+    # Defined but never built nor run, so that the caller's target_* and add_dependencies
+    # calls on it hold in the Windows tree too.
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} mxfxmp_test_support GTest::gmock GTest::gtest_main)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
