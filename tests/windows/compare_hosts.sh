@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows host and plug-in under wine against the Linux ones, on copies of the interop
-# files: the same packets read, and the same bytes written by the same edit.
+# files: the same packets read, and the same bytes written by the same edits.
 # Usage: compare_hosts.sh LINUX_HOST WINE64 WINDOWS_HOST INTEROP_DIR
 # Exit 77 (skipped) when the Linux host or the interop folder is not there.
 set -euo pipefail
@@ -18,7 +18,13 @@ mkdir "$work/linux" "$work/windows"
 # Both hosts run in their own copy's folder with relative names, so outputs hold no paths
 # that differ between the systems. Windows output ends its lines in CR LF.
 on_linux() { (cd "$work/linux" && "$linux_host" "$@" </dev/null 2>&1); }
-on_windows() { (cd "$work/windows" && "$wine64" "$windows_host" "$@" </dev/null 2>&1 | tr -d '\r'); }
+# Into a file, not a pipe: wine's service processes may inherit the output and outlive the run.
+on_windows() {
+  local rc=0
+  (cd "$work/windows" && "$wine64" "$windows_host" "$@" </dev/null >"$work/wine.out" 2>&1) || rc=$?
+  tr -d '\r' <"$work/wine.out"
+  return $rc
+}
 # capture SIDE OUTPUT ARGS...: the command's output, then its exit status.
 capture() {
   local side=$1 out=$2 rc=0; shift 2
@@ -45,6 +51,20 @@ for source in "$interop"/*.mxf; do
   capture linux "$work/read.linux" read "$name"
   capture windows "$work/read.windows" read "$name"
   same "read $name" "$work/read.linux" "$work/read.windows"
+  capture linux "$work/json.linux" read --json "$name"
+  capture windows "$work/json.windows" read --json "$name"
+  same "read --json $name" "$work/json.linux" "$work/json.windows"
+
+  # The packet back with a changed title, through the whole update path (safe update).
+  if on_linux read "$name" >"$work/packet.xmp" 2>/dev/null; then
+    sed -i 's/Ærøskøbing Chronicles: Ep. 7/Both hosts: Ep. 7/' "$work/packet.xmp"
+    cp "$work/packet.xmp" "$work/linux/packet.xmp"; cp "$work/packet.xmp" "$work/windows/packet.xmp"
+    capture linux "$work/write.linux" write "$name" packet.xmp --safe
+    capture windows "$work/write.windows" write "$name" packet.xmp --safe
+    same "write $name (output)" "$work/write.linux" "$work/write.windows"
+    same "write $name (media file)" "$work/linux/$name" "$work/windows/$name"
+    same "write $name (sidecar)" "$work/linux/$name.xmp" "$work/windows/$name.xmp"
+  fi
 
   # One edit with non-ASCII text, through the whole update path on both systems.
   edit=(set "$name" 'as11c:programmeTitle=Sæson 2 — 東京 🎬' 'as11c:seriesTitle=Both hosts')
@@ -56,8 +76,8 @@ for source in "$interop"/*.mxf; do
     same "set $name (sidecar)" "$work/linux/$name.xmp" "$work/windows/$name.xmp"
   fi
 
-  capture linux "$work/reread.linux" read "$name"
-  capture windows "$work/reread.windows" read "$name"
+  capture linux "$work/reread.linux" read --json "$name"
+  capture windows "$work/reread.windows" read --json "$name"
   same "read after set, $name" "$work/reread.linux" "$work/reread.windows"
   echo "compared $name"
 done
