@@ -16,8 +16,9 @@ run() { # expected-status expected-text args...
   local want_status=$1 want_text=$2; shift 2
   local got got_status
   # Into a file, not a pipe: wine's service processes may inherit the output and outlive the run.
-  (cd "$work" && env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES "$wine64" "$host" "$@" </dev/null >"$work/out" 2>&1
-   echo "exit status $?" >>"$work/out")
+  local rc=0
+  (cd "$work" && env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES "$wine64" "$host" "$@" </dev/null >"$work/out" 2>&1) || rc=$?
+  echo "exit status $rc" >>"$work/out"
   got=$(tr -d '\r' <"$work/out")
   got_status=${got##*exit status }
   if ! grep -qF -- "$want_text" <<<"$got" || [ "$got_status" != "$want_status" ]; then
