@@ -33,13 +33,32 @@ std::string Quote(const std::string& text)
 
 // Runs build/bin/mxfxmp with the plug-in and dictionaries beside it; as user 65534 when asked
 // (root passes every permission check).
+// The host, the plug-in and the dictionaries copied where another user can reach them: the
+// build tree may lie below a folder only its owner may enter (a fresh clone in mktemp -d).
+fs::path HostForOtherUsers()
+{
+    static const ScratchDir copies;
+    static const fs::path host = [] {
+        const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+        fs::permissions(copies.path(), fs::perms(0755));
+        for (const char* name : {"mxfxmp", "libmxfxmp.so"})
+            fs::copy_file(bin / name, copies / name, fs::copy_options::overwrite_existing);
+        fs::copy(bin / "Dictionaries", copies / "Dictionaries", fs::copy_options::recursive);
+        fs::permissions(copies / "Dictionaries", fs::perms(0755));
+        return copies / "mxfxmp";
+    }();
+    return host;
+}
+
 Outcome Host(const std::string& arguments, bool asNobody = false)
 {
     ScratchDir dir;
     fs::permissions(dir.path(), fs::perms::all);
-    const fs::path host = fs::read_symlink("/proc/self/exe").parent_path() / "mxfxmp";
+    const bool otherUser = asNobody && ::geteuid() == 0;
+    const fs::path host =
+        otherUser ? HostForOtherUsers() : fs::read_symlink("/proc/self/exe").parent_path() / "mxfxmp";
     std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES ";
-    if (asNobody && ::geteuid() == 0)
+    if (otherUser)
         command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     command += Quote(host.string()) + " " + arguments + " >" + Quote((dir / "out").string()) + " 2>" +
                Quote((dir / "err").string()) + " </dev/null";

@@ -24,6 +24,8 @@ trap cleanup EXIT
 mkdir -p "$work/home" "$work/prefix" "$work/files"
 [ ${#as_user[@]} -eq 0 ] || chown 65534:65534 "$work/home" "$work/prefix"
 chmod 755 "$work" "$work/files"
+# The build tree may lie below a folder only its owner may enter (a fresh clone in mktemp -d).
+cp "$probe" "$work/probe.exe"; chmod 755 "$work/probe.exe"; probe=$work/probe.exe
 
 files=$work/files
 printf 'read only' >"$files/read-only.xmp"; chmod 444 "$files/read-only.xmp"
