@@ -30,7 +30,7 @@ trap cleanup EXIT
 
 # Persistent server and an initialised prefix before anything runs under wine: wine's service
 # processes started by a first program would inherit its pipes and hang test discovery.
-"$wineserver" -p
+"$wineserver" -p </dev/null >/dev/null 2>&1
 "$wine64" wineboot -i </dev/null >/dev/null 2>&1
 # -O2 as the native GCC tree (-O3 brings GCC 12's false -Wrestrict alarms), without debug
 # information: the static executables link much faster.

@@ -34,7 +34,7 @@ printf 'no access' >"$files/no-access.xmp"; chmod 000 "$files/no-access.xmp"
 mkdir "$files/own"; printf 'own' >"$files/own/clip.mxf.xmp"; chmod 444 "$files/own/clip.mxf.xmp"
 [ ${#as_user[@]} -eq 0 ] || chown -R 65534:65534 "$files/own"
 
-run "$wineserver" -p
+run "$wineserver" -p </dev/null >/dev/null 2>&1
 run "$wine64" wineboot -i </dev/null >/dev/null 2>&1
 
 # Drive paths, so they take the long-path prefix as a host's would.
