@@ -271,6 +271,24 @@ private:
     int failAt_;
 };
 
+TEST(InPlaceRewrite, IsOneWriteSoAFailureLeavesTheOldMetadata)
+{
+    mxfxmp::test::ScratchDir dir;
+    const auto path = dir.path() / "f.mxf";
+    fx::writeFixture(fx::presetOptions("ukdpp"), path);
+    const Bytes before = Slurp(path);
+    {
+        OpenedFile file(path);
+        const auto r = PlanRewriteInPlace(file.Grown(100), file.oldBytes.size(), file.fill);
+        ASSERT_TRUE(r);
+        // No moment exists at which new metadata is followed by the tail of the old one.
+        ASSERT_EQ(r->plan.patches.size(), 1u);
+        FailingTarget target(path, 1);
+        EXPECT_THROW(ApplyWritePlan(r->plan, target), std::runtime_error);
+    }
+    EXPECT_EQ(Slurp(path), before);
+}
+
 TEST(Relocation, AFailureAtAnyWriteLeavesAReadableFileAndItsEssence)
 {
     mxfxmp::test::ScratchDir dir;
