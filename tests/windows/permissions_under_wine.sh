@@ -26,6 +26,7 @@ mkdir -p "$work/home" "$work/prefix" "$work/files"
 chmod 755 "$work" "$work/files"
 # The build tree may lie below a folder only its owner may enter (a fresh clone in mktemp -d).
 cp "$probe" "$work/probe.exe"; chmod 755 "$work/probe.exe"; probe=$work/probe.exe
+cd "$work" # and wine wants a working directory the user may enter
 
 files=$work/files
 printf 'read only' >"$files/read-only.xmp"; chmod 444 "$files/read-only.xmp"
