@@ -2,6 +2,7 @@
 
 #include "io/Host_IO.hpp"
 
+#include "io/UtcDate.hpp"
 #include "sdk/xmp/XMP_Const.hpp"
 
 #include <ctime>
@@ -30,18 +31,7 @@ bool LastWriteTime(std::string_view path, XMPDateValue& date)
     if (::gmtime_r(&seconds, &utc) == nullptr)
         return false;
 
-    date.year = utc.tm_year + 1900;
-    date.month = utc.tm_mon + 1;
-    date.day = utc.tm_mday;
-    date.hour = utc.tm_hour;
-    date.minute = utc.tm_min;
-    date.second = utc.tm_sec;
-    date.hasDate = 1;
-    date.hasTime = 1;
-    date.hasTimeZone = 1;
-    date.tzSign = kXMP_TimeIsUTC;
-    date.tzHour = 0;
-    date.tzMinute = 0;
+    SetUtcDate(date, utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "io/Host_IO.hpp"
 
 #include "io/Host_IO_Errors.hpp"
+#include "io/UtcDate.hpp"
 #include "sdk/xmp/XMP_Const.hpp"
 
 #include <windows.h>
@@ -29,18 +30,7 @@ bool LastWriteTime(std::string_view path, XMPDateValue& date)
     if (!gotTime || !FileTimeToSystemTime(&written, &utc))
         return false;
 
-    date.year = utc.wYear;
-    date.month = utc.wMonth;
-    date.day = utc.wDay;
-    date.hour = utc.wHour;
-    date.minute = utc.wMinute;
-    date.second = utc.wSecond;
-    date.hasDate = 1;
-    date.hasTime = 1;
-    date.hasTimeZone = 1;
-    date.tzSign = kXMP_TimeIsUTC;
-    date.tzHour = 0;
-    date.tzMinute = 0;
+    SetUtcDate(date, utc.wYear, utc.wMonth, utc.wDay, utc.wHour, utc.wMinute, utc.wSecond);
     return true;
 }
 
