@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/CreatorRegistry.hpp"
@@ -46,14 +47,38 @@ void RequireList(XMP_ListRef list, SetStringListProc setList)
         throw XMP_Error(kXMPErr_BadParam, "A result file list vector must be provided");
 }
 
+// The shape every entry shares: without a record there is no answer; otherwise the entry's
+// code is preset, missing pointers leave it standing, and the body's exceptions become the record.
+template <typename Body>
+std::int32_t RunEntry(ErrorRecord* record, std::int32_t code, bool pointersPresent, Body&& body)
+{
+    if (record == nullptr)
+        return kNoRecordResult;
+    record->code = code;
+    if (!pointersPresent)
+        return record->code;
+    return GuardedCall(record, std::forward<Body>(body));
+}
+
+// The entries that answer with a list of paths: the host's list is emptied, then filled in one call.
+std::int32_t ListEntry(ErrorRecord* record, std::int32_t code, XMP_PluginHandle handle, XMP_ListRef list,
+                       SetStringListProc setList, void (PluginBase::*slot)(std::vector<std::string>&))
+{
+    return RunEntry(record, code, handle, [&] {
+        RequireList(list, setList);
+        std::vector<std::string> paths;
+        setList(list, nullptr, 0);
+        (Instance(handle)->*slot)(paths);
+        HandOverList(list, setList, paths);
+        record->code = kPluginCode_Success;
+    });
+}
+
 extern "C" {
 
 std::int32_t ShutdownPlugin(ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_Shutdown;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_Shutdown, true, [&] {
         CreatorRegistry::Shutdown();
         record->code = kPluginCode_Success;
     });
@@ -80,12 +105,7 @@ std::int32_t CreateHandlerInstanceCommon(const char* uid, const char* path,
                                          const ErrorNotifierRecord* errorNotifier,
                                          const ProgressNotifierRecord* progressNotifier)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_CreateHandler;
-    if (uid == nullptr || path == nullptr || handle == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_CreateHandler, uid && path && handle, [&] {
         *handle = nullptr;
         PluginCreatorBase* creator = CreatorRegistry::Find(uid);
         if (creator == nullptr)
@@ -118,10 +138,7 @@ std::int32_t CreateHandlerInstance2(const char* uid, const char* path, std::uint
 
 std::int32_t DeleteHandlerInstance(XMP_PluginHandle handle, ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_DeleteHandler;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_DeleteHandler, true, [&] {
         delete Instance(handle);
         record->code = kPluginCode_Success;
     });
@@ -130,12 +147,7 @@ std::int32_t DeleteHandlerInstance(XMP_PluginHandle handle, ErrorRecord* record)
 std::int32_t MatchFileFormat(const char* uid, const char* path, XMP_FileRef file,
                              XMP_Bool* matches, ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_MatchFileFormat;
-    if (uid == nullptr || path == nullptr || matches == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_MatchFileFormat, uid && path && matches, [&] {
         bool answer = false;
         if (PluginCreatorBase* creator = CreatorRegistry::Find(uid)) {
             XMP_FileRef local = file;
@@ -168,12 +180,7 @@ std::int32_t MatchFolderFormat(const char* uid, const char* rootPath, const char
 std::int32_t QueryFileModDate(XMP_PluginHandle handle, XMP_Bool* ok, XMPDateValue* modDate,
                               ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_QueryFileModDate;
-    if (handle == nullptr || ok == nullptr || modDate == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_QueryFileModDate, handle && ok && modDate, [&] {
         *ok = Instance(handle)->QueryFileModDate(*modDate) ? 1 : 0;
         record->code = kPluginCode_Success;
     });
@@ -182,12 +189,7 @@ std::int32_t QueryFileModDate(XMP_PluginHandle handle, XMP_Bool* ok, XMPDateValu
 std::int32_t ReadPacket(XMP_PluginHandle handle, XMP_FileRef file, const char** packet,
                         ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_ReadPacket;
-    if (handle == nullptr || packet == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_ReadPacket, handle && packet, [&] {
         XMP_FileRef local = file;
         std::string text;
         Instance(handle)->ReadPacket(&local, text);
@@ -203,12 +205,7 @@ std::int32_t ReadPacket(XMP_PluginHandle handle, XMP_FileRef file, const char** 
 std::int32_t StorePacket(XMP_PluginHandle handle, XMP_FileRef file, XMP_Bool safeUpdate,
                          const char* packet, ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_StorePacket;
-    if (handle == nullptr || packet == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_StorePacket, handle && packet, [&] {
         XMP_FileRef local = file;
         const std::string text(packet);
         Instance(handle)->StorePacket(&local, safeUpdate != 0, text);
@@ -219,12 +216,7 @@ std::int32_t StorePacket(XMP_PluginHandle handle, XMP_FileRef file, XMP_Bool saf
 std::int32_t StorePacketCopy(XMP_PluginHandle handle, XMP_FileRef source, XMP_FileRef copy,
                              const char* packet, ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_StorePacketCopy;
-    if (handle == nullptr || packet == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_StorePacketCopy, handle && packet, [&] {
         XMP_FileRef localSource = source;
         XMP_FileRef localCopy = copy;
         const std::string text(packet);
@@ -235,12 +227,7 @@ std::int32_t StorePacketCopy(XMP_PluginHandle handle, XMP_FileRef source, XMP_Fi
 
 std::int32_t ImportNativeToMeta(XMP_PluginHandle handle, XMP_MetaRef meta, ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_Import;
-    if (handle == nullptr || meta == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_Import, handle && meta, [&] {
         WithHostMetadata(meta, [&](SXMPMeta& shared) { Instance(handle)->ImportNativeToMeta(shared); });
         record->code = kPluginCode_Success;
     });
@@ -248,12 +235,7 @@ std::int32_t ImportNativeToMeta(XMP_PluginHandle handle, XMP_MetaRef meta, Error
 
 std::int32_t ExportMetaToNative(XMP_PluginHandle handle, XMP_MetaRef meta, ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_Export;
-    if (handle == nullptr || meta == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_Export, handle && meta, [&] {
         WithHostMetadata(meta, [&](SXMPMeta& shared) { Instance(handle)->ExportMetaToNative(shared); });
         record->code = kPluginCode_Success;
     });
@@ -262,48 +244,21 @@ std::int32_t ExportMetaToNative(XMP_PluginHandle handle, XMP_MetaRef meta, Error
 std::int32_t FillMetadataFiles(XMP_PluginHandle handle, XMP_ListRef list,
                                SetStringListProc setList, ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_FillMetadataFiles;
-    if (handle == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
-        RequireList(list, setList);
-        std::vector<std::string> paths;
-        setList(list, nullptr, 0);
-        Instance(handle)->FillMetadataFiles(paths);
-        HandOverList(list, setList, paths);
-        record->code = kPluginCode_Success;
-    });
+    return ListEntry(record, kPluginCode_FillMetadataFiles, handle, list, setList,
+                     &PluginBase::FillMetadataFiles);
 }
 
 std::int32_t GetAssociatedResources(XMP_PluginHandle handle, XMP_ListRef list,
                                     SetStringListProc setList, ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_GetAssociatedResources;
-    if (handle == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
-        RequireList(list, setList);
-        std::vector<std::string> paths;
-        setList(list, nullptr, 0);
-        Instance(handle)->GetAssociatedResources(paths);
-        HandOverList(list, setList, paths);
-        record->code = kPluginCode_Success;
-    });
+    return ListEntry(record, kPluginCode_GetAssociatedResources, handle, list, setList,
+                     &PluginBase::GetAssociatedResources);
 }
 
 std::int32_t ImportNativeToText(XMP_PluginHandle handle, const char** packet, ErrorRecord* record,
                                 void* further)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_Import;
-    if (handle == nullptr || packet == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_Import, handle && packet, [&] {
         Instance(handle)->ImportNativeToText(packet, record, further);
         record->code = kPluginCode_Success;
     });
@@ -312,12 +267,7 @@ std::int32_t ImportNativeToText(XMP_PluginHandle handle, const char** packet, Er
 std::int32_t ExportTextToNative(XMP_PluginHandle handle, const char* packet, ErrorRecord* record,
                                 void* further)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_Export;
-    if (handle == nullptr || packet == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_Export, handle && packet, [&] {
         Instance(handle)->ExportTextToNative(packet, record, further);
         record->code = kPluginCode_Success;
     });
@@ -340,12 +290,7 @@ std::int32_t IsMetadataWritable(XMP_PluginHandle handle, XMP_Bool* writable, Err
 std::int32_t ImportNativeToTextEx(XMP_PluginHandle handle, const char** packet,
                                   ErrorRecord* record, void* further1, void* further2)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_Import;
-    if (handle == nullptr || packet == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_Import, handle && packet, [&] {
         Instance(handle)->ImportNativeToTextEx(packet, further1, further2);
         record->code = kPluginCode_Success;
     });
@@ -354,12 +299,7 @@ std::int32_t ImportNativeToTextEx(XMP_PluginHandle handle, const char** packet,
 std::int32_t SetErrorNotifier(XMP_PluginHandle handle, const ErrorNotifierRecord* notifier,
                               ErrorRecord* record)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_Import;
-    if (handle == nullptr || notifier == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_Import, handle && notifier, [&] {
         Instance(handle)->SetErrorNotifier(notifier->wrapperProc, notifier->clientProc,
                                            notifier->clientContext, notifier->limit);
         record->code = kPluginCode_Success;
@@ -369,12 +309,7 @@ std::int32_t SetErrorNotifier(XMP_PluginHandle handle, const ErrorNotifierRecord
 std::int32_t SetProgressNotifier(XMP_PluginHandle handle, const ProgressNotifierRecord* progress,
                                  ErrorRecord* record, void* further)
 {
-    if (record == nullptr)
-        return kNoRecordResult;
-    record->code = kPluginCode_Import;
-    if (handle == nullptr)
-        return record->code;
-    return GuardedCall(record, [&] {
+    return RunEntry(record, kPluginCode_Import, handle, [&] {
         Instance(handle)->SetProgressNotifier(progress, record, further);
         record->code = kPluginCode_Success;
     });
