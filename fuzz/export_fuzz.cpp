@@ -55,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     XMP_PLUGIN::SegmentationTotals totals;
     try {
         totals = XMP_PLUGIN::ApplyPacketToHeaderMetadata(
-            metadata, std::string_view(reinterpret_cast<const char*>(data), size), kEndFrame);
+                     metadata, std::string_view(reinterpret_cast<const char*>(data), size),
+                     MXF::SDK::Templates::Rational<std::int64_t>(kEndFrame, 25))
+                     .segmentation;
     } catch (const XMP_Error&) {
-        return 0; // a packet that does not parse
+        return 0; // a packet that does not parse, or a value refused
     } catch (const orvtemporalxmp::TemporalError&) {
         return 0; // markers the temporal library cannot read
     }

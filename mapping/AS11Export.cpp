@@ -1,12 +1,19 @@
 #include "mapping/AS11Export.hpp"
 
+#include "mapping/AS11ItemCheck.hpp"
+#include "mapping/AS11ItemRules.hpp"
+#include "mapping/AS11ItemValue.hpp"
+#include "mapping/AS11Namespaces.hpp"
+#include "mapping/AS11PacketValue.hpp"
 #include "mapping/ActiveFormatExport.hpp"
 #include "sdk/mxf/Metadata/MetadataSet.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace XMP_PLUGIN {
@@ -16,114 +23,281 @@ namespace Metadata = MXF::SDK::Metadata;
 using Metadata::AS11::CoreMetadataKeys;
 using Metadata::AS11::UKDPPMetadataKeys;
 
-AS11PacketReading ReadForExport(const SXMPMeta& packet, const AS11PropertyEntry& entry)
+namespace {
+
+using What = AS11PacketRequest::What;
+
+constexpr const char* kPartsProperty = "parts";
+
+// The item's value as the file holds it; nothing when it holds none or bytes that do not decode
+// (such an item is replaced by any value the packet gives).
+std::optional<Types::Value> CurrentValue(const Metadata::SimpleElement* element)
 {
-    const char* ns = entry.namespaceURI;
-    const char* path = entry.propertyPath;
-    AS11PacketReading reading;
-    switch (entry.kind) {
-    case AS11ValueKind::Text:
-    case AS11ValueKind::Language:
-    case AS11ValueKind::AudioLanguage:
-    case AS11ValueKind::Rational:
-    case AS11ValueKind::Version: {
+    try {
+        const Types::Value* value = element ? element->value() : nullptr;
+        if (value)
+            return *value;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::optional<AS11ItemEdit> PlanEntry(Metadata::MetadataSet& set, const SXMPMeta& packet, const AS11PropertyEntry& entry)
+{
+    const AS11PacketRequest request = ReadPacketRequest(packet, entry);
+    if (request.what == What::Keep)
+        return std::nullopt;
+    const AS11ItemRule* rule = FindAS11ItemRule(entry.propertyPath);
+    const Metadata::SimpleElement* element = set.findElement(entry.elementLabel);
+    const bool held = element && element->hasValue();
+    const std::optional<Types::Value> current = CurrentValue(element);
+
+    AS11ItemEdit edit;
+    edit.set = &set;
+    edit.label = entry.elementLabel;
+    edit.change.property = entry.propertyPath;
+    edit.change.before = held ? ShowItemValue(entry.kind, current) : "(absent)";
+
+    if (request.what == What::Remove) {
+        if (!held)
+            return std::nullopt;
+        // An item that holds only an empty text reads as nothing already.
+        if (current && HoldsEmptyText(*current))
+            return std::nullopt;
+        if (rule && rule->requirement == AS11Requirement::Required)
+            RefuseValue(entry.propertyPath, request.shown, "a required item cannot be removed");
+        edit.change.after = "(absent)";
+        return edit;
+    }
+
+    if (current && HoldsSameValue(entry.kind, *current, *request.value, request.dateHasTime))
+        return std::nullopt;
+    // The rules apply to what changes: values a file already holds pass as they are.
+    if (rule) {
+        if (const auto broken = BrokenItemRule(*rule, *request.value))
+            RefuseValue(entry.propertyPath, request.shown, *broken);
+    }
+    edit.value = request.value;
+    edit.change.after = ShowItemValue(entry.kind, request.value);
+    return edit;
+}
+
+std::string_view TopLevelName(std::string_view path)
+{
+    return path.substr(0, path.find_first_of("[/"));
+}
+
+const char* UKDPPPath(const Types::UniversalLabel& label)
+{
+    for (const AS11PropertyEntry& entry : GetAS11PropertyMap().ukdpp) {
+        if (entry.elementLabel == label)
+            return entry.propertyPath;
+    }
+    return "";
+}
+
+// A total the packet gives must agree with the parts the file holds; changing the parts is what
+// changes the totals.
+void CheckTotalsAgainstParts(const std::vector<AS11ItemEdit>& edits, const Metadata::PartitionMetadataHandle& metadata)
+{
+    const Metadata::Structural::Sequence sequence = FindSegmentationSequence(metadata);
+    const auto components = sequence ? ReadSegmentation(sequence) : std::nullopt;
+    if (!components)
+        return;
+    std::int64_t parts = 0, duration = 0;
+    for (const SegmentationComponent& c : *components) {
+        if (c.kind != SegmentationComponent::Kind::Segment)
+            continue;
+        ++parts;
+        if (__builtin_add_overflow(duration, c.duration, &duration))
+            return;
+    }
+    if (parts == 0)
+        return;
+    for (const AS11ItemEdit& edit : edits) {
+        if (!edit.value)
+            continue;
+        std::int64_t asked = 0, held = 0;
+        std::string what;
+        if (edit.label == UKDPPMetadataKeys::ukdpp_total_number_of_parts) {
+            asked = edit.value->getIf<Types::UInt16>()->value();
+            held = parts;
+            what = " parts";
+        } else if (edit.label == UKDPPMetadataKeys::ukdpp_total_programme_duration) {
+            asked = edit.value->getIf<Types::Position>()->value();
+            held = duration;
+            what = " frames of parts";
+        } else {
+            continue;
+        }
+        if (asked != held)
+            RefuseValue(edit.change.property, edit.change.after,
+                        "the file's segmentation has " + std::to_string(held) + what +
+                            "; the totals follow the parts (give segmentation markers to change them)");
+    }
+}
+
+// The totals the parts give replace whatever the packet's properties asked for them.
+void PlanTotals(std::vector<AS11ItemEdit>& edits, Metadata::MetadataSet* ukdpp, const SegmentationPlan& plan)
+{
+    if (ukdpp == nullptr)
+        return;
+    const std::pair<Types::UniversalLabel, Types::Value> totals[] = {
+        {UKDPPMetadataKeys::ukdpp_total_number_of_parts, Types::UInt16(plan.partCount)},
+        {UKDPPMetadataKeys::ukdpp_total_programme_duration, Types::Position(plan.partsDuration)},
+    };
+    for (const auto& [label, value] : totals) {
+        std::erase_if(edits, [&](const AS11ItemEdit& e) { return e.set == ukdpp && e.label == label; });
+        const Metadata::SimpleElement* element = ukdpp->findElement(label);
+        const std::optional<Types::Value> current = CurrentValue(element);
+        const AS11ValueKind kind = FindAS11PropertyEntry(UKDPPPath(label))->kind;
+        if (current && HoldsSameValue(kind, *current, value, false))
+            continue;
+        AS11ItemEdit edit;
+        edit.set = ukdpp;
+        edit.label = label;
+        edit.value = value;
+        edit.change = {UKDPPPath(label), element && element->hasValue() ? ShowItemValue(kind, current) : "(absent)",
+                       ShowItemValue(kind, value)};
+        edits.push_back(std::move(edit));
+    }
+}
+
+AS11ItemChange PartsChange(const std::optional<std::vector<SegmentationComponent>>& before,
+                           const SegmentationPlan& after)
+{
+    const auto describe = [](const std::vector<SegmentationComponent>& components) {
         std::string text;
-        if (packet.ReadText(ns, path, &text))
-            reading.text = std::move(text);
-        break;
-    }
-    case AS11ValueKind::Boolean: {
-        bool flag = false;
-        if (packet.ReadBool(ns, path, &flag))
-            reading.flag = flag;
-        break;
-    }
-    case AS11ValueKind::UInt8:
-    case AS11ValueKind::UInt16: {
-        XMP_Int32 number = 0;
-        if (packet.ReadInt32(ns, path, &number))
-            reading.int32 = number;
-        break;
-    }
-    case AS11ValueKind::Position: {
-        XMP_Int64 number = 0;
-        if (packet.ReadInt64(ns, path, &number))
-            reading.int64 = number;
-        break;
-    }
-    case AS11ValueKind::Date:
-    case AS11ValueKind::Year: {
-        XMPDateValue date;
-        if (packet.ReadDate(ns, path, &date))
-            reading.date = AS11PacketDate{date.year, date.month,  date.day,
-                                          date.hour, date.minute, date.second,
-                                          date.hasDate != 0};
-        break;
-    }
-    case AS11ValueKind::TextList: {
-        const XMP_Index count = packet.ArrayItemCount(ns, path);
-        reading.items.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-        for (XMP_Index i = 1; i <= count; ++i) {
-            // An item that cannot be read (a struct, say) still keeps its place in the list.
-            std::optional<std::string> item;
-            try {
-                std::string text;
-                if (packet.ReadArrayItem(ns, path, i, &text))
-                    item = std::move(text);
-            } catch (const XMP_Error&) {
-            }
-            reading.items.push_back(std::move(item));
+        std::int64_t position = 0;
+        for (const SegmentationComponent& c : components) {
+            if (c.kind == SegmentationComponent::Kind::Segment)
+                text += (text.empty() ? "" : ", ") + std::to_string(position) + "+" + std::to_string(c.duration);
+            position += c.duration;
         }
-        break;
-    }
-    }
-    return reading;
+        return "[" + text + "]";
+    };
+    return {kPartsProperty, before ? describe(*before) : "(unreadable)", describe(after.components)};
 }
 
-void ExportAS11Set(Metadata::MetadataSet& set, const SXMPMeta& packet, std::span<const AS11PropertyEntry> entries)
+} // namespace
+
+void ApplyItemEdits(const std::vector<AS11ItemEdit>& edits)
 {
+    for (const AS11ItemEdit& edit : edits) {
+        Metadata::SimpleElement& element = edit.set->element(edit.label);
+        if (edit.value)
+            element.set(*edit.value, false);
+        else
+            element.clear();
+    }
+}
+
+void CheckAS11PropertyNames(const SXMPMeta& packet)
+{
+    struct Unknown {
+        std::string name;
+        const char* ns;
+    };
+    std::optional<Unknown> unknown;
+    packet.ListProperties([&](const char* ns, const char* path, const char*, XMP_OptionBits) {
+        if (unknown)
+            return;
+        const std::string_view uri(ns);
+        const char* prefix = uri == kAS11CoreNS         ? kAS11CorePrefix
+                             : uri == kAS11UKDPPNS      ? kAS11UKDPPPrefix
+                             : uri == kAS11StructuralNS ? kAS11StructuralPrefix
+                                                        : nullptr;
+        if (prefix == nullptr)
+            return;
+        const std::string_view top = TopLevelName(path);
+        // Named with our own prefix, whatever prefix the packet bound to the namespace.
+        std::string name = std::string(prefix) + ":" + std::string(top.substr(top.find(':') + 1));
+        if (!FindAS11ItemRule(name))
+            unknown = Unknown{std::move(name), uri == kAS11CoreNS    ? kAS11CoreNS
+                                               : uri == kAS11UKDPPNS ? kAS11UKDPPNS
+                                                                     : kAS11StructuralNS};
+    });
+    if (!unknown)
+        return;
+    std::string value;
+    XMP_OptionBits options = 0;
+    if (!packet.ReadText(unknown->ns, unknown->name.c_str(), &value, &options) || (options & kXMP_PropCompositeMask))
+        value = "(not a simple value)";
+    std::string why = "no such AS-11 property";
+    const auto nearest = SuggestPropertyNames(unknown->name);
+    for (std::size_t i = 0; i < nearest.size(); ++i)
+        why += (i == 0 ? "; did you mean " : i + 1 == nearest.size() ? " or " : ", ") + nearest[i];
+    if (!nearest.empty())
+        why += "?";
+    RefuseValue(unknown->name, value, why);
+}
+
+std::vector<AS11ItemEdit> PlanAS11Set(Metadata::MetadataSet& set, const SXMPMeta& packet,
+                                      std::span<const AS11PropertyEntry> entries)
+{
+    std::vector<AS11ItemEdit> edits;
     for (const AS11PropertyEntry& entry : entries) {
-        try {
-            Metadata::SimpleElement& element = set.element(Types::UniversalLabel(entry.elementLabel));
-            if (const auto value = ConvertForExport(entry.kind, ReadForExport(packet, entry)))
-                element.set(*value, false);
-        } catch (...) {
-            // One property that cannot be exported leaves its element as it was; the others
-            // still reach the file.
-        }
+        if (auto edit = PlanEntry(set, packet, entry))
+            edits.push_back(std::move(*edit));
     }
+    return edits;
 }
 
-void ExportAS11Metadata(const Metadata::PartitionMetadataHandle& metadata, const SXMPMeta& packet)
+AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHandle& metadata, const SXMPMeta& packet,
+                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds)
 {
+    if (!metadata)
+        throw XMP_Error(kXMPErr_BadParam, "no header metadata to store the packet in");
+    CheckAS11PropertyNames(packet);
+
+    // Plan everything before the first change, so a refusal leaves the metadata whole.
     const AS11PropertyMap& map = GetAS11PropertyMap();
-    if (Metadata::MetadataSet* core = metadata->findFirst(CoreMetadataKeys::as11coreFramework))
-        ExportAS11Set(*core, packet, map.core);
-    if (Metadata::MetadataSet* ukdpp = metadata->findFirst(UKDPPMetadataKeys::ukdpp_framework))
-        ExportAS11Set(*ukdpp, packet, map.ukdpp);
-    ExportActiveFormat(metadata, packet);
+    std::vector<AS11ItemEdit> edits;
+    Metadata::MetadataSet* core = metadata->findFirst(CoreMetadataKeys::as11coreFramework);
+    Metadata::MetadataSet* ukdpp = metadata->findFirst(UKDPPMetadataKeys::ukdpp_framework);
+    if (core)
+        edits = PlanAS11Set(*core, packet, map.core);
+    if (ukdpp) {
+        auto more = PlanAS11Set(*ukdpp, packet, map.ukdpp);
+        edits.insert(edits.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    if (auto afd = PlanActiveFormatExport(metadata, packet))
+        edits.push_back(std::move(*afd));
+
+    AS11StoreChanges result;
+    const auto segmentation = PlanSegmentationUpdate(metadata, packet, programmeSeconds);
+    std::optional<AS11ItemChange> partsChange;
+    if (segmentation) {
+        if (segmentation->rebuild) {
+            const auto sequence = FindSegmentationSequence(metadata);
+            partsChange = PartsChange(ReadSegmentation(sequence), segmentation->plan);
+        }
+        PlanTotals(edits, ukdpp, segmentation->plan);
+        result.segmentation = {segmentation->plan.partCount, segmentation->plan.partsDuration};
+    } else {
+        CheckTotalsAgainstParts(edits, metadata);
+    }
+
+    ApplyItemEdits(edits);
+    if (segmentation)
+        ApplySegmentationUpdate(metadata, *segmentation);
+
+    for (AS11ItemEdit& edit : edits)
+        result.changed.push_back(std::move(edit.change));
+    if (partsChange)
+        result.changed.push_back(std::move(*partsChange));
+    return result;
 }
 
-SegmentationTotals ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHandle& metadata,
-                                               std::string_view packetUtf8, std::int64_t endFrame)
+AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHandle& metadata,
+                                             std::string_view packetUtf8,
+                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds)
 {
     if (packetUtf8.size() > std::numeric_limits<XMP_StringLen>::max())
         throw XMP_Error(kXMPErr_BadParam, "packet longer than 4 GiB");
     SXMPMeta packet;
     packet.ParsePacket(packetUtf8.data(), static_cast<XMP_StringLen>(packetUtf8.size()), 0);
-
-    ExportAS11Metadata(metadata, packet);
-
-    const SegmentationTotals totals = WriteSegmentation(metadata, packet, endFrame);
-    if (totals.partCount == 0)
-        return totals;
-    // The parts as marked replace whatever totals the packet's properties gave.
-    if (Metadata::MetadataSet* ukdpp = metadata->findFirst(UKDPPMetadataKeys::ukdpp_framework)) {
-        ukdpp->element(UKDPPMetadataKeys::ukdpp_total_number_of_parts).set(Types::UInt16(totals.partCount), false);
-        ukdpp->element(UKDPPMetadataKeys::ukdpp_total_programme_duration)
-            .set(Types::Length(totals.partsDuration), false);
-    }
-    return totals;
+    return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
 }
 
 } // namespace XMP_PLUGIN

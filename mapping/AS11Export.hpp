@@ -1,41 +1,53 @@
 #pragma once
 // Writes a packet's AS-11 properties back into a file's header metadata, in memory: the core
-// and UK DPP framework elements, the active format description, the segmentation sequence and
-// the UK DPP totals. Only the packet-to-file direction lives here; writing the changed
-// metadata into the file is the update's business.
+// and UK DPP framework items, the active format description, the segmentation sequence and
+// the UK DPP totals. Every value is checked before the first item changes, so a refused packet
+// leaves the metadata as it was. Writing the changed metadata into the file is the update's
+// business.
 
-#include "mapping/AS11ExportValue.hpp"
+#include "mapping/AS11ItemEdit.hpp"
 #include "mapping/AS11PropertyMap.hpp"
 #include "mapping/Segmentation.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
+#include "sdk/mxf/Templates/Rational.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace XMP_PLUGIN {
 
-// Parses the packet, exports its AS-11 properties, rebuilds the segmentation from its markers
-// and, when it has segmentation markers, sets the UK DPP totals from them. A packet that does
-// not parse, and failures of the segmentation or the totals, propagate: the caller then writes
-// nothing. endFrame is the programme's end in frames at 25 frames per second. Gives what the
-// segmentation became (N = 0 when it was left as it was, with the reason when markers were
-// refused), for the caller's summary.
-SegmentationTotals ApplyPacketToHeaderMetadata(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
-                                               std::string_view packetUtf8, std::int64_t endFrame);
+// What a store changes: one entry per property whose item value changes, in map order, then
+// as11s:afd, the segmentation ("parts") and the totals it sets.
+struct AS11StoreChanges {
+    std::vector<AS11ItemChange> changed;
+    SegmentationTotals segmentation; // N = 0 without segmentation markers
+};
 
-// The first core and the first UK DPP framework set receive their lists (no set is created
-// for a file without one), then the active format description.
-void ExportAS11Metadata(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata, const SXMPMeta& packet);
+// Parses the packet, checks every AS-11 property of it and plans every change, then applies
+// them. Refusals are XMP_Error(kXMPErr_BadValue, "<property>: <value>: <why>") thrown before
+// the metadata changes: a property name the map does not know (with the nearest names), a
+// value that is not of its kind or does not fit its item, a changed value that breaks its item
+// rule, the removal of a required item, markers that cannot be laid out. A packet that does not
+// parse throws the XMP core's error. programmeSeconds is the material package's duration; the
+// parts are counted in frames of the segmentation track's own edit rate.
+AS11StoreChanges ApplyPacketToHeaderMetadata(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
+                                             std::string_view packetUtf8,
+                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds);
 
-// One list of entries into one framework set. Each entry absorbs its own failures, so one
-// property that cannot be read or converted leaves its element as it was and the rest go on.
-void ExportAS11Set(MXF::SDK::Metadata::MetadataSet& set, const SXMPMeta& packet,
-                   std::span<const AS11PropertyEntry> entries);
+// The same on a parsed packet.
+AS11StoreChanges ApplyPacketToHeaderMetadata(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
+                                             const SXMPMeta& packet,
+                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds);
 
-// What the packet holds for one entry, read the way its kind is exported. Throws what the XMP
-// core throws for a property it cannot read in that form.
-AS11PacketReading ReadForExport(const SXMPMeta& packet, const AS11PropertyEntry& entry);
+// The item edits one framework set receives from the packet's properties of one entry list:
+// nothing for absent properties and for values the item already holds. Throws as above.
+std::vector<AS11ItemEdit> PlanAS11Set(MXF::SDK::Metadata::MetadataSet& set, const SXMPMeta& packet,
+                                      std::span<const AS11PropertyEntry> entries);
+
+// Refuses (as above) a property of the AS-11 namespaces that the map does not know.
+void CheckAS11PropertyNames(const SXMPMeta& packet);
 
 } // namespace XMP_PLUGIN

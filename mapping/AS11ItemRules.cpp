@@ -125,7 +125,7 @@ constexpr std::array kRules{
     Text(F::Core, "ProgrammeTitle", "as11c:programmeTitle", R::Required),
     Text(F::Core, "EpisodeTitleNumber", "as11c:episodeTitleNumber", R::Required),
     Only(Text(F::Core, "ShimName", "as11c:shimName", R::Required), kMaintainedShimNames,
-         "the UK DPP shims this plug-in maintains"),
+         "a shim name this plug-in maintains"),
     Only(Of(F::Core, "ShimVersion", "as11c:shimVersion", T::VersionType, R::Required), kMaintainedShimVersions,
          "the shim version this plug-in maintains"),
     Named(F::Core, "AudioTrackLayout", "as11c:audioTrackLayout", R::Required, kAudioTrackLayouts),

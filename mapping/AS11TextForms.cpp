@@ -72,7 +72,7 @@ std::string FormatVersion(VersionValue value)
 
 std::optional<VersionValue> ScanVersion(std::string_view text)
 {
-    constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::int64_t kMax = std::numeric_limits<std::uint8_t>::max();
     std::size_t pos = 0;
     const auto major = ScanNumber(text, pos, false, 0, kMax);
     if (!major || pos >= text.size() || text[pos] != '.')
@@ -81,7 +81,7 @@ std::optional<VersionValue> ScanVersion(std::string_view text)
     const auto minor = ScanNumber(text, pos, false, 0, kMax);
     if (!minor)
         return std::nullopt;
-    return VersionValue{static_cast<std::uint8_t>(*major & 0xFF), static_cast<std::uint8_t>(*minor & 0xFF)};
+    return VersionValue{static_cast<std::uint8_t>(*major), static_cast<std::uint8_t>(*minor)};
 }
 
 std::vector<std::string> SplitTextList(std::string_view text)

@@ -32,8 +32,8 @@ std::optional<RationalValue> ScanRational(std::string_view text);
 // "1.1".
 std::string FormatVersion(VersionValue value);
 
-// Reads two leading unsigned decimal numbers joined by '.'; each keeps its low 8 bits, so
-// "257.3" gives 1.3. Negative or wider-than-32-bit numbers are refused rather than wrapped.
+// Reads two leading unsigned decimal numbers joined by '.', each 0-255 as a version item holds
+// them: "257.3" and "-1.1" are refused rather than wrapped.
 std::optional<VersionValue> ScanVersion(std::string_view text);
 
 // The separator of the list-valued UK DPP texts (distributor, video and audio comments).

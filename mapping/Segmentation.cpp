@@ -3,6 +3,7 @@
 #include "sdk/mxf/Metadata/MetadataSet.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
 #include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 namespace XMP_PLUGIN {
@@ -44,17 +45,26 @@ CollectedMarkers CollectSegmentationMarkers(const SXMPMeta& packet)
     return result;
 }
 
-Structural::Sequence FindSegmentationSequence(const Metadata::PartitionMetadataHandle& metadata)
+Structural::MaterialPackage FindMaterialPackageOf(const Metadata::PartitionMetadata& metadata)
 {
     const Structural::Preface preface = Structural::findPreface(metadata);
     if (!preface)
         return {};
+    if (const auto primary = Structural::MaterialPackage::From(preface.primaryPackage()))
+        return primary;
     const Structural::ContentStorage storage = preface.contentStorage();
     if (!storage)
         return {};
-    Structural::GenericPackage package;
-    for (std::size_t i = 0, n = storage.packagesCount(); i < n && !package; ++i)
-        package = storage.package(i);
+    for (std::size_t i = 0, n = storage.packagesCount(); i < n; ++i) {
+        if (const auto material = Structural::MaterialPackage::From(storage.package(i)))
+            return material;
+    }
+    return {};
+}
+
+Structural::TimelineTrack FindSegmentationTrack(const Metadata::PartitionMetadataHandle& metadata)
+{
+    const Structural::MaterialPackage package = FindMaterialPackageOf(*metadata);
     if (!package)
         return {};
     for (const Structural::TimelineTrack& track : Structural::getAllTimelineTracks(package)) {
@@ -64,14 +74,51 @@ Structural::Sequence FindSegmentationSequence(const Metadata::PartitionMetadataH
             continue;
         const auto name = track.name();
         if (name && name->value() == kSegmentationTrackName)
-            return track.sequence();
+            return track;
     }
     return {};
 }
 
-void ClearSegmentation(const Metadata::PartitionMetadataHandle& metadata) noexcept
+Structural::Sequence FindSegmentationSequence(const Metadata::PartitionMetadataHandle& metadata)
 {
-    try {
+    const Structural::TimelineTrack track = FindSegmentationTrack(metadata);
+    return track ? track.sequence() : Structural::Sequence();
+}
+
+std::optional<std::vector<SegmentationComponent>> ReadSegmentation(const Structural::Sequence& sequence)
+{
+    std::vector<SegmentationComponent> components;
+    for (std::size_t i = 0, n = sequence.structuralComponentsCount(); i < n; ++i) {
+        const Structural::StructuralComponent component = sequence.structuralComponent(i);
+        const auto duration = component ? component.duration() : std::nullopt;
+        if (!duration)
+            return std::nullopt;
+        if (component.key() == StructuralMetadataKeys::fillerObject) {
+            components.push_back({SegmentationComponent::Kind::Filler, 0, 0, *duration});
+            continue;
+        }
+        const Structural::DMSegment segment = Structural::DMSegment::From(component);
+        const Metadata::MetadataSet* framework = segment ? segment.dmFramework() : nullptr;
+        if (!framework || framework->key() != SegmentationMetadataKeys::as11_segmentation_framework)
+            return std::nullopt;
+        const auto number = [framework](const Types::UniversalLabel& label) -> std::optional<std::uint16_t> {
+            const Metadata::SimpleElement* element = framework->findElement(label);
+            const Types::Value* value = element ? element->value() : nullptr;
+            const auto* v = value ? value->getIf<Types::UInt16>() : nullptr;
+            return v ? std::optional<std::uint16_t>(v->value()) : std::nullopt;
+        };
+        const auto part = number(SegmentationMetadataKeys::as_11_part_number);
+        const auto total = number(SegmentationMetadataKeys::as_11_part_total);
+        if (!part || !total)
+            return std::nullopt;
+        components.push_back({SegmentationComponent::Kind::Segment, *part, *total, *duration});
+    }
+    return components;
+}
+
+void ClearSegmentation(const Metadata::PartitionMetadataHandle& metadata)
+{
+    {
         Structural::Sequence sequence = FindSegmentationSequence(metadata);
         if (!sequence)
             return;
@@ -93,8 +140,6 @@ void ClearSegmentation(const Metadata::PartitionMetadataHandle& metadata) noexce
             }
             sequence.removeStructuralComponent(index);
         }
-    } catch (...) {
-        // What was removed so far stays removed; the rebuild appends after what is left.
     }
 }
 
@@ -121,30 +166,107 @@ void AppendSegmentationComponent(const Metadata::PartitionMetadataHandle& metada
     sequence.addStructuralComponent(sequence.structuralComponentsCount(), *component);
 }
 
-SegmentationTotals WriteSegmentation(const Metadata::PartitionMetadataHandle& metadata, const SXMPMeta& packet,
-                                     std::int64_t endFrame)
+namespace {
+
+[[noreturn]] void RefuseMarkers(std::size_t part, const std::vector<MarkerFrames>& frames, const Types::Rational& rate,
+                               const std::string& why)
+{
+    std::string where = "segmentation markers";
+    if (part > 0 && part <= frames.size()) {
+        const MarkerFrames& m = frames[part - 1];
+        where = "segmentation marker " + std::to_string(part) + " (frame " + std::to_string(m.start) + ", " +
+                std::to_string(m.duration) + " frames at " + std::to_string(rate.numerator) + "/" +
+                std::to_string(rate.denominator) + " fps)";
+    }
+    throw XMP_Error(kXMPErr_BadValue, where + ": " + why);
+}
+
+[[noreturn]] void RefuseMarkers(const std::string& why)
+{
+    throw XMP_Error(kXMPErr_BadValue, "segmentation markers: " + why);
+}
+
+} // namespace
+
+std::optional<SegmentationUpdate> PlanSegmentationUpdate(const Metadata::PartitionMetadataHandle& metadata,
+                                                         const SXMPMeta& packet,
+                                                         MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds)
 {
     const CollectedMarkers collected = CollectSegmentationMarkers(packet);
-    SegmentationTotals totals;
-    if ((collected.markers.size() & 0xFFFF) == 0)
-        return totals;
+    if (collected.markers.empty())
+        return std::nullopt;
+    if (!collected.frameTicks)
+        RefuseMarkers("the Markers track has no usable frame rate");
 
-    // Plan before touching anything, so refused markers leave the file's segmentation whole.
-    SegmentationPlanResult planned = PlanSegmentation(collected.markers, collected.frameTicks.value_or(0), endFrame);
-    if (!planned.plan) {
-        totals.refusal = std::move(planned.refusal.reason);
-        return totals;
+    const Structural::TimelineTrack track = FindSegmentationTrack(metadata);
+    if (!track)
+        RefuseMarkers("the file's material package has no AS_11_Segmentation timeline track to hold them");
+    const Structural::Sequence sequence = track.sequence();
+    const auto rate = track.editRate();
+    if (!sequence || !rate || rate->numerator <= 0 || rate->denominator <= 0)
+        RefuseMarkers("the file's AS_11_Segmentation track has no usable sequence or edit rate");
+
+    // Markers count time; the file counts frames of its own edit rate.
+    std::vector<MarkerFrames> frames;
+    frames.reserve(collected.markers.size());
+    for (std::size_t i = 0; i < collected.markers.size(); ++i) {
+        const auto start = TicksToFrames(collected.markers[i].startTicks, rate->numerator, rate->denominator);
+        const auto duration = TicksToFrames(collected.markers[i].durationTicks, rate->numerator, rate->denominator);
+        if (!start || !duration)
+            RefuseMarkers("segmentation marker " + std::to_string(i + 1) + ": lies beyond any programme's length");
+        frames.push_back({*start, *duration});
     }
-    const SegmentationPlan& plan = *planned.plan;
+    const auto endFrame = SecondsToFrames(programmeSeconds.numerator(), programmeSeconds.denominator(),
+                                          rate->numerator, rate->denominator);
+    if (!endFrame)
+        RefuseMarkers("the programme's duration cannot be counted in frames of the segmentation track");
 
-    ClearSegmentation(metadata);
-    for (const SegmentationComponent& c : plan.components)
-        AppendSegmentationComponent(metadata,
-                                    c.kind == SegmentationComponent::Kind::Segment ? SegmentationComponentKind::Segment
-                                                                                  : SegmentationComponentKind::Filler,
-                                    c.partNumber, c.partTotal, c.duration);
-    totals.partCount = plan.partCount;
-    totals.partsDuration = plan.partsDuration;
+    SegmentationPlanResult planned = PlanSegmentation(frames, *endFrame);
+    if (!planned.plan) {
+        std::string why = planned.refusal.reason;
+        if (why.find("end of the programme") != std::string::npos)
+            why += " at frame " + std::to_string(*endFrame);
+        RefuseMarkers(planned.refusal.part, frames, *rate, why);
+    }
+    SegmentationUpdate update;
+    update.plan = std::move(*planned.plan);
+    update.rebuild = ReadSegmentation(sequence) != std::optional(update.plan.components);
+    return update;
+}
+
+void ApplySegmentationUpdate(const Metadata::PartitionMetadataHandle& metadata, const SegmentationUpdate& update)
+{
+    if (update.rebuild) {
+        ClearSegmentation(metadata);
+        for (const SegmentationComponent& c : update.plan.components)
+            AppendSegmentationComponent(metadata,
+                                        c.kind == SegmentationComponent::Kind::Segment
+                                            ? SegmentationComponentKind::Segment
+                                            : SegmentationComponentKind::Filler,
+                                        c.partNumber, c.partTotal, c.duration);
+    }
+    // A sequence lasts as long as its components together.
+    Structural::Sequence sequence = FindSegmentationSequence(metadata);
+    if (!sequence)
+        return;
+    std::int64_t sum = 0;
+    for (const SegmentationComponent& c : update.plan.components)
+        sum += c.duration; // the plan keeps every component inside the programme
+    const auto current = sequence.duration();
+    if (!current || *current != sum)
+        sequence->element(StructuralMetadataULs::duration).set(Types::Length(sum), false);
+}
+
+SegmentationTotals WriteSegmentation(const Metadata::PartitionMetadataHandle& metadata, const SXMPMeta& packet,
+                                     MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds)
+{
+    SegmentationTotals totals;
+    const auto update = PlanSegmentationUpdate(metadata, packet, programmeSeconds);
+    if (!update)
+        return totals;
+    ApplySegmentationUpdate(metadata, *update);
+    totals.partCount = update->plan.partCount;
+    totals.partsDuration = update->plan.partsDuration;
     return totals;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The programme's parts, from the packet's "Segmentation" markers on its "Markers" track into
-// the header metadata's "AS_11_Segmentation" sequence: one DM segment with an AS-11
-// segmentation framework per part, fillers for the breaks.
+// the material package's "AS_11_Segmentation" sequence: one DM segment with an AS-11
+// segmentation framework per part, fillers for the breaks, all in frames of that track's own
+// edit rate.
 
 #include "mapping/SegmentationPlan.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/mxf/Metadata/Structural/Structural.hpp"
+#include "sdk/mxf/Templates/Rational.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
 #include <cstdint>
@@ -26,13 +28,25 @@ struct CollectedMarkers {
 // types, and markers on other tracks, are not parts. Failures of the temporal library propagate.
 CollectedMarkers CollectSegmentationMarkers(const SXMPMeta& packet);
 
-// The sequence of the first timeline track named "AS_11_Segmentation" of the first package in
-// the content storage; an empty view when there is none. Event tracks are never taken.
+// The preface's primary package when it is a material package, else the first material package
+// of the content storage, wherever it is listed; an empty view when there is none.
+MXF::SDK::Metadata::Structural::MaterialPackage FindMaterialPackageOf(const MXF::SDK::Metadata::PartitionMetadata& metadata);
+
+// The material package's first timeline track named "AS_11_Segmentation" (event tracks of that
+// name hold positioned segments, which this layout would corrupt); an empty view when none.
+MXF::SDK::Metadata::Structural::TimelineTrack FindSegmentationTrack(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata);
+
+// That track's sequence; an empty view when there is none.
 MXF::SDK::Metadata::Structural::Sequence FindSegmentationSequence(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata);
 
+// The file's segmentation as components; nothing when a component is neither a DM segment with
+// a segmentation framework nor a filler, or lacks its duration.
+std::optional<std::vector<SegmentationComponent>> ReadSegmentation(const MXF::SDK::Metadata::Structural::Sequence& sequence);
+
 // Empties the segmentation sequence and removes its components and their segmentation
-// frameworks from the header metadata. Absorbs failures: it stops at the failing step.
-void ClearSegmentation(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata) noexcept;
+// frameworks from the header metadata. A failure propagates: the caller then discards the
+// metadata rather than write half a segmentation.
+void ClearSegmentation(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata);
 
 enum class SegmentationComponentKind { Segment, Filler };
 
@@ -42,19 +56,33 @@ void AppendSegmentationComponent(const MXF::SDK::Metadata::PartitionMetadataHand
                                  SegmentationComponentKind kind, std::uint16_t partNumber, std::uint16_t partTotal,
                                  std::int64_t durationFrames);
 
-struct SegmentationTotals {
-    std::uint16_t partCount = 0;    // N; 0 when nothing was (re)built
-    std::int64_t partsDuration = 0; // S: summed segment durations in frames
-    // Why the markers were refused; empty when they were used or there were none.
-    std::string refusal;
+// What the packet's markers make of the file's segmentation, decided before anything changes.
+struct SegmentationUpdate {
+    SegmentationPlan plan;
+    // False when the file's sequence already holds exactly these components.
+    bool rebuild = false;
 };
 
-// Rebuilds the segmentation sequence from the packet's markers, the programme ending at
-// endFrame. Without segmentation markers the sequence stays as it is and N is 0. Markers that
-// would need a component of negative length (or a track without a usable frame rate) are
-// refused the same way: the sequence stays, N is 0, and the reason is given. A file without a
-// segmentation track still gets N and S.
+// Nothing when the packet has no segmentation markers. Markers that cannot be laid out on the
+// file's segmentation track are refused with XMP_Error(kXMPErr_BadValue) naming the marker and
+// why: a marker track without a usable rate, a file without a segmentation track or edit rate,
+// overlapping parts, parts past the end of the programme (programmeSeconds long).
+std::optional<SegmentationUpdate> PlanSegmentationUpdate(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
+                                                         const SXMPMeta& packet,
+                                                         MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds);
+
+// Rebuilds the sequence as planned (when it changes) and sets its duration to the sum of its
+// components.
+void ApplySegmentationUpdate(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
+                             const SegmentationUpdate& update);
+
+struct SegmentationTotals {
+    std::uint16_t partCount = 0;    // N; 0 when the packet has no parts
+    std::int64_t partsDuration = 0; // S: summed segment durations in frames
+};
+
+// Plans and applies in one step: the totals the parts give (N = 0 without markers).
 SegmentationTotals WriteSegmentation(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
-                                     const SXMPMeta& packet, std::int64_t endFrame);
+                                     const SXMPMeta& packet, MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds);
 
 } // namespace XMP_PLUGIN

@@ -4,23 +4,23 @@
 
 namespace XMP_PLUGIN {
 
-std::optional<std::int64_t> FrameDurationTicks(std::int64_t numerator, std::int64_t denominator)
-{
-    if (numerator <= 0 || denominator <= 0) return std::nullopt;
-    // denominator × ticks must not overflow: rates with a denominator above ~36 million are
-    // not frame rates.
-    if (denominator > std::numeric_limits<std::int64_t>::max() / kMarkerTicksPerSecond)
-        return std::nullopt;
-    const std::int64_t ticks = denominator * kMarkerTicksPerSecond / numerator;
-    if (ticks <= 0) return std::nullopt;
-    return ticks;
-}
-
 namespace {
 
-SegmentationPlanResult Refuse(std::string reason)
+using Wide = __int128;
+
+constexpr Wide kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr Wide kInt64Max = std::numeric_limits<std::int64_t>::max();
+
+std::optional<std::int64_t> Narrow(Wide value)
 {
-    return {std::nullopt, {std::move(reason)}};
+    if (value < kInt64Min || value > kInt64Max)
+        return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+SegmentationPlanResult Refuse(std::size_t part, std::string reason)
+{
+    return {std::nullopt, {part, std::move(reason)}};
 }
 
 SegmentationComponent Filler(std::int64_t duration)
@@ -30,48 +30,81 @@ SegmentationComponent Filler(std::int64_t duration)
 
 } // namespace
 
-SegmentationPlanResult PlanSegmentation(std::span<const SegmentationMarker> markers,
-                                        std::int64_t frameTicks, std::int64_t endFrame)
+std::optional<std::int64_t> FrameDurationTicks(std::int64_t numerator, std::int64_t denominator)
+{
+    if (numerator <= 0 || denominator <= 0)
+        return std::nullopt;
+    const auto ticks = Narrow(Wide{denominator} * kMarkerTicksPerSecond / numerator);
+    if (!ticks || *ticks <= 0)
+        return std::nullopt;
+    return ticks;
+}
+
+std::optional<std::int64_t> TicksToFrames(std::int64_t ticks, std::int64_t rateNumerator, std::int64_t rateDenominator)
+{
+    if (rateNumerator <= 0 || rateDenominator <= 0)
+        return std::nullopt;
+    // 63 + 63 bits of the product fit 128; the divisor is positive and below 2^101.
+    return Narrow(Wide{ticks} * rateNumerator / (Wide{rateDenominator} * kMarkerTicksPerSecond));
+}
+
+std::optional<std::int64_t> SecondsToFrames(std::int64_t secondsNumerator, std::int64_t secondsDenominator,
+                                            std::int64_t rateNumerator, std::int64_t rateDenominator)
+{
+    if (secondsDenominator == 0 || rateNumerator <= 0 || rateDenominator <= 0)
+        return std::nullopt;
+    const Wide numerator = Wide{secondsNumerator} * rateNumerator;
+    const Wide denominator = Wide{secondsDenominator} * rateDenominator;
+    return Narrow(numerator / denominator);
+}
+
+SegmentationPlanResult PlanSegmentation(std::span<const MarkerFrames> markers, std::int64_t endFrame)
 {
     SegmentationPlan plan;
-    plan.partCount = static_cast<std::uint16_t>(markers.size() & 0xFFFF);
-    if (plan.partCount == 0) return {std::move(plan), {}};
-    if (frameTicks <= 0) return Refuse("the marker track has no usable frame rate");
-    if (endFrame < 0) return Refuse("the programme has a negative length");
+    if (markers.empty())
+        return {std::move(plan), {}};
+    if (markers.size() > std::numeric_limits<std::uint16_t>::max())
+        return Refuse(0, std::to_string(markers.size()) + " parts; a part number counts to 65535");
+    if (endFrame < 0)
+        return Refuse(0, "the programme has a negative length");
+    plan.partCount = static_cast<std::uint16_t>(markers.size());
 
     const auto total = plan.partCount;
     for (std::size_t i = 0; i < markers.size(); ++i) {
-        const std::int64_t start = markers[i].startTicks / frameTicks;
-        std::int64_t dur = markers[i].durationTicks / frameTicks;
-        const bool last = i + 1 == markers.size();
-        const std::int64_t next = last ? endFrame : markers[i + 1].startTicks / frameTicks;
-        const std::string where = "part " + std::to_string(i + 1);
-        if (start < 0 || dur < 0) return Refuse(where + " has a negative start or duration");
+        const std::size_t part = i + 1;
+        const std::int64_t start = markers[i].start;
+        std::int64_t dur = markers[i].duration;
+        const bool last = part == markers.size();
+        const std::int64_t next = last ? endFrame : markers[i + 1].start;
+        if (start < 0 || dur < 0)
+            return Refuse(part, "a negative start or duration");
         if (next < start)
-            return Refuse(where + (last ? " starts after the end of the programme"
-                                        : " starts after the next part"));
-        const auto part = static_cast<std::uint16_t>((i + 1) & 0xFFFF);
+            return Refuse(part, last ? "starts after the end of the programme" : "starts after the next part");
+        const auto number = static_cast<std::uint16_t>(part);
 
-        if (i == 0) plan.components.push_back(Filler(start));
+        if (i == 0)
+            plan.components.push_back(Filler(start));
+        // next >= start >= 0 from here, so the differences below cannot overflow.
         if (dur == 0) {
             const std::int64_t gap = next - start;
             if (!last && gap < kSegmentationBreakFrames)
-                return Refuse(where + " leaves less than a break before the next part");
+                return Refuse(part, "leaves less than a break of 25 frames before the next part");
             dur = last ? gap : gap - kSegmentationBreakFrames;
             if (dur == 0) {
                 // An unmarked part exactly one break long, or a last part at the end frame.
-                plan.components.push_back({SegmentationComponent::Kind::Segment, part, total, gap});
+                plan.components.push_back({SegmentationComponent::Kind::Segment, number, total, gap});
                 plan.partsDuration += gap;
                 continue;
             }
         }
-        const std::int64_t trail = next - dur - start;
-        if (trail < 0)
-            return Refuse(where + (last ? " runs past the end of the programme"
-                                        : " overlaps the next part"));
-        plan.components.push_back({SegmentationComponent::Kind::Segment, part, total, dur});
+        if (dur > next - start)
+            return Refuse(part, last ? "runs past the end of the programme" : "overlaps the next part");
+        const std::int64_t trail = next - start - dur;
+        plan.components.push_back({SegmentationComponent::Kind::Segment, number, total, dur});
+        // Parts do not overlap and all lie in [0, endFrame], so the sum stays at most endFrame.
         plan.partsDuration += dur;
-        if (trail != 0) plan.components.push_back(Filler(trail));
+        if (trail != 0)
+            plan.components.push_back(Filler(trail));
     }
     return {std::move(plan), {}};
 }

@@ -32,7 +32,7 @@ struct SegmentationComponent {
 
 struct SegmentationPlan {
     std::vector<SegmentationComponent> components;
-    std::uint16_t partCount = 0;  // N: the number of parts, modulo 65536
+    std::uint16_t partCount = 0;  // N: the number of parts
     std::int64_t partsDuration = 0; // S: the summed segment durations in frames
 };
 
@@ -40,20 +40,38 @@ struct SegmentationPlan {
 // nothing when the rate gives no positive whole tick count.
 std::optional<std::int64_t> FrameDurationTicks(std::int64_t numerator, std::int64_t denominator);
 
-// Why a marker set was refused; empty when it was accepted.
+// A marker in frames of the file's edit rate.
+struct MarkerFrames {
+    std::int64_t start = 0;
+    std::int64_t duration = 0;
+};
+
+// ticks × rate / ticks per second, truncating toward zero: the frame of the file's edit rate
+// (rateNumerator/rateDenominator frames per second) in which a marker time falls. Nothing for
+// a rate that is not positive or a result outside 64 bits.
+std::optional<std::int64_t> TicksToFrames(std::int64_t ticks, std::int64_t rateNumerator, std::int64_t rateDenominator);
+
+// A duration of secondsNumerator/secondsDenominator seconds in frames of the edit rate,
+// truncating toward zero; nothing for a rate or duration that is not usable or a result outside
+// 64 bits.
+std::optional<std::int64_t> SecondsToFrames(std::int64_t secondsNumerator, std::int64_t secondsDenominator,
+                                            std::int64_t rateNumerator, std::int64_t rateDenominator);
+
+// Why a marker set was refused: the part (from 1) and the reason.
 struct SegmentationRefusal {
+    std::size_t part = 0;
     std::string reason;
 };
 
 // Lays out the parts for markers ordered by start time, with the programme ending at endFrame.
 // Gives a refusal (and no plan) when the markers would need a component of negative duration:
 // a negative start, overlapping parts, a part running past the end frame, or an unmarked part
-// followed by the next one less than a break later. The file's segmentation then stays as it is.
+// followed by the next one less than a break later; also for more parts than a part number
+// counts, and for sums beyond 64 bits.
 struct SegmentationPlanResult {
     std::optional<SegmentationPlan> plan;
     SegmentationRefusal refusal;
 };
-SegmentationPlanResult PlanSegmentation(std::span<const SegmentationMarker> markers,
-                                        std::int64_t frameTicks, std::int64_t endFrame);
+SegmentationPlanResult PlanSegmentation(std::span<const MarkerFrames> markers, std::int64_t endFrame);
 
 } // namespace XMP_PLUGIN

@@ -36,15 +36,21 @@ std::int64_t FramesAt25(std::int64_t numerator, std::int64_t denominator)
     return numerator * 25 / denominator;
 }
 
-std::int64_t ComputeEndFrame(const SDK::Metadata::PartitionMetadataHandle& metadata, SDK::MXFIO::Reader& reader)
+SDK::Templates::Rational<std::int64_t> ComputeProgrammeDuration(const SDK::Metadata::PartitionMetadataHandle& metadata,
+                                                                 SDK::MXFIO::Reader& reader)
 {
     const auto preface = Structural::findPreface(metadata);
-    if (!preface) return 0;
+    if (!preface) return {};
     const auto package = MaterialPackageOf(preface);
-    if (!package) return 0;
+    if (!package) return {};
     const SDK::MXFIO::EssenceReader essence(reader, preface, package, false, true,
                                             SDK::MXFIO::ContentStorageProfileHandle());
-    const auto duration = essence.duration();
+    return essence.duration();
+}
+
+std::int64_t ComputeEndFrame(const SDK::Metadata::PartitionMetadataHandle& metadata, SDK::MXFIO::Reader& reader)
+{
+    const auto duration = ComputeProgrammeDuration(metadata, reader);
     return FramesAt25(duration.numerator(), duration.denominator());
 }
 

@@ -4,10 +4,16 @@
 
 #include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
+#include "sdk/mxf/Templates/Rational.hpp"
 
 #include <cstdint>
 
 namespace XMP_PLUGIN {
+
+// The material package's duration in seconds; 0/1 for a file without a preface or a material
+// package.
+MXF::SDK::Templates::Rational<std::int64_t> ComputeProgrammeDuration(
+    const MXF::SDK::Metadata::PartitionMetadataHandle& metadata, MXF::SDK::MXFIO::Reader& reader);
 
 // 0 for a file without a preface or a material package.
 std::int64_t ComputeEndFrame(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,

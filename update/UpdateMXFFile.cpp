@@ -13,6 +13,7 @@
 #include "sdk/mxf/Exceptions/BaseException.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Utils/StringConversion.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -73,10 +74,10 @@ UpdateOutcome UpdateMXFFileDetailed(const char* mediaPathUtf8, std::string_view 
         const auto metadata = final->headerMetadata();
         if (!metadata || !IsSupportedAS11File(metadata)) return outcome;
 
-        const std::int64_t endFrame = ComputeEndFrame(metadata, reader);
+        const auto programmeSeconds = ComputeProgrammeDuration(metadata, reader);
         const FollowingFill fill = MeasureFollowingFill(*source, *metadata, *final);
         const std::uint64_t oldMetadataSize = metadata->serializedSize(true, true);
-        ApplyPacketToHeaderMetadata(metadata, packet, endFrame);
+        ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
         const std::vector<std::uint8_t> newMetadata = SerializeForUpdate(*metadata);
 
         if (auto inPlace = PlanRewriteInPlace(newMetadata, oldMetadataSize, fill)) {
@@ -97,6 +98,11 @@ UpdateOutcome UpdateMXFFileDetailed(const char* mediaPathUtf8, std::string_view 
     } catch (const std::exception& e) {
         outcome.result = UpdateOutcome::Result::Failed;
         outcome.cause = e.what();
+        return outcome;
+    } catch (const XMP_Error& e) {
+        // A refused value names the property, the value and the rule.
+        outcome.result = UpdateOutcome::Result::Failed;
+        outcome.cause = e.GetErrMsg();
         return outcome;
     } catch (...) {
         outcome.result = UpdateOutcome::Result::Failed;

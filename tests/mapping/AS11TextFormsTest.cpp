@@ -48,7 +48,9 @@ TEST(AS11TextForms, VersionRoundTripAndScanRules)
     };
     const Case cases[] = {
         {"1.1", VersionValue{1, 1}},
-        {"257.3", VersionValue{1, 3}}, // each number keeps its low 8 bits
+        {"255.255", VersionValue{255, 255}},
+        {"257.3", std::nullopt}, // an item holds each number in a byte: refused, not wrapped
+        {"1.256", std::nullopt},
         {"1.10", VersionValue{1, 10}},
         {"1.1.4", VersionValue{1, 1}},
         {"1", std::nullopt},

@@ -46,7 +46,7 @@ TEST(AS11Export, InteropFilesKeepEveryItemWhenTheirImportIsStoredBack)
         SXMPMeta packet;
         ImportAS11Metadata(original, packet);
         const PartitionMetadataHandle metadata = LoadFinal(name);
-        ApplyPacketToHeaderMetadata(metadata, Serialize(packet), 0);
+        EXPECT_TRUE(ApplyPacketToHeaderMetadata(metadata, Serialize(packet), {}).changed.empty());
         const auto after = Reparse(metadata);
         const auto before = original->sets();
         const auto now = after->sets();
@@ -57,14 +57,6 @@ TEST(AS11Export, InteropFilesKeepEveryItemWhenTheirImportIsStoredBack)
                     continue;
                 const auto* again = now[i]->findElement(*e->label());
                 ASSERT_NE(again, nullptr) << before[i]->name() << " " << e->label()->toString();
-                if (*e->label() == MXF::SDK::Metadata::StructuralMetadataULs::activeFormatDescriptor &&
-                    std::string_view(name) == "a_ukdpp_full_3parts_1080i50.mxf") {
-                    // The writer set the 16:9 flag for the coded frame (0x54, AFD 10); the export
-                    // takes the flag from the UK DPP picture ratio, 14:9 here.
-                    EXPECT_TRUE(std::ranges::equal(e->bytes(), std::vector<std::uint8_t>{0x54}));
-                    EXPECT_TRUE(std::ranges::equal(again->bytes(), std::vector<std::uint8_t>{0x50}));
-                    continue;
-                }
                 EXPECT_TRUE(std::ranges::equal(again->bytes(), e->bytes()))
                     << before[i]->name() << " " << e->label()->toString();
             }
@@ -88,7 +80,7 @@ TEST(Segmentation, InteropThreePartSequenceIsReplaced)
         AddMarkerTrack(p, "Markers", {{1, 2}, {4, 2}});
         return p;
     }();
-    ApplyPacketToHeaderMetadata(metadata, Serialize(packet), 6);
+    ApplyPacketToHeaderMetadata(metadata, Serialize(packet), MXF::SDK::Templates::Rational<std::int64_t>(6, 25));
     const auto after = Reparse(metadata);
     EXPECT_EQ(Components(after), (std::vector<Component>{Filler(1), Segment(1, 2, 2), Filler(1), Segment(2, 2, 2)}));
     EXPECT_EQ(after->find(SegmentationMetadataKeys::as11_segmentation_framework).size(), 2u);

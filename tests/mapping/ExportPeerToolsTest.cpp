@@ -61,7 +61,7 @@ TEST(ExportPeerTools, MediainfoReadsTheExportedValuesAndParts)
     packet.AppendItem(kAS11UKDPPNS, "as11u:distributor", kXMP_PropArrayIsOrdered, "A");
     packet.AppendItem(kAS11UKDPPNS, "as11u:distributor", kXMP_PropArrayIsOrdered, "B");
     AddMarkerTrack(packet, "Markers", {{1, 2}, {4, 3}});
-    ApplyPacketToHeaderMetadata(metadata, Serialize(packet), 12);
+    ApplyPacketToHeaderMetadata(metadata, Serialize(packet), MXF::SDK::Templates::Rational<std::int64_t>(12, 25));
 
     // The new metadata over the old, the rest of the HeaderByteCount span as one fill item.
     const std::vector<std::uint8_t> bytes = metadata->serialize(true, 0, true);
@@ -81,7 +81,7 @@ TEST(ExportPeerTools, MediainfoReadsTheExportedValuesAndParts)
     EXPECT_NE(out.find(Tag("PictureRatio", "14:9")), std::string::npos);
     EXPECT_NE(out.find(Tag("CopyrightYear", "2031")), std::string::npos);
     EXPECT_NE(out.find(Tag("Distributor", "A; B")), std::string::npos);
-    EXPECT_NE(out.find(Tag("PrimaryAudioLanguage", "zxx")), std::string::npos);
+    EXPECT_NE(out.find(Tag("PrimaryAudioLanguage", "eng")), std::string::npos) << "an absent language stays";
     EXPECT_NE(out.find(Tag("TotalNumberOfParts", "2")), std::string::npos);
     EXPECT_NE(out.find(Tag("PartTotal", "2")), std::string::npos);
     // Parts as start + duration at the 10:00:00:00 start timecode: frames 1-2 and 4-6.

@@ -89,7 +89,7 @@ TEST_F(UpdateMXFFileTest, GrowthBeyondTheFillGoesToTheFooterAndPeersReadIt)
     auto options = fx::presetOptions("ukdpp");
     options.partitions.front().fillAfterMetadata = 0;
     const auto path = Write(options);
-    const std::string title(3000, 'T');
+    const std::string title(120, 'T'); // within the item's limit, and no fill to grow into
     const auto outcome = UpdateMXFFileDetailed(path.string().c_str(), Packet(title));
     ASSERT_EQ(outcome.result, UpdateOutcome::Result::Footer) << outcome.cause;
     EXPECT_EQ(Title(path), title);

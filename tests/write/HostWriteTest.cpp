@@ -170,9 +170,12 @@ TEST(FixtureWrite, PartsBecomeTheSegmentationAndTheTotals)
     EXPECT_TRUE(Contains(json, "\"as11u:totalNoOfParts\": \"2\"")) << json;
     EXPECT_TRUE(Contains(json, "\"as11u:programmeDuration\": \"300\"")) << json;
 
-    // Parts that would need a negative duration leave the segmentation as it was.
+    // Parts that would need a negative duration are refused, naming the part; the
+    // segmentation stays as it was.
     const Outcome bad = Host({"set", file.string(), "--part", "0+100", "--part", "50+10"});
-    ASSERT_EQ(bad.status, 0) << bad.err;
+    EXPECT_EQ(bad.status, 1) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, "segmentation marker 1 (frame 0, 100 frames at 25/1 fps): overlaps the next part"))
+        << bad.err;
     const std::string unchanged = ReadFromFile(file);
     EXPECT_TRUE(Contains(unchanged, "\"as11u:totalNoOfParts\": \"2\"")) << unchanged;
 }
@@ -184,7 +187,7 @@ TEST(FixtureWrite, GrowthRelocatesIntoTheFooterWhichPeersRead)
     auto options = fx::presetOptions("ukdpp");
     options.partitions.front().fillAfterMetadata = 0;
     fx::writeFixture(options, file);
-    const std::string title = "A much longer programme title " + std::string(400, 'x');
+    const std::string title = "A much longer programme title " + std::string(90, 'x');
     const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=" + title});
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_TRUE(Contains(set.out, "relocated into the footer")) << set.out;
@@ -201,7 +204,7 @@ TEST(FixtureWrite, AnEditThatCannotReachTheFileIsAnErrorAndTheSidecarIsStillWrit
     options.partitions.pop_back(); // no footer to relocate into
     fx::writeFixture(options, file);
     const std::string before = mxfxmp::test::readFile(file);
-    const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=" + std::string(5000, 'y')});
+    const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=" + std::string(120, 'y')});
     EXPECT_EQ(set.status, 1);
     EXPECT_TRUE(Contains(set.err, "AS-11 metadata was not updated")) << set.err;
     EXPECT_TRUE(Contains(set.err, "footer")) << set.err;
