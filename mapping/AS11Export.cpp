@@ -146,7 +146,9 @@ void PlanTotals(std::vector<AS11ItemEdit>& edits, Metadata::MetadataSet* ukdpp, 
         {UKDPPMetadataKeys::ukdpp_total_number_of_parts, Types::UInt16(plan.partCount)},
         {UKDPPMetadataKeys::ukdpp_total_programme_duration, Types::Position(plan.partsDuration)},
     };
-    for (const auto& [label, value] : totals) {
+    for (const auto& total : totals) {
+        const Types::UniversalLabel& label = total.first;
+        const Types::Value& value = total.second;
         std::erase_if(edits, [&](const AS11ItemEdit& e) { return e.set == ukdpp && e.label == label; });
         const Metadata::SimpleElement* element = ukdpp->findElement(label);
         const std::optional<Types::Value> current = CurrentValue(element);
