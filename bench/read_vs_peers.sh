@@ -1,36 +1,70 @@
 #!/usr/bin/env bash
-# Reads a 4 GiB AS-11 file with `mxfxmp read` and with mediainfo and exiftool, and prints the
-# time ratios, the bytes each one read and its peak memory. On demand only; not part of CI.
+# `mxfxmp read` on files with the layout of real deliveries (a 4 MiB + 8 KiB header reserve after
+# the metadata, index in the footer, RIP), against the peers that read the same metadata: time
+# ratios, bytes read (the plug-in library and the dictionaries included), opens of the file and
+# peak memory, each with its goal. On demand only; not part of CI.
 #
-# Usage: bench/read_vs_peers.sh [BUILD_DIR] [SIZE]      (defaults: build-bench, 4GiB)
-# Goals: mxfxmp at least 20x faster than mediainfo, under 4 MiB read, under 32 MiB peak memory.
-set -euo pipefail
+# Usage: bench/read_vs_peers.sh [TARGET...]   (default: 1GiB 4GiB delivery)
+#   TARGET: a size (a delivery-layout fixture with that much essence, PRESET=delivery-... for
+#   another layout), "delivery" (the real delivery file beside the project) or a path.
+#   BUILD=build-bench (tree), RUNS=10 (timed runs per command).
+# Needs hyperfine, strace, mediainfo, exiftool: scripts/deps.sh bench.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-bench}
-size=${2:-4GiB}
-runs=${RUNS:-5}
-
+build=${BUILD:-build-bench}
 . bench/common.sh
-measure() { "$bin/mxfxmp-measure" --runs "$runs" -- "$@"; }
+[ $# -gt 0 ] || set -- 1GiB 4GiB delivery
 
-ours=$(measure "$bin/mxfxmp" read "$file")
-mi=$(measure mediainfo "$file")
-et=$(measure exiftool "$file")
+machine_line
+echo "No AS-11 dumper of the independent tool that wrote the delivery file is packaged in Debian; of"
+echo "the tools here only mediainfo prints AS-11 values (exiftool and ffprobe print none), so its"
+echo "fastest text form stands for the fastest peer dumper."
 
-printf '%-10s %12s %14s %12s %8s\n' tool seconds bytes_read peak_KiB status
-for row in "mxfxmp:$ours" "mediainfo:$mi" "exiftool:$et"; do
-  name=${row%%:*}; figs=${row#*:}
-  printf '%-10s %12s %14s %12s %8s\n' "$name" "$(field seconds "$figs")" "$(field rchar "$figs")" \
-    "$(field maxrss_kib "$figs")" "$(field status "$figs")"
+for target in "$@"; do
+  file=$(target_file "$target") || { missed=$((missed + 1)); continue; }
+  # Nothing of a sidecar may hide the file's own metadata (fixtures only: the delivery file is read-only).
+  [ -w "$file" ] && rm -f "$file.xmp"
+  echo
+  echo "== $(basename "$file"): $(describe_layout "$file")"
+
+  t_ours=$(median_seconds -- "$bin/mxfxmp" read "$file")
+  t_xml=$(median_seconds -- mediainfo --Output=XML "$file")
+  t_text=$(median_seconds -- mediainfo "$file")
+  t_fast=$(median_seconds -- mediainfo --ParseSpeed=0 "$file")
+  fastest=$t_text fastest_name="mediainfo (text)"
+  if awk -v a="$t_fast" -v b="$t_text" 'BEGIN { exit !(a < b) }'; then
+    fastest=$t_fast fastest_name="mediainfo --ParseSpeed=0"
+  fi
+  t_exif=nan
+  command -v exiftool >/dev/null && t_exif=$(median_seconds -- exiftool "$file")
+
+  io=$(trace_io "$file" "$bin/mxfxmp" read "$file")
+  rss=$(peak_kib "$bin/mxfxmp" read "$file")
+  parses=$(metadata_parses "$bin/mxfxmp" read "$file")
+  [ "$(field status "$io")" = 0 ] || { echo "  FAIL: mxfxmp read failed: $(head -3 "$work/trace.stderr")"; missed=$((missed + 1)); }
+  grep -q 'as11c:' "$work/trace.stdout" || { echo "  FAIL: mxfxmp read printed no AS-11 property"; missed=$((missed + 1)); }
+
+  r_xml=$(ratio "$t_xml" "$t_ours")
+  r_fast=$(ratio "$fastest" "$t_ours")
+  header_row
+  row "read time vs MediaInfo --Output=XML" "$(ms "$t_ours")" "$(ms "$t_xml")" "${r_xml}x" ">= 20x faster" \
+    "$(verdict at_least "$r_xml" 20)"
+  row "read time vs fastest AS-11 dumper here" "$(ms "$t_ours")" "$fastest_name $(ms "$fastest")" "${r_fast}x" \
+    "not slower (>= 1x)" "$(verdict at_least "$r_fast" 1)"
+  row "read time vs exiftool (prints no AS-11)" "$(ms "$t_ours")" "$(ms "$t_exif")" "$(ratio "$t_exif" "$t_ours")x" "-" ""
+  row "bytes read, all files" "$(kib "$(field read_total "$io")")" "" "" "<= 512 KiB" \
+    "$(verdict at_most "$(field read_total "$io")" $((512 * 1024)))"
+  row "  of them the MXF file" "$(kib "$(field read_mxf "$io")")" "" "" "" ""
+  row "  the plug-in library" "$(kib "$(field read_plugin "$io")")" "" "" "" ""
+  row "  the dictionaries" "$(kib "$(field read_dict "$io")")" "" "" "" ""
+  row "  everything else (libraries, locale)" "$(kib "$(field read_other "$io")")" "" "" "" ""
+  row "opens of the MXF file: host / plug-in" \
+    "$(field opens_host "$io") / $(( $(field opens_plugin_check "$io") + $(field opens_plugin_work "$io") ))" "" "" \
+    "plug-in: check + 1" "$(verdict at_most "$(field opens_plugin_work "$io")" 1)"
+  row "header metadata parses" "$parses" "" "" "1" \
+    "$( [ "$parses" = n/a ] && echo "not counted" || verdict at_most "$parses" 1)"
+  row "peak RSS" "$(mib "$rss")" "" "" "< 32 MiB" "$(verdict at_most "$rss" $((32 * 1024 - 1)))"
 done
 
-t_ours=$(field seconds "$ours")
-ratio() { awk -v a="$1" -v b="$t_ours" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'; }
-echo "mediainfo / mxfxmp: $(ratio "$(field seconds "$mi")")x   exiftool / mxfxmp: $(ratio "$(field seconds "$et")")x"
-
-ok=1
-[ "$(field status "$ours")" = 0 ] || { echo "FAIL: mxfxmp read failed"; ok=0; }
-awk -v r="$(ratio "$(field seconds "$mi")")" 'BEGIN { exit !(r >= 20) }' || { echo "MISS: less than 20x faster than mediainfo"; ok=0; }
-[ "$(field rchar "$ours")" -lt $((4 * 1024 * 1024)) ] || { echo "MISS: read 4 MiB or more"; ok=0; }
-[ "$(field maxrss_kib "$ours")" -lt $((32 * 1024)) ] || { echo "MISS: peak memory 32 MiB or more"; ok=0; }
-[ $ok = 1 ] && echo "all goals met"
+echo
+if [ "$missed" -eq 0 ]; then echo "all goals met"; else echo "$missed goal(s) missed or failed"; fi

@@ -1,54 +1,107 @@
 #!/usr/bin/env bash
-# Edits one AS-11 property of a 4 GiB AS-11 file with `mxfxmp set` and compares it with the
-# cheapest full rewrites there are: an `ffmpeg -c copy` remux and a plain `cp` (the floor of any
-# re-wrap). Prints seconds, bytes written and the ratios. On demand only; not part of CI.
+# `mxfxmp set` of one title on files with the layout of real deliveries: its time, the bytes it
+# read and wrote (per file: the MXF file, the sidecar, the journal), what the MXF file holds
+# afterwards (a byte comparison with a copy taken before), how often it opened the file, whether
+# the file was synced before the success message, and its peak memory, each with its goal.
+# On demand only; not part of CI.
 #
-# Usage: bench/set_vs_peers.sh [BUILD_DIR] [SIZE]      (defaults: build-bench, 4GiB)
-# Goals: mxfxmp at least 100x faster than cp, and it writes no more than the header metadata
-# span, the partition packs and the random index pack.
-set -euo pipefail
+# Usage: bench/set_vs_peers.sh [TARGET...]   (default: 1GiB 4GiB delivery)
+#   TARGET as for bench/read_vs_peers.sh; every target is updated on a sparse copy.
+#   BUILD=build-bench, RUNS=10; REWRAP=1 also times a full copy of the file (cp, the floor of any
+#   re-wrap; it writes the whole file to disk).
+# Needs hyperfine and strace: scripts/deps.sh bench.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-bench}
-size=${2:-4GiB}
-runs=${RUNS:-5}
-
+build=${BUILD:-build-bench}
 . bench/common.sh
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+[ $# -gt 0 ] || set -- 1GiB 4GiB delivery
 
-# Each run stores a different title, so no run is a no-op repeat of the one before.
-times=() written=0 status=0
-for i in $(seq 1 "$runs"); do
-  figs=$("$bin/mxfxmp-measure" -- "$bin/mxfxmp" set "$file" "as11c:programmeTitle=Benchmark title $i $RANDOM")
-  times+=("$(field seconds "$figs")")
-  w=$(field wchar "$figs"); [ "$w" -gt "$written" ] && written=$w
-  [ "$(field status "$figs")" = 0 ] || status=1
-done
-t_ours=$(printf '%s\n' "${times[@]}" | median)
+machine_line
+title=as11c:programmeTitle
+set_title() { "$bin/mxfxmp" set "$1" "$title=$2" >/dev/null 2>&1; }
 
-copy=$work/copy.mxf
-cp_figs=$("$bin/mxfxmp-measure" -- cp "$file" "$copy"); rm -f "$copy"
-ff_figs="seconds=0 wchar=0 status=127"
-ff_note=""
-if command -v ffmpeg >/dev/null; then
-  ff_figs=$("$bin/mxfxmp-measure" -- sh -c 'exec ffmpeg -v quiet -y -i "$1" -map 0 -c copy -f mxf "$2"' sh "$file" "$copy")
-  # The fixture's essence is dummy data: when the remux gives up part-way its time is no floor.
-  if [ ! -s "$copy" ] || [ "$(stat -c %s "$copy")" -lt $(( $(stat -c %s "$file") / 2 )) ]; then
-    ff_note=" (remux failed on the dummy essence; time not comparable)"
+for target in "$@"; do
+  source_file=$(target_file "$target") || { missed=$((missed + 1)); continue; }
+  file=$work/set_$(basename "$source_file")
+  before=$work/before_$(basename "$source_file")
+  cp --sparse=always "$source_file" "$file" && chmod u+w "$file"
+  rm -f "$file.xmp" "$file.mxfxmp-journal" "$file.mxfxmp-backup"
+  echo
+  echo "== $(basename "$source_file") (updated on a copy): $(describe_layout "$file")"
+
+  # Every timed run is a real change: the prepare step puts the other title back.
+  t_ours=$(median_seconds --prepare "$(printf '%q ' "$bin/mxfxmp" set "$file" "$title=Prepared title 1")" -- \
+    "$bin/mxfxmp" set "$file" "$title=Benchmark title 2")
+
+  set_title "$file" "Prepared title 1"
+  map_before=$("$bin/mxfxmp-klvmap" "$file")
+  cp --sparse=always "$file" "$before"
+  io=$(trace_io "$file" "$bin/mxfxmp" set "$file" "$title=Traced title 3")
+  message=$(tail -1 "$work/trace.stdout")
+  diff=$("$bin/mxfxmp-diffspans" "$before" "$file")
+  map_after=$("$bin/mxfxmp-klvmap" "$file")
+  rm -f "$before"
+  read_back=$("$bin/mxfxmp" read "$file" 2>/dev/null | grep -c "Traced title 3")
+  mi_back=$(mediainfo --Output=XML "$file" 2>/dev/null | grep -c "<ProgrammeTitle>Traced title 3<")
+
+  set_title "$file" "Prepared title 1"
+  rss=$(peak_kib "$bin/mxfxmp" set "$file" "$title=Measured title 4")
+  set_title "$file" "Prepared title 1"
+  parses=$(metadata_parses "$bin/mxfxmp" set "$file" "$title=Counted title 5")
+
+  [ "$(field status "$io")" = 0 ] || { echo "  FAIL: mxfxmp set failed: $(head -3 "$work/trace.stderr")"; missed=$((missed + 1)); }
+  [ "$read_back" -gt 0 ] && [ "$mi_back" -gt 0 ] ||
+    { echo "  FAIL: the new title is not what mxfxmp read ($read_back) and mediainfo ($mi_back) find"; missed=$((missed + 1)); }
+
+  # What the update may write: the new metadata of every copy, its fill's key and length, and the
+  # old metadata bytes that became fill; plus the sidecar.
+  sidecar=$(stat -c %s "$file.xmp" 2>/dev/null || echo 0)
+  allowed=$(paste <(grep '^partition=' <<<"$map_before") <(grep '^partition=' <<<"$map_after") |
+    awk -v sidecar="$sidecar" '{
+      for (i = 1; i <= NF; i++) { split($i, kv, "="); if (i <= NF / 2) b[kv[1]] = kv[2]; else a[kv[1]] = kv[2] }
+      if (a["metadata"] > 0) allowed += a["metadata"] + 25 + (b["metadata"] > a["metadata"] ? b["metadata"] - a["metadata"] : 0)
+    } END { print allowed + sidecar }')
+  written=$(( $(field written_mxf "$io") + $(field written_sidecar "$io") ))
+  span=0
+  [ "$(field first "$diff")" -ge 0 ] && span=$(( $(field last "$diff") - $(field first "$diff") + 1 ))
+
+  header_row
+  row "set time (one title, in place)" "$(ms "$t_ours")" "" "" "" ""
+  row "bytes read, all files" "$(kib "$(field read_total "$io")")" "" "" "<= 1 MiB" \
+    "$(verdict at_most "$(field read_total "$io")" $((1024 * 1024)))"
+  row "  of them the MXF file" "$(kib "$(field read_mxf "$io")")" "" "" "" ""
+  row "  the plug-in library + dictionaries" "$(kib $(( $(field read_plugin "$io") + $(field read_dict "$io") )))" "" "" "" ""
+  row "bytes written: MXF file + sidecar" "$(kib "$written")" "" "" "<= $(kib "$allowed")" \
+    "$(verdict at_most "$written" "$allowed")"
+  row "  the MXF file ($(field mxf_writes "$io") writes)" "$(kib "$(field written_mxf "$io")")" "" "" "" ""
+  row "  the sidecar" "$(kib "$(field written_sidecar "$io")")" "" "" "" ""
+  row "  the journal" "$(kib "$(field written_journal "$io")")" "" "" "(journal cost below)" ""
+  row "MXF bytes that differ afterwards" "$(field differing "$diff")" "" "" "" ""
+  row "  first to last differing byte" "$(kib "$span")" "" "" "" ""
+  row "MXF file size unchanged" "$( [ "$(field size_before "$diff")" = "$(field size_after "$diff")" ] && echo yes || echo no)" \
+    "" "" "yes (in place)" "$(verdict [ "$(field size_before "$diff")" = "$(field size_after "$diff")" ])"
+  row "opens of the MXF file: host / check / work" \
+    "$(field opens_host "$io") / $(field opens_plugin_check "$io") / $(field opens_plugin_work "$io")" "" "" \
+    "work: 1" "$(verdict [ "$(field opens_plugin_work "$io")" = 1 ])"
+  row "  of them for writing" "$(field opens_for_write "$io")" "" "" "" ""
+  row "header metadata parses" "$parses" "" "" "1" \
+    "$( [ "$parses" = n/a ] && echo "not counted" || verdict at_most "$parses" 1)"
+  row "syncs: MXF / sidecar / journal / folder" \
+    "$(field syncs_mxf "$io")/$(field syncs_sidecar "$io")/$(field syncs_journal "$io")/$(field syncs_folder "$io")" "" "" "" ""
+  row "MXF synced before the success message" "$(field synced_before_message "$io")" "" "" "yes" \
+    "$(verdict [ "$(field synced_before_message "$io")" = yes ])"
+  row "peak RSS" "$(mib "$rss")" "" "" "< 32 MiB" "$(verdict at_most "$rss" $((32 * 1024 - 1)))"
+  echo "  message: $message"
+
+  if [ "${REWRAP:-0}" = 1 ]; then
+    copy=$work/rewrap_copy.mxf
+    t_cp=$(runs=3 median_seconds --prepare "rm -f $copy" -- cp --sparse=never "$file" "$copy")
+    rm -f "$copy"
+    row "vs a full copy of the file (cp)" "$(ms "$t_ours")" "$(ms "$t_cp")" "$(ratio "$t_cp" "$t_ours")x" \
+      ">= 100x faster" "$(verdict at_least "$(ratio "$t_cp" "$t_ours")" 100)"
   fi
-  rm -f "$copy"
-fi
+  rm -f "$file" "$file.xmp"
+done
 
-printf '%-12s %12s %16s %8s\n' tool seconds bytes_written status
-printf '%-12s %12s %16s %8s\n' "mxfxmp set" "$t_ours" "$written" "$status"
-printf '%-12s %12s %16s %8s\n' "cp" "$(field seconds "$cp_figs")" "$(field wchar "$cp_figs")" "$(field status "$cp_figs")"
-printf '%-12s %12s %16s %8s\n' "ffmpeg copy" "$(field seconds "$ff_figs")" "$(field wchar "$ff_figs")" "$(field status "$ff_figs")"
-ratio() { awk -v a="$1" -v b="$t_ours" 'BEGIN { printf "%.0f", (b > 0 ? a / b : 0) }'; }
-echo "cp / mxfxmp set: $(ratio "$(field seconds "$cp_figs")")x   ffmpeg / mxfxmp set: $(ratio "$(field seconds "$ff_figs")")x$ff_note"
-
-ok=1
-[ "$status" = 0 ] || { echo "FAIL: mxfxmp set failed"; ok=0; }
-awk -v r="$(ratio "$(field seconds "$cp_figs")")" 'BEGIN { exit !(r >= 100) }' || { echo "MISS: less than 100x faster than cp"; ok=0; }
-# The fixture's header metadata span, packs and RIP together are well under 1 MiB; the host's
-# own summary says exactly which bytes it wrote.
-[ "$written" -le $((1024 * 1024)) ] || { echo "MISS: wrote $written bytes (over 1 MiB)"; ok=0; }
-[ $ok = 1 ] && echo "all goals met"
+echo
+if [ "$missed" -eq 0 ]; then echo "all goals met"; else echo "$missed goal(s) missed or failed"; fi

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those missing.
-# Usage: scripts/deps.sh [build|test]   (test adds the oracles and the Windows tool chain)
+# Usage: scripts/deps.sh [build|test|bench]   (test adds the oracles and the Windows tool chain,
+# bench the peers and the timing and tracing tools of bench/)
 set -euo pipefail
 want=(cmake ninja-build g++ clang libclang-rt-14-dev libexpat1-dev libcli11-dev googletest)
+if [ "${1:-build}" = bench ]; then
+  want+=(mediainfo libimage-exiftool-perl ffmpeg hyperfine strace)
+fi
 if [ "${1:-build}" = test ]; then
   want+=(mediainfo libimage-exiftool-perl ffmpeg raptor2-utils
          g++-mingw-w64-x86-64-posix wine64 wine)
