@@ -11,6 +11,7 @@
 
 #include "io/SeekMode.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +62,35 @@ void Delete(std::string_view path);
 void ExchangeFiles(std::string_view pathA, std::string_view pathB);
 
 bool Writable(std::string_view path, bool probeCreation);
+
+// --- What crash-safe updates need on top of the primitives above ---
+
+// How long OpenMedia waits for another process to finish with a file.
+inline constexpr std::chrono::milliseconds kBusyWait{3000};
+
+// Opens a media file for a whole session's work, with the exclusion of Open. A conflict with
+// another process is told apart instead of "Open, other failure": a writer that meets another
+// writer fails at once with "<path> is being updated by another process"; a reader that meets a
+// writer, and a writer that meets readers, try again for up to `wait`, then fail with "<path> is
+// being updated by another process" (or "... is being read by another process"), code 11.
+FileHandle OpenMedia(std::string_view path, bool readOnly, std::chrono::milliseconds wait = kBusyWait);
+// Read-write like OpenMedia, but waits for a writer too: for work that must come after whatever
+// store is under way (rolling back an interrupted one).
+FileHandle OpenMediaWhenFree(std::string_view path, std::chrono::milliseconds wait = kBusyWait);
+
+// The file's written bytes (and its size) are on the disk when this returns
+// (fdatasync / FlushFileBuffers).
+void Sync(FileHandle handle);
+// Names created, renamed or removed in the folder that holds `path` are on the disk when this
+// returns. Nothing to do where the platform makes them durable by itself.
+void SyncFolderOf(std::string_view path);
+// Grows the file to `length` with its space reserved (fallocate, else by writing zeros), so a
+// full disk fails here rather than in the middle of later writes. Never shrinks. The position
+// is undefined afterwards.
+void Reserve(FileHandle handle, std::int64_t length);
+// Gives `targetPath` the file at `newPath` in one step, replacing what was there (rename(2),
+// MoveFileExW with MOVEFILE_REPLACE_EXISTING): the target is always the old file or the new one.
+void ReplaceFile(std::string_view newPath, std::string_view targetPath);
 // Fills year to second of the last write in UTC and answers true; false leaves `date` as it was.
 bool LastWriteTime(std::string_view path, XMPDateValue& date);
 

@@ -32,5 +32,15 @@ inline constexpr const char* kDeleteConvert = "Host_IO::Delete, GetWidePath fail
 inline constexpr const char* kDeleteFailed = "Host_IO::Delete, DeleteFileW failure";
 inline constexpr const char* kExchangeNoTemp = "Cannot create temp file path";
 inline constexpr const char* kWritableConvert = "Host_IO::Writable, cannot convert path";
+inline constexpr const char* kSyncFailed = "Host_IO::Sync, flush failure";
+inline constexpr const char* kSyncDiskFull = "Host_IO::Sync, disk full";
+inline constexpr const char* kSyncFolderFailed = "Host_IO::SyncFolderOf, folder flush failure";
+inline constexpr const char* kReserveDiskFull = "Host_IO::Reserve, disk full";
+inline constexpr const char* kReserveFailed = "Host_IO::Reserve, cannot extend file";
+inline constexpr const char* kReplaceConvert = "Host_IO::ReplaceFile, GetWidePath failure";
+inline constexpr const char* kReplaceFailed = "Host_IO::ReplaceFile, MoveFileExW failure";
+// Appended to the path of the file another process holds.
+inline constexpr const char* kBeingUpdated = " is being updated by another process";
+inline constexpr const char* kBeingRead = " is being read by another process";
 
 } // namespace Host_IO::errors

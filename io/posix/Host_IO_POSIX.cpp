@@ -6,14 +6,18 @@
 
 #include "io/Host_IO.hpp"
 
-#include "io/Host_IO_Errors.hpp"
 #include "io/ExchangeByRenames.hpp"
+#include "io/Host_IO_Errors.hpp"
+#include "io/OpenConflict.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace Host_IO {
 
@@ -87,11 +91,26 @@ void CloseQuietly(int fd)
     errno = saved;
 }
 
-// Opens with the sharing a Windows open would have. O_NONBLOCK keeps a FIFO from hanging the
-// open; it is cleared again so that reads and writes behave as on a plain file.
-int OpenShared(const std::string& path, int accessFlags, short lockType, bool& conflict)
+// Who holds the lock that kept ours out: the type of a conflicting lock tells a writer (an
+// exclusive lock) from readers.
+detail::Holder HolderOf(int fd)
 {
-    conflict = false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    probe.l_pid = 0;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_RDLCK)
+        return detail::Holder::Readers;
+    return detail::Holder::Writer;
+}
+
+// Opens with the sharing a Windows open would have. O_NONBLOCK keeps a FIFO from hanging the
+// open; it is cleared again so that reads and writes behave as on a plain file. When another
+// opener is in the way, `holder` (when given) says who, and the result is -1.
+int OpenShared(const std::string& path, int accessFlags, short lockType, detail::Holder* holder)
+{
     const int fd = ::open(path.c_str(), accessFlags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
@@ -101,8 +120,10 @@ int OpenShared(const std::string& path, int accessFlags, short lockType, bool& c
         return -1;
     }
     if (LockWhole(fd, lockType) == LockResult::Conflict) {
+        const detail::Holder who = HolderOf(fd);
+        if (holder)
+            *holder = who;
         CloseQuietly(fd);
-        conflict = true;
         errno = EBUSY;
         return -1;
     }
@@ -168,15 +189,15 @@ std::string CreateTemp(std::string_view path)
     return name;
 }
 
-FileHandle Open(std::string_view path, bool readOnly)
+FileHandle detail::TryOpen(std::string_view path, bool readOnly, detail::Holder& holder)
 {
+    holder = detail::Holder::None;
     const std::string sys = SystemPathOrRaise(path, err::kOpenConvert);
-    bool conflict = false;
-    const int fd = readOnly ? OpenShared(sys, O_RDONLY, F_RDLCK, conflict)
-                            : OpenShared(sys, O_RDWR, F_WRLCK, conflict);
+    const int fd = readOnly ? OpenShared(sys, O_RDONLY, F_RDLCK, &holder)
+                            : OpenShared(sys, O_RDWR, F_WRLCK, &holder);
     if (fd < 0) {
-        if (conflict)
-            throw XMP_Error(kXMPErr_ExternalFailure, err::kOpenOther); // sharing violation
+        if (holder != detail::Holder::None)
+            return kInvalidFileHandle;
         switch (errno) {
         case ENOENT:
         case ENOTDIR:
@@ -345,8 +366,7 @@ bool Writable(std::string_view path, bool probeCreation)
     if (ModeOf(sys) != FileMode::IsFile)
         return false;
     // Shares reading and writing like the Windows probe: only an exclusive holder makes it fail.
-    bool conflict = false;
-    const int fd = OpenShared(sys, O_RDWR, F_RDLCK, conflict);
+    const int fd = OpenShared(sys, O_RDWR, F_RDLCK, nullptr);
     if (fd < 0)
         return false;
     try {
@@ -355,6 +375,90 @@ bool Writable(std::string_view path, bool probeCreation)
         return false;
     }
     return true;
+}
+
+void Sync(FileHandle handle)
+{
+    int rc = 0;
+    do {
+        rc = ::fdatasync(ToFd(handle));
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return;
+    // Delayed allocation can find the disk full only now.
+    if (errno == ENOSPC || errno == EDQUOT)
+        throw XMP_Error(kXMPErr_DiskSpace, err::kSyncDiskFull);
+    throw XMP_Error(kXMPErr_WriteError, err::kSyncFailed);
+}
+
+void SyncFolderOf(std::string_view path)
+{
+    const std::string sys = SystemPathOrRaise(path, err::kSyncFolderFailed);
+    const std::size_t slash = sys.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : sys.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // A folder we may write but not read cannot be synced by us; its names still reach the
+        // disk with the file system's next commit.
+        if (errno == EACCES || errno == EPERM)
+            return;
+        throw XMP_Error(kXMPErr_WriteError, err::kSyncFolderFailed);
+    }
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int saved = errno;
+    ::close(fd);
+    // EINVAL: the file system keeps no folder data to sync.
+    if (rc != 0 && saved != EINVAL)
+        throw XMP_Error(kXMPErr_WriteError, err::kSyncFolderFailed);
+}
+
+void Reserve(FileHandle handle, std::int64_t length)
+{
+    const std::int64_t current = Length(handle);
+    if (length <= current)
+        return;
+    const int fd = ToFd(handle);
+    int rc = 0;
+    do {
+        rc = ::fallocate(fd, 0, static_cast<off_t>(current), static_cast<off_t>(length - current));
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && (errno == EOPNOTSUPP || errno == ENOSYS)) {
+        // No fallocate here: writing the tail claims the space just as well.
+        const std::vector<unsigned char> zeros(std::min<std::int64_t>(length - current, 1 << 16), 0);
+        std::int64_t at = current;
+        rc = 0;
+        while (at < length && rc == 0) {
+            const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(length - at, static_cast<std::int64_t>(zeros.size())));
+            const ssize_t put = ::pwrite(fd, zeros.data(), chunk, static_cast<off_t>(at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                if (put == 0)
+                    errno = EIO;
+                rc = -1;
+                break;
+            }
+            at += put;
+        }
+    }
+    if (rc == 0)
+        return;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+        throw XMP_Error(kXMPErr_DiskSpace, err::kReserveDiskFull);
+    throw XMP_Error(kXMPErr_ExternalFailure, err::kReserveFailed);
+}
+
+void ReplaceFile(std::string_view newPath, std::string_view targetPath)
+{
+    std::string from;
+    std::string to;
+    if (!ToSystemPath(newPath, from) || !ToSystemPath(targetPath, to))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kReplaceConvert);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kReplaceFailed);
 }
 
 } // namespace Host_IO

@@ -5,6 +5,7 @@
 
 #include "io/ExchangeByRenames.hpp"
 #include "io/Host_IO_Errors.hpp"
+#include "io/OpenConflict.hpp"
 #include "io/win32/WidePath.hpp"
 
 #include <windows.h>
@@ -50,6 +51,19 @@ HANDLE OpenWide(const std::wstring& widePath, DWORD access, DWORD sharing, DWORD
 {
     return CreateFileW(widePath.c_str(), access, sharing, nullptr, disposition, kOpenFlags,
                        nullptr);
+}
+
+// Who kept an open out: a reader is only ever kept out by a writer; a writer is kept out by
+// readers when a shared read open still gets in, and by another writer when even that fails.
+detail::Holder HolderOf(const std::wstring& widePath, bool readOnly)
+{
+    if (readOnly)
+        return detail::Holder::Writer;
+    const HANDLE probe = OpenWide(widePath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (probe == INVALID_HANDLE_VALUE)
+        return detail::Holder::Writer;
+    CloseHandle(probe);
+    return detail::Holder::Readers;
 }
 
 } // namespace
@@ -113,8 +127,9 @@ std::string CreateTemp(std::string_view path)
     return temp;
 }
 
-FileHandle Open(std::string_view path, bool readOnly)
+FileHandle detail::TryOpen(std::string_view path, bool readOnly, detail::Holder& holder)
 {
+    holder = detail::Holder::None;
     const std::wstring wide = WidePathOrRaise(path, kXMPErr_ExternalFailure, err::kOpenConvert);
     const DWORD access = readOnly ? GENERIC_READ : (GENERIC_READ | GENERIC_WRITE);
     // Read-write holds the file exclusively, so nobody else can open it meanwhile.
@@ -129,6 +144,9 @@ FileHandle Open(std::string_view path, bool readOnly)
         return kInvalidFileHandle;
     case ERROR_ACCESS_DENIED:
         throw XMP_Error(kXMPErr_FilePermission, err::kOpenPermission);
+    case ERROR_SHARING_VIOLATION:
+        holder = HolderOf(wide, readOnly);
+        return kInvalidFileHandle;
     default:
         throw XMP_Error(kXMPErr_ExternalFailure, err::kOpenOther);
     }
@@ -253,6 +271,42 @@ bool Writable(std::string_view path, bool probeCreation)
         return false;
     }
     return true;
+}
+
+void Sync(FileHandle handle)
+{
+    if (FlushFileBuffers(ToHandle(handle)))
+        return;
+    if (GetLastError() == ERROR_DISK_FULL)
+        throw XMP_Error(kXMPErr_DiskSpace, err::kSyncDiskFull);
+    throw XMP_Error(kXMPErr_WriteError, err::kSyncFailed);
+}
+
+void SyncFolderOf(std::string_view)
+{
+    // NTFS journals its names; ReplaceFile asks for the write-through itself.
+}
+
+void Reserve(FileHandle handle, std::int64_t length)
+{
+    if (length <= Length(handle))
+        return;
+    // Extending with SetEndOfFile allocates the clusters at once.
+    LARGE_INTEGER distance;
+    distance.QuadPart = length;
+    if (SetFilePointerEx(ToHandle(handle), distance, nullptr, FILE_BEGIN) && SetEndOfFile(ToHandle(handle)))
+        return;
+    if (GetLastError() == ERROR_DISK_FULL)
+        throw XMP_Error(kXMPErr_DiskSpace, err::kReserveDiskFull);
+    throw XMP_Error(kXMPErr_ExternalFailure, err::kReserveFailed);
+}
+
+void ReplaceFile(std::string_view newPath, std::string_view targetPath)
+{
+    const std::wstring from = WidePathOrRaise(newPath, kXMPErr_ExternalFailure, err::kReplaceConvert);
+    const std::wstring to = WidePathOrRaise(targetPath, kXMPErr_ExternalFailure, err::kReplaceConvert);
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kReplaceFailed);
 }
 
 } // namespace Host_IO

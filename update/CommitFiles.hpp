@@ -1,0 +1,73 @@
+#pragma once
+// The file operations a crash-safe store is made of, behind one interface: Host_IO in the
+// product, a recording in-memory file system in the crash tests (which replay power losses at
+// every step). Failures raise XMP_Error, as Host_IO does.
+
+#include "io/Host_IO.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace XMP_PLUGIN {
+
+// An open file: positioned reads and writes, size changes and a sync.
+class CommitFile {
+public:
+    virtual ~CommitFile() = default;
+    virtual std::uint64_t size() = 0;
+    // Exactly out.size() bytes at offset; fewer raise.
+    virtual void read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+    virtual void write(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+    // Grows to `length` with the space reserved; never shrinks.
+    virtual void reserve(std::uint64_t length) = 0;
+    // Cuts or extends to `length`.
+    virtual void resize(std::uint64_t length) = 0;
+    virtual void sync() = 0;
+    // Releases the file, raising when the system reports a failure.
+    virtual void close() = 0;
+};
+
+// Names in folders.
+class CommitFiles {
+public:
+    virtual ~CommitFiles() = default;
+    // A new empty file, opened for writing; raises when something is already there.
+    virtual std::unique_ptr<CommitFile> createNew(const std::string& path) = 0;
+    // None when nothing is there.
+    virtual std::unique_ptr<CommitFile> open(const std::string& path, bool forWriting) = 0;
+    virtual bool exists(const std::string& path) = 0;
+    // A plain file's whole content, none when nothing is there; raises above `limit` bytes or
+    // when something other than a plain file is there.
+    virtual std::optional<std::string> readWhole(const std::string& path, std::uint64_t limit) = 0;
+    // `target` becomes the file at `from` in one step, replacing what was there.
+    virtual void replace(const std::string& from, const std::string& target) = 0;
+    // A missing file is not an error.
+    virtual void remove(const std::string& path) = 0;
+    // The names created, replaced and removed beside `path` are on the disk afterwards.
+    virtual void syncFolderOf(const std::string& path) = 0;
+    // A free name beside `path` for a temporary file (path._nn_), or raises.
+    virtual std::string tempNameFor(const std::string& path) = 0;
+};
+
+// Host_IO's files. The media file of a session is used through the session's own handle.
+class HostCommitFiles final : public CommitFiles {
+public:
+    std::unique_ptr<CommitFile> createNew(const std::string& path) override;
+    std::unique_ptr<CommitFile> open(const std::string& path, bool forWriting) override;
+    bool exists(const std::string& path) override;
+    std::optional<std::string> readWhole(const std::string& path, std::uint64_t limit) override;
+    void replace(const std::string& from, const std::string& target) override;
+    void remove(const std::string& path) override;
+    void syncFolderOf(const std::string& path) override;
+    std::string tempNameFor(const std::string& path) override;
+};
+
+// A Host_IO handle as a CommitFile. With `owns` false the handle stays the caller's: close()
+// and the destructor leave it open.
+std::unique_ptr<CommitFile> WrapHandle(Host_IO::FileHandle handle, bool owns);
+
+} // namespace XMP_PLUGIN

@@ -1,0 +1,86 @@
+#pragma once
+// The commit of a store: the planned MXF bytes and the new sidecar reach the disk all together
+// or not at all. Order: journal (old bytes, old size, old sidecar) written and synced with its
+// folder; the new sidecar written to a temporary file beside it and synced (which also proves it
+// can be created); the file's space reserved; the MXF patches written in the plan's order and
+// synced; the sidecar replaced in one step and its folder synced; the journal removed (or kept
+// as the backup) and the folder synced. A failure after the first MXF byte rolls the file and the
+// sidecar back before it is reported; a crash at any moment leaves the journal, from which the
+// next open rolls back.
+
+#include "update/CommitFiles.hpp"
+#include "update/UpdateJournal.hpp"
+#include "update/WritePlan.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace XMP_PLUGIN {
+
+enum class SidecarChange : std::uint8_t {
+    Keep,    // the sidecar stays as it is
+    Write,   // the sidecar gets newSidecar (created when absent)
+    Remove,  // the sidecar goes (a restore of a file that had none)
+};
+
+struct CommitRequest {
+    std::string mediaPath;
+    // The session's own handle on the media file, held exclusively. May be null when the plan
+    // writes nothing and no backup is kept.
+    CommitFile* media = nullptr;
+    WritePlan plan; // MXF bytes in the order of safety; empty: the MXF file does not change
+    // The session's check that the file still holds what the plan was made from; raises when
+    // not. Called right before the journal is written.
+    std::function<void()> verifyUnchanged;
+
+    std::string sidecarPath; // must not be empty when the sidecar changes
+    SidecarChange sidecarChange = SidecarChange::Keep;
+    std::string newSidecar;
+    // The caller's held handle on the sidecar (or null): the old content is read through it,
+    // since the caller's exclusive hold keeps other openers out.
+    CommitFile* heldSidecar = nullptr;
+    // Lets go of that hold right before the sidecar is replaced (Windows cannot replace an
+    // open file).
+    std::function<void()> releaseSidecar;
+
+    bool keepBackup = false; // the journal stays as <media>.mxfxmp-backup
+};
+
+struct CommitOutcome {
+    std::uint64_t mediaBytesWritten = 0;
+    std::uint64_t fileSizeBefore = 0;
+    std::uint64_t fileSizeAfter = 0;
+    std::uint64_t journalBytes = 0; // 0 when no journal was needed
+    std::uint64_t sidecarBytes = 0;
+    unsigned syncs = 0;             // file and folder syncs
+    bool backupKept = false;
+};
+
+// Raises XMP_Error with the true cause (113 disk full, 115 a failing write, 11 otherwise) when
+// the store did not happen; the MXF file and the sidecar are then as they were, or, when even
+// the roll-back failed, the journal is left for the next open and the message says so.
+CommitOutcome CommitStore(const CommitRequest& request, CommitFiles& files);
+
+// The report of a roll-back for the host (its update-report channel, code 901).
+std::string RollBackReport(std::string_view journalPath, std::uint64_t sizeBefore, std::uint64_t sizeAfter,
+                           std::uint64_t bytesWritten, std::string_view why);
+
+// When a journal lies beside the media file: takes the file exclusively (waiting briefly for a
+// live writer, which removes its journal when done), rolls it and its sidecar back, syncs, and
+// removes the journal. Returns the report text when it rolled back, none when there was nothing
+// to do. A damaged or foreign journal is never applied: XMP_Error 11 naming it, nothing changed.
+// Running it again after it succeeded, or after it was interrupted, is safe.
+std::optional<std::string> RecoverFromJournal(std::string_view mediaPath);
+// The same on a media file the caller already holds exclusively.
+std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, CommitFile& media, CommitFiles& files);
+
+// Undoes the store that left <media>.mxfxmp-backup, when the file and the sidecar still hold
+// exactly what that store wrote (otherwise XMP_Error 11 naming why, nothing changed); through a
+// journal of its own, so a crash during the restore is rolled back too. Removes the backup.
+// Returns the report text.
+std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, CommitFiles& files);
+
+} // namespace XMP_PLUGIN

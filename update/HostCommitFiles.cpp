@@ -1,0 +1,140 @@
+#include "update/CommitFiles.hpp"
+
+#include "io/Host_IO.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace XMP_PLUGIN {
+
+namespace {
+
+// Host_IO moves at most this much per call.
+constexpr std::uint64_t kChunk = 1u << 30;
+
+class HostCommitFile final : public CommitFile {
+public:
+    HostCommitFile(Host_IO::FileHandle handle, bool owns) : handle_(handle), owns_(owns) {}
+    ~HostCommitFile() override
+    {
+        try {
+            close();
+        } catch (...) {
+            // Only reached when close() was not called; the caller had a failure to report already.
+        }
+    }
+
+    std::uint64_t size() override { return static_cast<std::uint64_t>(Host_IO::Length(handle_)); }
+
+    void read(std::uint64_t offset, std::span<std::uint8_t> out) override
+    {
+        Host_IO::Seek(handle_, static_cast<std::int64_t>(offset), SeekMode::FromStart);
+        while (!out.empty()) {
+            const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(out.size(), kChunk));
+            const std::uint32_t got = Host_IO::Read(handle_, out.data(), want);
+            if (got == 0)
+                throw XMP_Error(kXMPErr_ReadError, "the file ends before the bytes to be saved");
+            out = out.subspan(got);
+        }
+    }
+
+    void write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override
+    {
+        Host_IO::Seek(handle_, static_cast<std::int64_t>(offset), SeekMode::FromStart);
+        while (!bytes.empty()) {
+            const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes.size(), kChunk));
+            Host_IO::Write(handle_, bytes.data(), count);
+            bytes = bytes.subspan(count);
+        }
+    }
+
+    void reserve(std::uint64_t length) override { Host_IO::Reserve(handle_, static_cast<std::int64_t>(length)); }
+    void resize(std::uint64_t length) override { Host_IO::SetEOF(handle_, static_cast<std::int64_t>(length)); }
+    void sync() override { Host_IO::Sync(handle_); }
+
+    void close() override
+    {
+        const Host_IO::FileHandle handle = std::exchange(handle_, Host_IO::kInvalidFileHandle);
+        if (owns_)
+            Host_IO::Close(handle);
+    }
+
+private:
+    Host_IO::FileHandle handle_;
+    bool owns_;
+};
+
+} // namespace
+
+std::unique_ptr<CommitFile> WrapHandle(Host_IO::FileHandle handle, bool owns)
+{
+    return std::make_unique<HostCommitFile>(handle, owns);
+}
+
+std::unique_ptr<CommitFile> HostCommitFiles::createNew(const std::string& path)
+{
+    if (!Host_IO::Create(path))
+        throw XMP_Error(kXMPErr_InternalFailure, "Host_IO::Create, path exists");
+    std::unique_ptr<CommitFile> file = open(path, true);
+    if (!file)
+        throw XMP_Error(kXMPErr_ExternalFailure, "Host_IO::Create, the new file vanished");
+    return file;
+}
+
+std::unique_ptr<CommitFile> HostCommitFiles::open(const std::string& path, bool forWriting)
+{
+    const Host_IO::FileHandle handle = Host_IO::Open(path, !forWriting);
+    if (handle == Host_IO::kInvalidFileHandle)
+        return nullptr;
+    return WrapHandle(handle, true);
+}
+
+bool HostCommitFiles::exists(const std::string& path)
+{
+    return Host_IO::Exists(path);
+}
+
+std::optional<std::string> HostCommitFiles::readWhole(const std::string& path, std::uint64_t limit)
+{
+    const Host_IO::FileMode mode = Host_IO::GetFileMode(path);
+    if (mode == Host_IO::FileMode::Absent)
+        return std::nullopt;
+    if (mode != Host_IO::FileMode::IsFile)
+        throw XMP_Error(kXMPErr_FilePathNotAFile, path + " is not a plain file");
+    const std::unique_ptr<CommitFile> file = open(path, false);
+    if (!file)
+        return std::nullopt;
+    const std::uint64_t size = file->size();
+    if (size > limit)
+        throw XMP_Error(kXMPErr_ExternalFailure, path + " is too large");
+    std::string content(static_cast<std::size_t>(size), '\0');
+    file->read(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
+    file->close();
+    return content;
+}
+
+void HostCommitFiles::replace(const std::string& from, const std::string& target)
+{
+    Host_IO::ReplaceFile(from, target);
+}
+
+void HostCommitFiles::remove(const std::string& path)
+{
+    Host_IO::Delete(path);
+}
+
+void HostCommitFiles::syncFolderOf(const std::string& path)
+{
+    Host_IO::SyncFolderOf(path);
+}
+
+std::string HostCommitFiles::tempNameFor(const std::string& path)
+{
+    std::string name = Host_IO::MakeTempName(path);
+    if (name.empty())
+        throw XMP_Error(kXMPErr_InternalFailure, "no free temporary name beside " + path);
+    return name;
+}
+
+} // namespace XMP_PLUGIN
