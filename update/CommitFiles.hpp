@@ -49,8 +49,6 @@ public:
     virtual void remove(const std::string& path) = 0;
     // The names created, replaced and removed beside `path` are on the disk afterwards.
     virtual void syncFolderOf(const std::string& path) = 0;
-    // A free name beside `path` for a temporary file (path._nn_), or raises.
-    virtual std::string tempNameFor(const std::string& path) = 0;
 };
 
 // Host_IO's files. The media file of a session is used through the session's own handle.
@@ -63,7 +61,6 @@ public:
     void replace(const std::string& from, const std::string& target) override;
     void remove(const std::string& path) override;
     void syncFolderOf(const std::string& path) override;
-    std::string tempNameFor(const std::string& path) override;
 };
 
 // A Host_IO handle as a CommitFile. With `owns` false the handle stays the caller's: close()

@@ -12,16 +12,14 @@ namespace {
 // A sidecar larger than this is not read (the handler refuses it as well).
 constexpr std::uint64_t kMaxSidecarBytes = 0x40000000;
 
-constexpr std::string_view kSidecarSuffix = ".xmp";
-
 std::span<const std::uint8_t> BytesOf(std::string_view text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string FolderOf(std::string_view path)
+std::string SidecarTempOf(const std::string& sidecar)
 {
-    return std::string(path.substr(0, path.size() - FileNameOf(path).size()));
+    return sidecar + ".mxfxmp-new";
 }
 
 // The sidecar's content now; none when there is none.
@@ -47,19 +45,14 @@ void WriteNewFile(CommitFiles& files, const std::string& path, std::span<const s
     file->close();
 }
 
-// The sidecar gets `content` (or goes, when none) through `temp` (a free name when empty), in
-// one step.
-void PutSidecar(CommitFiles& files, const std::string& sidecar, const std::string& temp,
-                const std::optional<std::string>& content)
+// The sidecar gets `content` (or goes, when none) in one step.
+void PutSidecar(CommitFiles& files, const std::string& sidecar, const std::optional<std::string>& content)
 {
     if (content) {
-        const std::string name = temp.empty() ? files.tempNameFor(sidecar) : temp;
-        WriteNewFile(files, name, BytesOf(*content));
-        files.replace(name, sidecar);
+        WriteNewFile(files, SidecarTempOf(sidecar), BytesOf(*content));
+        files.replace(SidecarTempOf(sidecar), sidecar);
     } else {
         files.remove(sidecar);
-        if (!temp.empty())
-            files.remove(temp);
     }
     files.syncFolderOf(sidecar);
 }
@@ -91,6 +84,7 @@ struct CommitProgress {
     std::string sidecarTemp;
     bool mediaTouched = false;
     bool sidecarTouched = false;
+    bool happened = false; // the store has taken effect; only its last sync is missing
 };
 
 class StoreCommit {
@@ -113,7 +107,7 @@ public:
         if (rq_.verifyUnchanged)
             rq_.verifyUnchanged();
         if (rq_.sidecarChange == SidecarChange::Write)
-            progress_.sidecarTemp = files_.tempNameFor(rq_.sidecarPath);
+            progress_.sidecarTemp = SidecarTempOf(rq_.sidecarPath);
         if (rq_.media)
             outcome_.fileSizeBefore = outcome_.fileSizeAfter = rq_.media->size();
         if (journaled)
@@ -168,12 +162,9 @@ private:
             throw XMP_Error(kXMPErr_ExternalFailure,
                             progress_.journalPath + " of an earlier update is still there; open the file again to roll it back");
         const std::vector<std::uint8_t> bytes = EncodeJournal(journal_);
-        progress_.journalTemp = files_.tempNameFor(progress_.journalPath);
-        files_.remove(progress_.journalTemp);
-        const std::unique_ptr<CommitFile> file = files_.createNew(progress_.journalTemp);
-        file->write(0, bytes);
-        Sync(*file);
-        file->close();
+        progress_.journalTemp = JournalTempPathFor(rq_.mediaPath);
+        WriteNewFile(files_, progress_.journalTemp, bytes);
+        ++outcome_.syncs;
         files_.replace(progress_.journalTemp, progress_.journalPath);
         progress_.journalWritten = true;
         SyncFolderOf(progress_.journalPath);
@@ -212,6 +203,8 @@ private:
                 files_.replace(progress_.sidecarTemp, rq_.sidecarPath);
             else
                 files_.remove(rq_.sidecarPath);
+            // Without a journal, the sidecar's new name is the store.
+            progress_.happened = progress_.journalTemp.empty();
             SyncFolderOf(rq_.sidecarPath);
         }
     }
@@ -226,6 +219,7 @@ private:
         } else {
             files_.remove(progress_.journalPath);
         }
+        progress_.happened = true;
         SyncFolderOf(progress_.journalPath);
     }
 
@@ -235,23 +229,29 @@ private:
             if (progress_.mediaTouched)
                 RollBackMedia(journal_, *rq_.media);
             if (progress_.sidecarTouched)
-                PutSidecar(files_, rq_.sidecarPath, progress_.sidecarTemp, oldSidecar_);
+                PutSidecar(files_, rq_.sidecarPath, oldSidecar_);
             if (!progress_.sidecarTemp.empty())
                 files_.remove(progress_.sidecarTemp);
-            if (!progress_.journalTemp.empty())
-                files_.remove(progress_.journalTemp);
             if (progress_.backupWritten)
                 files_.remove(BackupPathFor(rq_.mediaPath)); // it describes a store that did not happen
-            if (progress_.journalWritten) {
+            // No journal was there when this store began, so one there now is this store's.
+            if (!progress_.journalTemp.empty()) {
+                files_.remove(progress_.journalTemp);
                 files_.remove(progress_.journalPath);
                 files_.syncFolderOf(progress_.journalPath);
             }
         } catch (...) {
             const XMP_Error cause = AsXMPError(failure);
-            std::string message = std::string(cause.GetErrMsg()) + "; putting the file back failed too (" +
-                                  MessageOf(std::current_exception()) + ")";
-            if (progress_.journalWritten && !progress_.backupWritten)
-                message += ": it is put back from " + progress_.journalPath + " when it is next opened";
+            const std::string undo = MessageOf(std::current_exception());
+            std::string message = cause.GetErrMsg();
+            if (progress_.happened)
+                message += "; the file and its sidecar hold the update, which could not be made sure on the disk, "
+                           "and putting them back failed too (" + undo + ")";
+            else if (progress_.journalWritten)
+                message += "; putting the file back failed too (" + undo + "): it is put back from " +
+                           progress_.journalPath + " when it is next opened";
+            else
+                message += "; cleaning up failed too (" + undo + ")";
             throw XMP_Error(cause.GetID(), message);
         }
     }
@@ -264,21 +264,6 @@ private:
     CommitOutcome outcome_;
 };
 
-// The journal's temporary sidecar, when it is the one an update of this file would make: a
-// journal never names any other file to remove.
-std::string SidecarTempOf(std::string_view mediaPath, const UpdateJournal& journal)
-{
-    const std::string sidecarName = std::string(FileNameOf(mediaPath)) + std::string(kSidecarSuffix);
-    const std::string_view temp = journal.sidecarTempName;
-    const bool ours = temp.size() == sidecarName.size() + 5 && temp.starts_with(sidecarName) &&
-                      temp.substr(sidecarName.size(), 2) == "._" && temp.back() == '_' &&
-                      temp[sidecarName.size() + 2] >= '0' && temp[sidecarName.size() + 2] <= '9' &&
-                      temp[sidecarName.size() + 3] >= '0' && temp[sidecarName.size() + 3] <= '9';
-    if (!ours)
-        throw JournalRefused("it names a temporary file that is not one of this file's");
-    return FolderOf(mediaPath) + std::string(temp);
-}
-
 // A journal that belongs to this file as it is now; raises JournalRefused otherwise.
 UpdateJournal ReadOwnJournal(std::string_view mediaPath, const std::string& journalBytes, CommitFile& media)
 {
@@ -288,8 +273,9 @@ UpdateJournal ReadOwnJournal(std::string_view mediaPath, const std::string& jour
     const std::uint64_t size = media.size();
     if (size < std::min(journal.oldSize, journal.newSize) || size > std::max(journal.oldSize, journal.newSize))
         throw JournalRefused("the file's size (" + std::to_string(size) + " bytes) is neither the size before the update nor one it could have reached");
-    if (journal.sidecarChanges && !journal.sidecarTempName.empty())
-        (void)SidecarTempOf(mediaPath, journal);
+    // It never names a file other than this file's own temporary sidecar.
+    if (!journal.sidecarTempName.empty() && journal.sidecarTempName != FileNameOf(SidecarTempPathFor(mediaPath)))
+        throw JournalRefused("it names a temporary file that is not one of this file's");
     return journal;
 }
 
@@ -325,24 +311,20 @@ std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, Commit
     if (!bytes)
         return std::nullopt;
     UpdateJournal journal;
-    std::string sidecarTemp;
     try {
         journal = ReadOwnJournal(mediaPath, *bytes, media);
-        if (journal.sidecarChanges && !journal.sidecarTempName.empty())
-            sidecarTemp = SidecarTempOf(mediaPath, journal);
     } catch (const JournalRefused& why) {
         throw Refusal(journalPath, why);
     }
 
     const std::uint64_t sizeBefore = media.size();
     const std::uint64_t written = RollBackMedia(journal, media);
-    if (journal.sidecarChanges) {
-        const std::string sidecar = std::string(mediaPath) + std::string(kSidecarSuffix);
-        if (files.readWhole(sidecar, kMaxSidecarBytes) != journal.oldSidecar)
-            PutSidecar(files, sidecar, sidecarTemp, journal.oldSidecar);
-        if (!sidecarTemp.empty())
-            files.remove(sidecarTemp);
-    }
+    const std::string sidecar = SidecarPathFor(mediaPath);
+    if (journal.sidecarChanges && files.readWhole(sidecar, kMaxSidecarBytes) != journal.oldSidecar)
+        PutSidecar(files, sidecar, journal.oldSidecar);
+    // What an interrupted store may have left under the temporary names goes too.
+    files.remove(SidecarTempOf(sidecar));
+    files.remove(JournalTempPathFor(mediaPath));
     files.remove(journalPath);
     files.syncFolderOf(journalPath);
     return RollBackReport(journalPath, sizeBefore, journal.oldSize, written,
@@ -379,7 +361,7 @@ std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, Com
         throw Refusal(backupPath, why);
     }
 
-    const std::string sidecar = std::string(mediaPath) + std::string(kSidecarSuffix);
+    const std::string sidecar = SidecarPathFor(mediaPath);
     const std::optional<std::string> sidecarNow = files.readWhole(sidecar, kMaxSidecarBytes);
     const bool sidecarAsStored = !backup.sidecarChanges ||
                                  (sidecarNow && sidecarNow->size() == backup.newSidecarSize &&

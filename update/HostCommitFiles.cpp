@@ -129,12 +129,4 @@ void HostCommitFiles::syncFolderOf(const std::string& path)
     Host_IO::SyncFolderOf(path);
 }
 
-std::string HostCommitFiles::tempNameFor(const std::string& path)
-{
-    std::string name = Host_IO::MakeTempName(path);
-    if (name.empty())
-        throw XMP_Error(kXMPErr_InternalFailure, "no free temporary name beside " + path);
-    return name;
-}
-
 } // namespace XMP_PLUGIN

@@ -132,6 +132,21 @@ std::string BackupPathFor(std::string_view mediaPath)
     return std::string(mediaPath) + std::string(kBackupSuffix);
 }
 
+std::string SidecarPathFor(std::string_view mediaPath)
+{
+    return std::string(mediaPath) + std::string(kSidecarSuffix);
+}
+
+std::string JournalTempPathFor(std::string_view mediaPath)
+{
+    return JournalPathFor(mediaPath) + "-new";
+}
+
+std::string SidecarTempPathFor(std::string_view mediaPath)
+{
+    return SidecarPathFor(mediaPath) + ".mxfxmp-new";
+}
+
 std::string_view FileNameOf(std::string_view path)
 {
     const std::size_t separator = path.find_last_of("/\\");

@@ -22,8 +22,16 @@ namespace XMP_PLUGIN {
 inline constexpr std::string_view kJournalSuffix = ".mxfxmp-journal";
 inline constexpr std::string_view kBackupSuffix = ".mxfxmp-backup";
 
+inline constexpr std::string_view kSidecarSuffix = ".xmp";
+
 std::string JournalPathFor(std::string_view mediaPath);
 std::string BackupPathFor(std::string_view mediaPath);
+std::string SidecarPathFor(std::string_view mediaPath);
+// Where a journal, and a new sidecar, are written before they take their names. Only the holder
+// of the media file's exclusive lock uses them, so one fixed name each is enough, and a leftover
+// of an interrupted store is simply replaced.
+std::string JournalTempPathFor(std::string_view mediaPath);
+std::string SidecarTempPathFor(std::string_view mediaPath);
 // The last component of a path, either separator.
 std::string_view FileNameOf(std::string_view path);
 
@@ -44,7 +52,7 @@ struct UpdateJournal {
     std::optional<std::string> oldSidecar; // none: there was no sidecar
     std::uint32_t newSidecarChecksum = 0;
     std::uint64_t newSidecarSize = 0;
-    std::string sidecarTempName;           // file name of the update's temporary sidecar
+    std::string sidecarTempName;           // file name of the update's temporary sidecar (or empty)
     bool operator==(const UpdateJournal&) const = default;
 };
 

@@ -1,0 +1,350 @@
+// The commit of a store on a recording in-memory folder: a store lands with everything synced in
+// the order that makes it crash-safe; a failure of any single operation, or of every operation
+// from some point on, leaves the media file and the sidecar as they were (at the latest after
+// the next open's recovery); journals that are not this file's are never applied; a kept backup
+// undoes its store.
+#include "update/CommitStore.hpp"
+
+#include "tests/crash/MemoryFiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace XMP_PLUGIN {
+namespace {
+
+using mxfxmp::crash::Bytes;
+using mxfxmp::crash::FileOp;
+using mxfxmp::crash::FileSet;
+using mxfxmp::crash::MemoryFiles;
+using mxfxmp::crash::Summary;
+using mxfxmp::crash::ToBytes;
+
+const std::string kMedia = "/media/clip.mxf";
+const std::string kSidecar = kMedia + ".xmp";
+const std::string kJournal = kMedia + ".mxfxmp-journal";
+const std::string kBackup = kMedia + ".mxfxmp-backup";
+
+Bytes MediaBytes()
+{
+    Bytes media(20000);
+    std::iota(media.begin(), media.end(), std::uint8_t{7});
+    return media;
+}
+
+// What a store is asked to do, on which folder.
+struct StoreCase {
+    const char* what;
+    std::optional<std::string> oldSidecar;
+    std::string newSidecar;
+    WritePlan plan;
+    bool keepBackup = false;
+};
+
+std::vector<StoreCase> StoreCases()
+{
+    WritePlan relocation;
+    relocation.patches.push_back({19000 + 14, {1}, "footer open"});
+    relocation.patches.push_back({19100, Bytes(3000, 0x42), "metadata past the end"});
+    relocation.patches.push_back({19000, Bytes(20, 0x43), "footer pack"});
+    relocation.patches.push_back({14, {1}, "header open"});
+    WritePlan inPlace;
+    inPlace.patches.push_back({1000, Bytes(4000, 0x21), "metadata and fill"});
+    WritePlan shrink;
+    shrink.patches.push_back({15000, Bytes(100, 0x31), "metadata"});
+    shrink.truncateTo = 15100;
+    return {
+        {"in place, sidecar grows", std::string("<old/>"), std::string(300, 'n'), inPlace},
+        {"relocation, sidecar created", std::nullopt, "<new sidecar/>", relocation},
+        {"file cut, sidecar shrinks", std::string(5000, 'o'), "<short/>", shrink},
+        {"sidecar only", std::string("<old/>"), "<new/>", WritePlan{}},
+        {"backup kept", std::string("<old/>"), "<new/>", inPlace, true},
+    };
+}
+
+FileSet Before(const StoreCase& c)
+{
+    FileSet files{{kMedia, MediaBytes()}};
+    if (c.oldSidecar)
+        files[kSidecar] = ToBytes(*c.oldSidecar);
+    return files;
+}
+
+Bytes MediaAfter(const StoreCase& c)
+{
+    MemoryFiles scratch({{kMedia, MediaBytes()}});
+    auto media = scratch.open(kMedia, true);
+    for (const Patch& p : c.plan.patches)
+        media->write(p.offset, p.bytes);
+    if (c.plan.truncateTo)
+        media->resize(*c.plan.truncateTo);
+    return scratch.current().at(kMedia);
+}
+
+FileSet After(const StoreCase& c)
+{
+    FileSet files{{kMedia, MediaAfter(c)}, {kSidecar, ToBytes(c.newSidecar)}};
+    return files;
+}
+
+CommitOutcome Store(const StoreCase& c, MemoryFiles& files)
+{
+    auto media = files.open(kMedia, true);
+    CommitRequest rq;
+    rq.mediaPath = kMedia;
+    rq.media = media.get();
+    rq.plan = c.plan;
+    rq.sidecarPath = kSidecar;
+    rq.sidecarChange = SidecarChange::Write;
+    rq.newSidecar = c.newSidecar;
+    rq.keepBackup = c.keepBackup;
+    return CommitStore(rq, files);
+}
+
+FileSet WithoutBackup(FileSet files)
+{
+    files.erase(kBackup);
+    return files;
+}
+
+std::ptrdiff_t IndexOf(const std::vector<FileOp>& trace, const std::function<bool(const FileOp&)>& match,
+                       bool last = false)
+{
+    const auto it = last ? std::find_if(trace.rbegin(), trace.rend(), match).base() - 1
+                         : std::find_if(trace.begin(), trace.end(), match);
+    return it - trace.begin();
+}
+
+TEST(CommitStore, StoreLandsWithJournalFirstAndEverySyncBeforeTheNextStep)
+{
+    for (const StoreCase& c : StoreCases()) {
+        SCOPED_TRACE(c.what);
+        MemoryFiles files(Before(c));
+        const CommitOutcome outcome = Store(c, files);
+        EXPECT_EQ(WithoutBackup(files.current()), After(c));
+        EXPECT_EQ(outcome.backupKept, c.keepBackup);
+        EXPECT_EQ(files.current().count(kBackup), c.keepBackup ? 1u : 0u);
+        EXPECT_EQ(outcome.fileSizeBefore, 20000u);
+        EXPECT_EQ(outcome.fileSizeAfter, MediaAfter(c).size());
+        EXPECT_EQ(outcome.sidecarBytes, c.newSidecar.size());
+
+        const auto& t = files.trace();
+        const bool media = !c.plan.patches.empty();
+        EXPECT_EQ(outcome.journalBytes > 0, media || c.keepBackup);
+        const auto firstMediaWrite = IndexOf(t, [](const FileOp& op) { return op.kind == FileOp::Kind::Write && op.file == 0; });
+        const auto mediaSync = IndexOf(t, [](const FileOp& op) { return op.kind == FileOp::Kind::Sync && op.file == 0; });
+        const auto journalNamed = IndexOf(t, [](const FileOp& op) { return op.kind == FileOp::Kind::Replace && op.target == kJournal; });
+        const auto sidecarNamed = IndexOf(t, [](const FileOp& op) { return op.kind == FileOp::Kind::Replace && op.target == kSidecar; });
+        const auto journalGone = IndexOf(t, [](const FileOp& op) {
+            return (op.kind == FileOp::Kind::Remove || op.kind == FileOp::Kind::Replace) && op.name == kJournal;
+        });
+        const auto folderSyncAfter = [&](std::ptrdiff_t at) {
+            return std::any_of(t.begin() + at, t.end(), [](const FileOp& op) { return op.kind == FileOp::Kind::SyncFolder; });
+        };
+        const auto lastOp = static_cast<std::ptrdiff_t>(t.size()) - 1;
+        EXPECT_EQ(t.back().kind, FileOp::Kind::SyncFolder) << "the last step is on the disk before success";
+        EXPECT_TRUE(folderSyncAfter(sidecarNamed));
+        if (media) {
+            EXPECT_LT(journalNamed, firstMediaWrite);
+            EXPECT_TRUE(std::any_of(t.begin() + journalNamed, t.begin() + firstMediaWrite,
+                                    [](const FileOp& op) { return op.kind == FileOp::Kind::SyncFolder; }))
+                << "the journal's name is on the disk before the file changes";
+            EXPECT_LT(firstMediaWrite, mediaSync);
+            EXPECT_LT(mediaSync, sidecarNamed);
+            EXPECT_LT(sidecarNamed, journalGone);
+            EXPECT_TRUE(std::any_of(t.begin() + sidecarNamed, t.begin() + journalGone,
+                                    [](const FileOp& op) { return op.kind == FileOp::Kind::SyncFolder; }))
+                << "the new sidecar is named on the disk before the journal goes";
+            EXPECT_LE(journalGone, lastOp);
+        }
+    }
+}
+
+// Whatever single operation fails, and whatever fails from some operation on, the store raises
+// the true cause and the folder is as it was, at the latest once the next open has recovered.
+TEST(CommitStore, AnyFailureLeavesMediaAndSidecarAsTheyWere)
+{
+    for (const StoreCase& c : StoreCases()) {
+        MemoryFiles probe(Before(c));
+        Store(c, probe);
+        const std::size_t operations = probe.operationsSoFar();
+        for (const bool dead : {false, true}) {
+            for (std::size_t n = 0; n < operations; ++n) {
+                SCOPED_TRACE(std::string(c.what) + (dead ? ", disk dead from operation " : ", operation ") +
+                             std::to_string(n) + " fails");
+                MemoryFiles files(Before(c));
+                files.failOperation(n, XMP_Error(kXMPErr_DiskSpace, "Host_IO::Write, disk full"), dead);
+                std::string message;
+                try {
+                    Store(c, files);
+                    ADD_FAILURE() << "the store reported success";
+                } catch (const XMP_Error& e) {
+                    EXPECT_EQ(e.GetID(), kXMPErr_DiskSpace);
+                    message = e.GetErrMsg();
+                    EXPECT_EQ(message.rfind("Host_IO::Write, disk full", 0), 0u) << message;
+                }
+                if (!dead) {
+                    EXPECT_EQ(Summary(files.current()), Summary(Before(c)));
+                    continue;
+                }
+                // The disk comes back; the next open does what the roll-back could not. Only
+                // when the store had happened and just its last sync failed may it stand, and
+                // then the message says so. A dead disk may keep a temporary file, which the
+                // next store replaces.
+                MemoryFiles reopened(files.current());
+                auto media = reopened.open(kMedia, true);
+                RecoverFromJournal(kMedia, *media, reopened);
+                FileSet after = reopened.current();
+                after.erase(kMedia + ".mxfxmp-journal-new");
+                after.erase(kSidecar + ".mxfxmp-new");
+                if (message.find("hold the update") != std::string::npos)
+                    EXPECT_EQ(Summary(WithoutBackup(after)), Summary(After(c)));
+                else
+                    EXPECT_EQ(Summary(after), Summary(Before(c)));
+            }
+        }
+    }
+}
+
+TEST(CommitStore, NothingIsWrittenWhenTheFileChangedOrAnEarlierJournalIsThere)
+{
+    const StoreCase c = StoreCases().front();
+    {
+        MemoryFiles files(Before(c));
+        auto media = files.open(kMedia, true);
+        CommitRequest rq;
+        rq.mediaPath = kMedia;
+        rq.media = media.get();
+        rq.plan = c.plan;
+        rq.sidecarPath = kSidecar;
+        rq.sidecarChange = SidecarChange::Write;
+        rq.newSidecar = c.newSidecar;
+        rq.verifyUnchanged = [] { throw XMP_Error(kXMPErr_ExternalFailure, "the file changed since it was read"); };
+        EXPECT_THROW(CommitStore(rq, files), XMP_Error);
+        EXPECT_TRUE(files.trace().empty());
+    }
+    {
+        FileSet before = Before(c);
+        before[kJournal] = ToBytes("someone else's");
+        MemoryFiles files(before);
+        try {
+            Store(c, files);
+            ADD_FAILURE() << "stored over a journal";
+        } catch (const XMP_Error& e) {
+            EXPECT_EQ(std::string(e.GetErrMsg()),
+                      kJournal + " of an earlier update is still there; open the file again to roll it back");
+        }
+        EXPECT_EQ(files.current(), before);
+    }
+}
+
+// The folder as a power loss in the middle of a store leaves it: the journal is on the disk, the
+// media file half written.
+FileSet Interrupted(const StoreCase& c)
+{
+    MemoryFiles files(Before(c));
+    Store(c, files);
+    const auto& t = files.trace();
+    const auto firstMediaWrite = std::find_if(t.begin(), t.end(), [](const FileOp& op) {
+        return op.kind == FileOp::Kind::Write && op.file == 0;
+    });
+    return mxfxmp::crash::AfterPowerLoss(Before(c), t,
+                                         {static_cast<std::size_t>(firstMediaWrite - t.begin()) + 2,
+                                          mxfxmp::crash::PowerLoss::Data::Kept, 0, std::nullopt, 1});
+}
+
+TEST(CommitStore, RecoveryRollsBackOnceAndRefusesJournalsThatAreNotThisFilesOwn)
+{
+    const StoreCase c = StoreCases()[1];
+    const FileSet crashed = Interrupted(c);
+    ASSERT_TRUE(crashed.count(kJournal));
+    ASSERT_NE(crashed.at(kMedia), MediaBytes());
+    {
+        MemoryFiles files(crashed);
+        auto media = files.open(kMedia, true);
+        const auto report = RecoverFromJournal(kMedia, *media, files);
+        ASSERT_TRUE(report);
+        EXPECT_NE(report->find("mxfxmp-report 1\nresult: rolled-back\n"), std::string::npos) << *report;
+        EXPECT_EQ(files.current(), Before(c));
+        EXPECT_FALSE(RecoverFromJournal(kMedia, *media, files));
+    }
+
+    struct Foreign {
+        const char* what;
+        std::function<void(FileSet&)> change;
+        const char* reason;
+    };
+    const Foreign foreign[] = {
+        {"damaged", [](FileSet& f) { f[kJournal][70] ^= 1; }, "it is damaged (its checksum does not match)"},
+        {"not a journal", [](FileSet& f) { f[kJournal] = ToBytes("notes"); }, "it is not an mxfxmp journal"},
+        {"size out of reach", [](FileSet& f) { f[kMedia].resize(30000); },
+         "the file's size (30000 bytes) is neither the size before the update nor one it could have reached"},
+    };
+    for (const Foreign& f : foreign) {
+        SCOPED_TRACE(f.what);
+        FileSet state = crashed;
+        f.change(state);
+        MemoryFiles files(state);
+        auto media = files.open(kMedia, true);
+        try {
+            RecoverFromJournal(kMedia, *media, files);
+            ADD_FAILURE() << "applied";
+        } catch (const XMP_Error& e) {
+            EXPECT_EQ(std::string(e.GetErrMsg()), kJournal + " was not applied: " + f.reason +
+                                                      "; nothing was changed. Move it away to use the file as it is");
+        }
+        EXPECT_EQ(files.current(), state);
+    }
+
+    // A journal written for clip.mxf does not apply to a copy under another name.
+    FileSet renamed;
+    renamed["/media/copy.mxf"] = crashed.at(kMedia);
+    renamed["/media/copy.mxf.mxfxmp-journal"] = crashed.at(kJournal);
+    MemoryFiles files(renamed);
+    auto media = files.open("/media/copy.mxf", true);
+    try {
+        RecoverFromJournal("/media/copy.mxf", *media, files);
+        ADD_FAILURE() << "applied to a copy";
+    } catch (const XMP_Error& e) {
+        EXPECT_NE(std::string(e.GetErrMsg()).find("it belongs to another file (clip.mxf)"), std::string::npos);
+    }
+    EXPECT_EQ(files.current(), renamed);
+}
+
+TEST(CommitStore, BackupUndoesItsStoreOnlyWhileTheFileHoldsWhatTheStoreWrote)
+{
+    for (const bool hadSidecar : {true, false}) {
+        SCOPED_TRACE(hadSidecar ? "sidecar replaced" : "sidecar created");
+        StoreCase c = StoreCases()[hadSidecar ? 0 : 1];
+        c.keepBackup = true;
+        MemoryFiles files(Before(c));
+        Store(c, files);
+        ASSERT_TRUE(files.current().count(kBackup));
+
+        {
+            // A byte the store wrote changed since: refused, nothing touched.
+            FileSet changed = files.current();
+            changed[kMedia][c.plan.patches.back().offset] ^= 1;
+            MemoryFiles other(changed);
+            auto media = other.open(kMedia, true);
+            EXPECT_THROW(RestoreFromBackup(kMedia, *media, other), XMP_Error);
+            EXPECT_EQ(other.current(), changed);
+        }
+
+        auto media = files.open(kMedia, true);
+        const std::string report = RestoreFromBackup(kMedia, *media, files);
+        EXPECT_NE(report.find("result: rolled-back"), std::string::npos);
+        EXPECT_EQ(files.current(), Before(c));
+        try {
+            RestoreFromBackup(kMedia, *media, files);
+            ADD_FAILURE() << "restored twice";
+        } catch (const XMP_Error& e) {
+            EXPECT_EQ(std::string(e.GetErrMsg()), "there is no backup to restore (" + kBackup + " is missing)");
+        }
+    }
+}
+
+} // namespace
+} // namespace XMP_PLUGIN

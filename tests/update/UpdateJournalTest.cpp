@@ -1,0 +1,166 @@
+// The undo journal: its record survives a round trip, a damaged, cut or foreign record is
+// refused without reading outside it, and the journal of a plan puts back exactly the bytes and
+// the size the plan changes, however far the plan got.
+#include "update/UpdateJournal.hpp"
+
+#include "tests/crash/MemoryFiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace XMP_PLUGIN {
+namespace {
+
+using mxfxmp::crash::Bytes;
+using mxfxmp::crash::MemoryFiles;
+
+UpdateJournal SampleJournal()
+{
+    UpdateJournal j;
+    j.mediaName = "clip.mxf";
+    j.oldSize = 100000;
+    j.newSize = 120000;
+    j.ranges.push_back({14, {0x04}, 0x11111111});
+    j.ranges.push_back({4096, Bytes(3000, 0xAB), 0x22222222});
+    j.ranges.push_back({~std::uint64_t{0}, {}, 0x33333333}); // the grown tail
+    j.sidecarChanges = true;
+    j.oldSidecar = std::string("<old packet/>");
+    j.newSidecarChecksum = 0x44444444;
+    j.newSidecarSize = 20;
+    j.sidecarTempName = "clip.mxf.xmp.mxfxmp-new";
+    return j;
+}
+
+std::string RefusalOf(std::span<const std::uint8_t> bytes)
+{
+    try {
+        (void)DecodeJournal(bytes);
+    } catch (const JournalRefused& e) {
+        return e.what();
+    }
+    return "accepted";
+}
+
+// Gives a changed record a valid trailer again, so the structure checks behind it are reached.
+Bytes Resealed(Bytes bytes)
+{
+    const std::size_t body = bytes.size() - 4;
+    const std::uint32_t crc = JournalChecksum(std::span(bytes).first(body));
+    for (int i = 0; i < 4; ++i)
+        bytes[body + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return bytes;
+}
+
+TEST(UpdateJournal, RoundTripKeepsEveryFieldWithAndWithoutASidecar)
+{
+    UpdateJournal withSidecar = SampleJournal();
+    UpdateJournal without = SampleJournal();
+    without.oldSidecar.reset();
+    UpdateJournal emptySidecar = SampleJournal();
+    emptySidecar.oldSidecar = std::string();
+    for (const UpdateJournal& j : {withSidecar, without, emptySidecar}) {
+        const Bytes bytes = EncodeJournal(j);
+        EXPECT_EQ(DecodeJournal(bytes), j);
+    }
+}
+
+TEST(UpdateJournal, DamagedCutOrForeignRecordsAreRefused)
+{
+    const Bytes good = EncodeJournal(SampleJournal());
+    // Cut anywhere, and any single byte changed: never accepted.
+    for (std::size_t cut = 0; cut < good.size(); ++cut)
+        EXPECT_NE(RefusalOf(std::span(good).first(cut)), "accepted") << "cut at " << cut;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        Bytes changed = good;
+        changed[at] ^= 0x5A;
+        EXPECT_NE(RefusalOf(changed), "accepted") << "byte " << at;
+    }
+
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"not a journal", 0, {'X'}, "it is not an mxfxmp journal"},
+        {"a newer format", 8, {2, 0}, "it was written by another version of mxfxmp (format 2)"},
+        {"unknown flags", 10, {0x07, 0}, "it uses features this version of mxfxmp does not know"},
+        {"more ranges than bytes", 12, {0xFF, 0xFF, 0xFF, 0x0F}, "it is damaged (more ranges than bytes)"},
+        {"an old size too small for its ranges", 16, {0x10, 0, 0, 0, 0, 0, 0, 0},
+         "it is damaged (its byte ranges overlap or lie outside the file)"},
+        {"a name length past the end", 44, {0xFF, 0xFF}, "it is damaged (a length runs past its end)"},
+    };
+    for (const Case& c : cases) {
+        Bytes changed = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), changed.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        EXPECT_EQ(RefusalOf(Resealed(changed)), c.refusal) << c.what;
+    }
+    EXPECT_EQ(RefusalOf(std::span(good).first(good.size() - 1)), "it is damaged (its checksum does not match)");
+}
+
+// A media file of distinct bytes, and plans that overwrite, grow and cut it.
+struct PlanCase {
+    const char* what;
+    WritePlan plan;
+    std::uint64_t newSize;
+};
+
+std::vector<PlanCase> PlanCases()
+{
+    WritePlan grow;
+    grow.patches.push_back({14, {1}, "status"});
+    grow.patches.push_back({9000, Bytes(2000, 0x77), "metadata over the end"});
+    grow.patches.push_back({14, {4}, "status again"});
+    WritePlan cut;
+    cut.patches.push_back({100, Bytes(50, 0x66), "pack"});
+    cut.patches.push_back({120, Bytes(50, 0x55), "overlapping"});
+    cut.truncateTo = 6000;
+    WritePlan inPlace;
+    inPlace.patches.push_back({2048, Bytes(512, 0x44), "metadata"});
+    return {{"grows", grow, 11000}, {"cuts", cut, 6000}, {"in place", inPlace, 10000}};
+}
+
+Bytes MediaBytes()
+{
+    Bytes media(10000);
+    std::iota(media.begin(), media.end(), std::uint8_t{0});
+    return media;
+}
+
+void ApplyFirst(const WritePlan& plan, std::size_t patches, CommitFile& media)
+{
+    for (std::size_t i = 0; i < patches && i < plan.patches.size(); ++i)
+        media.write(plan.patches[i].offset, plan.patches[i].bytes);
+    if (patches > plan.patches.size() && plan.truncateTo)
+        media.resize(*plan.truncateTo);
+}
+
+TEST(UpdateJournal, JournalOfAPlanPutsBackWhateverPartOfItWasWritten)
+{
+    for (const PlanCase& c : PlanCases()) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PlannedSize(c.plan, 10000), c.newSize);
+        for (std::size_t applied = 0; applied <= c.plan.patches.size() + 1; ++applied) {
+            MemoryFiles files({{"/m/clip.mxf", MediaBytes()}});
+            auto media = files.open("/m/clip.mxf", true);
+            const UpdateJournal journal = BuildJournal("/m/clip.mxf", *media, c.plan);
+            EXPECT_EQ(DecodeJournal(EncodeJournal(journal)), journal);
+            EXPECT_EQ(journal.mediaName, "clip.mxf");
+            EXPECT_EQ(journal.newSize, c.newSize);
+            ApplyFirst(c.plan, applied, *media);
+            const bool complete = applied >= c.plan.patches.size() + (c.plan.truncateTo ? 1 : 0);
+            EXPECT_EQ(MediaHoldsUpdate(journal, *media), complete) << applied << " steps";
+
+            const std::uint64_t written = RollBackMedia(journal, *media);
+            EXPECT_EQ(files.current().at("/m/clip.mxf"), MediaBytes());
+            EXPECT_EQ(written == 0, applied == 0);
+            EXPECT_EQ(RollBackMedia(journal, *media), 0u) << "a second roll-back writes nothing";
+            EXPECT_EQ(files.current().at("/m/clip.mxf"), MediaBytes());
+        }
+    }
+}
+
+} // namespace
+} // namespace XMP_PLUGIN
