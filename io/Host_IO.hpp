@@ -90,7 +90,7 @@ void SyncFolderOf(std::string_view path);
 void Reserve(FileHandle handle, std::int64_t length);
 // Gives `targetPath` the file at `newPath` in one step, replacing what was there (rename(2),
 // MoveFileExW with MOVEFILE_REPLACE_EXISTING): the target is always the old file or the new one.
-void ReplaceFile(std::string_view newPath, std::string_view targetPath);
+void RenameOver(std::string_view newPath, std::string_view targetPath);
 // Fills year to second of the last write in UTC and answers true; false leaves `date` as it was.
 bool LastWriteTime(std::string_view path, XMPDateValue& date);
 

@@ -37,8 +37,8 @@ inline constexpr const char* kSyncDiskFull = "Host_IO::Sync, disk full";
 inline constexpr const char* kSyncFolderFailed = "Host_IO::SyncFolderOf, folder flush failure";
 inline constexpr const char* kReserveDiskFull = "Host_IO::Reserve, disk full";
 inline constexpr const char* kReserveFailed = "Host_IO::Reserve, cannot extend file";
-inline constexpr const char* kReplaceConvert = "Host_IO::ReplaceFile, GetWidePath failure";
-inline constexpr const char* kReplaceFailed = "Host_IO::ReplaceFile, MoveFileExW failure";
+inline constexpr const char* kReplaceConvert = "Host_IO::RenameOver, GetWidePath failure";
+inline constexpr const char* kReplaceFailed = "Host_IO::RenameOver, MoveFileExW failure";
 // Appended to the path of the file another process holds.
 inline constexpr const char* kBeingUpdated = " is being updated by another process";
 inline constexpr const char* kBeingRead = " is being read by another process";

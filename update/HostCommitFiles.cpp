@@ -116,7 +116,7 @@ std::optional<std::string> HostCommitFiles::readWhole(const std::string& path, s
 
 void HostCommitFiles::replace(const std::string& from, const std::string& target)
 {
-    Host_IO::ReplaceFile(from, target);
+    Host_IO::RenameOver(from, target);
 }
 
 void HostCommitFiles::remove(const std::string& path)

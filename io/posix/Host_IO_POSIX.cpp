@@ -451,7 +451,7 @@ void Reserve(FileHandle handle, std::int64_t length)
     throw XMP_Error(kXMPErr_ExternalFailure, err::kReserveFailed);
 }
 
-void ReplaceFile(std::string_view newPath, std::string_view targetPath)
+void RenameOver(std::string_view newPath, std::string_view targetPath)
 {
     std::string from;
     std::string to;

@@ -284,7 +284,7 @@ void Sync(FileHandle handle)
 
 void SyncFolderOf(std::string_view)
 {
-    // NTFS journals its names; ReplaceFile asks for the write-through itself.
+    // NTFS journals its names; RenameOver asks for the write-through itself.
 }
 
 void Reserve(FileHandle handle, std::int64_t length)
@@ -301,7 +301,7 @@ void Reserve(FileHandle handle, std::int64_t length)
     throw XMP_Error(kXMPErr_ExternalFailure, err::kReserveFailed);
 }
 
-void ReplaceFile(std::string_view newPath, std::string_view targetPath)
+void RenameOver(std::string_view newPath, std::string_view targetPath)
 {
     const std::wstring from = WidePathOrRaise(newPath, kXMPErr_ExternalFailure, err::kReplaceConvert);
     const std::wstring to = WidePathOrRaise(targetPath, kXMPErr_ExternalFailure, err::kReplaceConvert);

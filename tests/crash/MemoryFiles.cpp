@@ -191,7 +191,7 @@ std::optional<std::string> MemoryFiles::readWhole(const std::string& path, std::
 void MemoryFiles::replace(const std::string& from, const std::string& target)
 {
     if (!names_.count(from))
-        throw XMP_Error(kXMPErr_ExternalFailure, "Host_IO::ReplaceFile, MoveFileExW failure");
+        throw XMP_Error(kXMPErr_ExternalFailure, "Host_IO::RenameOver, MoveFileExW failure");
     record({FileOp::Kind::Replace, -1, from, target, 0, {}});
 }
 

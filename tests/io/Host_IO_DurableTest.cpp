@@ -39,7 +39,7 @@ TEST(Host_IO_Durable, ReserveGrowsWithZerosAndNeverShrinks)
     EXPECT_EQ(readFile(path), "abc" + std::string(70000 - 3, '\0'));
 }
 
-TEST(Host_IO_Durable, ReplaceFileTakesTheNewFileWhetherOrNotTheTargetExists)
+TEST(Host_IO_Durable, RenameOverTakesTheNewFileWhetherOrNotTheTargetExists)
 {
     ScratchDir dir;
     const std::string target = (dir / "f.mxf.xmp").string();
@@ -48,7 +48,7 @@ TEST(Host_IO_Durable, ReplaceFileTakesTheNewFileWhetherOrNotTheTargetExists)
         if (targetThere)
             writeFile(target, "a much longer old packet");
         writeFile(temp, "new");
-        Host_IO::ReplaceFile(temp, target);
+        Host_IO::RenameOver(temp, target);
         EXPECT_EQ(readFile(target), "new");
         EXPECT_FALSE(Host_IO::Exists(temp));
     }
