@@ -44,10 +44,17 @@ bool ThoroughSweep()
     return sweep && *sweep && std::string(sweep) != "0";
 }
 
-std::string Packet(const std::string& title)
+// A packet with a new title; a long one also fills the other titles and the synopsis to their
+// limits, so the metadata outgrows the fill after it.
+std::string Packet(const std::string& title, bool growMuch = false)
 {
     SXMPMeta meta;
     meta.WriteText(kAS11CoreNS, "as11c:programmeTitle", title);
+    if (growMuch) {
+        meta.WriteText(kAS11CoreNS, "as11c:seriesTitle", std::string(127, 'S'));
+        meta.WriteText(kAS11CoreNS, "as11c:episodeTitleNumber", std::string(127, 'E'));
+        meta.WriteText(kAS11UKDPPNS, "as11u:synopsis", std::string(250, 'Y'));
+    }
     std::string text;
     meta.SerializePacket(&text, 0x50);
     return text;
@@ -100,6 +107,7 @@ struct Scenario {
     const char* what;
     fx::FixtureOptions options;
     std::string title;
+    bool growMuch;
     UpdateOutcome::Result where;
     std::optional<std::string> oldSidecar;
     std::string newSidecar;
@@ -111,15 +119,16 @@ std::vector<Scenario> Scenarios()
     fx::FixtureOptions noFill = ukdpp; // footer with index table segments
     noFill.partitions.front().fillAfterMetadata = 0;
     fx::FixtureOptions kag512 = fx::presetOptions("kag512");
-    kag512.partitions.front().fillAfterMetadata = 600;
+    kag512.partitions.front().fillAfterMetadata = 0; // grown to the grid by the writer
     kag512.partitions.back().indexTable = true;
     const std::string big(6000, 's');
+    const std::string longTitle(127, 'R');
     return {
-        {"in place, sidecar replaced", ukdpp, "Title in place", UpdateOutcome::Result::InPlace, Packet("old"), Packet("Title in place")},
-        {"in place, sidecar created", ukdpp, "Another title", UpdateOutcome::Result::InPlace, std::nullopt, Packet("Another title")},
-        {"in place, sidecar shrinks", ukdpp, "Short", UpdateOutcome::Result::InPlace, Packet(big), Packet("Short")},
-        {"relocation at KAG 1, footer index", noFill, std::string(3000, 'R'), UpdateOutcome::Result::Footer, Packet("old"), Packet("r")},
-        {"relocation at KAG 512, index tables", kag512, std::string(2500, 'K'), UpdateOutcome::Result::Footer, std::nullopt, Packet("k")},
+        {"in place, sidecar replaced", ukdpp, "Title in place", false, UpdateOutcome::Result::InPlace, Packet("old"), Packet("Title in place")},
+        {"in place, sidecar created", ukdpp, "Another title", false, UpdateOutcome::Result::InPlace, std::nullopt, Packet("Another title")},
+        {"in place, sidecar shrinks", ukdpp, "Short", false, UpdateOutcome::Result::InPlace, Packet(big), Packet("Short")},
+        {"relocation at KAG 1, footer index", noFill, longTitle, true, UpdateOutcome::Result::Footer, Packet("old"), Packet("r")},
+        {"relocation at KAG 512, index tables", kag512, longTitle, true, UpdateOutcome::Result::Footer, std::nullopt, Packet("k")},
     };
 }
 
@@ -137,7 +146,7 @@ Prepared Prepare(const Scenario& s, const mxfxmp::test::ScratchDir& dir)
     fx::writeFixture(s.options, file);
     const Bytes oldMedia = ToBytes(mxfxmp::test::readFile(file));
     const std::string oldTitle = TitleOf(file);
-    const UpdateOutcome outcome = UpdateMXFFileDetailed(file.string().c_str(), Packet(s.title));
+    const UpdateOutcome outcome = UpdateMXFFileDetailed(file.string().c_str(), Packet(s.title, s.growMuch));
     EXPECT_EQ(outcome.result, s.where) << outcome.cause;
     const Bytes newMedia = ToBytes(mxfxmp::test::readFile(file));
     EXPECT_EQ(TitleOf(file), s.title);
