@@ -7,6 +7,9 @@
 #include "mxf/SidecarPacket.hpp"
 #include "mxfaccess/Dictionaries.hpp"
 #include "mxfaccess/ImportNativeMetadata.hpp"
+#include "mxfaccess/ReportText.hpp"
+#include "update/UpdateMXFFile.hpp"
+#include "update/UpdatePlan.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
@@ -38,6 +41,7 @@ MXF_MetaHandler::MXF_MetaHandler(std::string path, std::uint32_t open, std::uint
 MXF_MetaHandler::~MXF_MetaHandler()
 {
     sidecarFile.reset();
+    mediaSession.reset();
     sidecarPath.clear();
 }
 
@@ -47,11 +51,26 @@ void MXF_MetaHandler::ComputeSidecarPath()
         sidecarPath = filePath + kSidecarSuffix;
 }
 
+MXFFileSession& MXF_MetaHandler::Media(bool forUpdate)
+{
+    // A read-only load cannot be written through: an update reopens, once, for writing.
+    if (mediaSession && forUpdate && !mediaSession->ForUpdate()) mediaSession.reset();
+    if (!mediaSession) mediaSession = std::make_unique<MXFFileSession>(filePath, forUpdate);
+    return *mediaSession;
+}
+
+void MXF_MetaHandler::Report(std::int32_t code, const std::string& text) const
+{
+    if (errorNotifier.CanReport()) errorNotifier.ForwardToClient(nullptr, 0, code, text.c_str());
+}
+
 void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
 {
     packet.clear();
     const bool forUpdate = (openFlags & kXMPFiles_OpenForUpdate) != 0;
     ComputeSidecarPath();
+    // The media file first: an update holds it from its first read to its last write.
+    MXFFileSession& mediaFile = Media(forUpdate);
 
     if (!sidecarPath.empty() && Host_IO::Exists(sidecarPath)) {
         std::unique_ptr<XMPFiles_IO> file = New_XMPFiles_IO(sidecarPath, !forUpdate);
@@ -70,48 +89,74 @@ void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
             sidecarFile.reset();
     } else {
         std::string fresh;
-        BuildSidecarPacket(filePath, std::string(), fresh);
+        BuildSidecarPacket(mediaFile, std::string(), fresh);
         if (!fresh.empty())
             packet = std::move(fresh);
     }
 
-    ImportNativeMetadata(filePath, packet);
+    ImportNativeMetadata(mediaFile, packet);
+    if (const auto warning = ReadWarning(mediaFile))
+        Report(kReportReadWarning, *warning);
 }
 
 void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& packet)
 {
-    // The MXF file is updated first; the sidecar is written whatever came of it, and a failure
-    // to update a file whose AS-11 metadata is maintained is reported after that, so an edit
-    // that did not reach the file never looks like one that did.
-    const UpdateOutcome update = UpdateNativeMetadata(packet);
+    MXFFileSession& mediaFile = Media(true);
+    const bool planOnly = (openFlags & kOpenPlanOnly) != 0;
 
-    // The packet is checked before any sidecar is created: a packet that does not parse must not
-    // leave an empty sidecar behind, which later reads would take for the file's whole XMP.
+    // Everything is decided before anything is written: a refused value, damaged metadata or a
+    // layout that cannot take the change raises here, and neither file changes.
+    const UpdatePlan plan = PlanMXFUpdate(mediaFile, packet);
     std::string newPacket;
-    BuildSidecarPacket(filePath, packet, newPacket);
-
-    if (!sidecarFile) {
-        Host_IO::Create(sidecarPath); // false, and no change, when it is already there
-        std::unique_ptr<XMPFiles_IO> file = New_XMPFiles_IO(sidecarPath, false);
-        if (!file)
-            throw XMP_Error(kXMPErr_ExternalFailure, "Failure opening MXF XMP file");
-        sidecarFile = std::move(file);
+    try {
+        // The packet is checked before any file is touched: one that does not parse must not
+        // leave an empty sidecar behind, which later reads would take for the file's whole XMP.
+        BuildSidecarPacket(mediaFile, packet, newPacket);
+    } catch (...) {
+        mediaFile.ForgetLoadedMetadata();
+        throw;
     }
+    if (planOnly) {
+        mediaFile.ForgetLoadedMetadata();
+        Report(kReportUpdate, UpdateReportText(plan, true));
+        return;
+    }
+
+    // The sidecar must be there to be written before the MXF file changes.
+    bool createdSidecar = false;
+    if (!sidecarFile) {
+        try {
+            createdSidecar = Host_IO::Create(sidecarPath); // false, and no change, when it is already there
+            std::unique_ptr<XMPFiles_IO> file = New_XMPFiles_IO(sidecarPath, false);
+            if (!file)
+                throw XMP_Error(kXMPErr_ExternalFailure, "Failure opening MXF XMP file");
+            sidecarFile = std::move(file);
+        } catch (...) {
+            mediaFile.ForgetLoadedMetadata();
+            throw;
+        }
+    }
+
+    try {
+        WritePlanThroughSession(mediaFile, plan);
+    } catch (const XMP_Error& e) {
+        if (createdSidecar) {
+            sidecarFile.reset();
+            try {
+                Host_IO::Delete(sidecarPath);
+            } catch (...) {
+            }
+        }
+        throw XMP_Error(e.GetID(), std::string("The MXF file's AS-11 metadata was not updated: ") + e.GetErrMsg());
+    }
+    if (plan.result == UpdateResult::Unchanged || plan.result == UpdateResult::NotMaintained)
+        mediaFile.ForgetLoadedMetadata();
 
     if (!newPacket.empty()) {
         XIO::ReplaceFileContent(*sidecarFile, newPacket, safeUpdate);
         sidecarFile.reset();
     }
-
-    if (update.result == UpdateOutcome::Result::Failed) {
-        throw XMP_Error(update.failedWhileWriting ? kXMPErr_WriteError : kXMPErr_ExternalFailure,
-                        "The MXF file's AS-11 metadata was not updated: " + update.cause);
-    }
-}
-
-UpdateOutcome MXF_MetaHandler::UpdateNativeMetadata(const std::string& packet)
-{
-    return UpdateMXFFileDetailed(filePath.c_str(), packet);
+    Report(kReportUpdate, UpdateReportText(plan, false));
 }
 
 void MXF_MetaHandler::FillMetadataFiles(std::vector<std::string>& metadataFiles)
@@ -136,29 +181,20 @@ bool MXF_MetaHandler::IsMetadataWritable()
         return false;
     const std::string& sidecar = metadataFiles.front();
 
-    if (Host_IO::Exists(sidecar)) {
-        try {
-            const Host_IO::FileHandle handle = Host_IO::Open(sidecar, false);
-            Host_IO::Close(handle);
-            return true;
-        } catch (const XMP_Error& e) {
-            return e.GetID() != kXMPErr_FilePermission;
-        }
-    }
-
-    bool created = false;
+    // The answer is whether a store would succeed: the sidecar can be replaced or created (held
+    // by this instance, or not held by another, a file and not a dangling link), and a file whose
+    // AS-11 metadata is maintained can be written too.
     try {
-        created = Host_IO::Create(sidecar);
+        if (!sidecarFile && !Host_IO::Writable(sidecar, true))
+            return false;
+        MXFFileSession& mediaFile = Media((openFlags & kXMPFiles_OpenForUpdate) != 0);
+        if (mediaFile.IsOpen() && !mediaFile.ForUpdate() && mediaFile.AS11() == AS11Presence::Usable &&
+            !Host_IO::Writable(filePath, false))
+            return false;
     } catch (...) {
         return false;
     }
-    if (created) {
-        try {
-            Host_IO::Delete(sidecar);
-        } catch (...) {
-        }
-    }
-    return created;
+    return true;
 }
 
 bool MXF_MetaHandler::QueryFileModDate(XMPDateValue& modDate)

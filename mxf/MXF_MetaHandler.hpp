@@ -3,8 +3,8 @@
 // media path with ".xmp" appended); reads complete the sidecar's packet with the file's AS-11
 // metadata, and the questions about the asset (files, writability, date) are answered here.
 
+#include "mxfaccess/MXFFileSession.hpp"
 #include "plugin/PluginBase.hpp"
-#include "update/UpdateMXFFile.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +20,9 @@ inline constexpr const char* kMXFHandlerName = "velto.brimtarn.xmp.MXF";
 
 // A sidecar of exactly this size is read; one byte more is refused.
 inline constexpr std::int64_t kMaxSidecarSize = 0x40000000;
+
+// Open flags of the host beyond the description's: plan a store without writing anything.
+inline constexpr std::uint32_t kOpenPlanOnly = 0x00100000;
 
 class MXF_MetaHandler : public PluginBase {
 public:
@@ -43,15 +46,20 @@ public:
 
     const std::string& SidecarPath() const noexcept { return sidecarPath; }
     bool HoldsSidecarOpen() const noexcept { return sidecarFile != nullptr; }
+    // The instance's one load of its media file; null until an operation needed it.
+    MXFFileSession* MediaSession() const noexcept { return mediaSession.get(); }
 
 private:
     void ComputeSidecarPath();
-    // Writes the packet's AS-11 properties into the MXF file before the sidecar is written;
-    // never throws, the outcome says what happened.
-    UpdateOutcome UpdateNativeMetadata(const std::string& packet);
+    // The media file, opened on first use (for update when the instance is) and kept for every
+    // later read and write of the instance.
+    MXFFileSession& Media(bool forUpdate);
+    // A report to the host through its error notifier, when it gave one.
+    void Report(std::int32_t code, const std::string& text) const;
 
     std::string sidecarPath;
     std::unique_ptr<XMPFiles_IO> sidecarFile;
+    std::unique_ptr<MXFFileSession> mediaSession;
 };
 
 } // namespace XMP_PLUGIN

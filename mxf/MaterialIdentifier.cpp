@@ -2,9 +2,7 @@
 
 #include "mxf/MaterialIdentifierText.hpp"
 #include "mxfaccess/Dictionaries.hpp"
-#include "sdk/foundation/UnicodeConversions.hpp"
-#include "sdk/mxf/DataIO/File/FileDataSource.hpp"
-#include "sdk/mxf/MXFIO/Reader.hpp"
+#include "mxfaccess/MXFFileSession.hpp"
 
 namespace XMP_PLUGIN {
 
@@ -37,22 +35,23 @@ std::optional<MXF::SDK::Types::UMID32> GetMaterialPackageUID(MXF::SDK::Metadata:
     return package.packageUID();
 }
 
+std::string GetMaterialIdentifier(MXFFileSession& session) noexcept
+{
+    try {
+        if (!SharedDictionary()) return {};
+        const auto uid = GetMaterialPackageUID(session.IdentifierMetadata());
+        if (!uid) return {};
+        return MaterialIdentifierFromUMIDText(uid->toString(0));
+    } catch (...) {
+        return {};
+    }
+}
+
 std::string GetMaterialIdentifier(std::string_view mediaPath) noexcept
 {
     try {
-        DictionaryHandle dictionary = SharedDictionary();
-        if (!dictionary)
-            return {};
-        const std::u16string widePath = orvcore::utility::ConvertUTF8ToUTF16(mediaPath);
-        MXF::SDK::DataIO::File::FileDataSource source(std::filesystem::path(widePath), -1);
-        MXF::SDK::MXFIO::Reader2 reader(source, dictionary, 65536);
-        const MXF::SDK::MXFIO::Partition* header = reader.headerPartition();
-        if (header == nullptr)
-            return {};
-        const auto uid = GetMaterialPackageUID(header->headerMetadata());
-        if (!uid)
-            return {};
-        return MaterialIdentifierFromUMIDText(uid->toString(0));
+        MXFFileSession session{std::string(mediaPath), false};
+        return GetMaterialIdentifier(session);
     } catch (...) {
         return {};
     }

@@ -6,9 +6,10 @@
 
 namespace XMP_PLUGIN {
 
-void BuildSidecarPacket(std::string_view mediaPath, const std::string& in, std::string& out)
+namespace {
+
+void StampIdentifier(const std::string& identifier, const std::string& in, std::string& out)
 {
-    const std::string identifier = GetMaterialIdentifier(mediaPath);
     SXMPMeta meta;
     meta.ParsePacket(in, 0);
     if (!identifier.empty())
@@ -16,6 +17,18 @@ void BuildSidecarPacket(std::string_view mediaPath, const std::string& in, std::
     std::string serialized;
     meta.SerializePacket(&serialized, kXMP_OmitPacketWrapper | kXMP_UseCompactFormat, 0, "", "", 0);
     out = std::move(serialized);
+}
+
+} // namespace
+
+void BuildSidecarPacket(std::string_view mediaPath, const std::string& in, std::string& out)
+{
+    StampIdentifier(GetMaterialIdentifier(mediaPath), in, out);
+}
+
+void BuildSidecarPacket(MXFFileSession& session, const std::string& in, std::string& out)
+{
+    StampIdentifier(GetMaterialIdentifier(session), in, out);
 }
 
 } // namespace XMP_PLUGIN

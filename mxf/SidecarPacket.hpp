@@ -7,9 +7,13 @@
 
 namespace XMP_PLUGIN {
 
+class MXFFileSession;
+
 // `out` receives the serialised packet; it is left alone when `in` does not parse (the XMP
 // core's XMP_Error passes to the caller). An identifier already in `in` is replaced by the
 // media's, and kept when the media yields none.
 void BuildSidecarPacket(std::string_view mediaPath, const std::string& in, std::string& out);
+// The same with the identifier of a session's load.
+void BuildSidecarPacket(MXFFileSession& session, const std::string& in, std::string& out);
 
 } // namespace XMP_PLUGIN

@@ -1,36 +1,80 @@
 #include "mxfaccess/AS11Presence.hpp"
 
-#include "sdk/mxf/DataIO/File/FileDataSource.hpp"
+#include "mxfaccess/MXFFileSession.hpp"
+#include "sdk/foundation/UnicodeConversions.hpp"
 #include "sdk/mxf/KLV/Reader.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 
-#include <filesystem>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace XMP_PLUGIN {
 
 namespace {
-// Values up to this size come with the packet; the scan never uses them.
-constexpr std::uint64_t kScanPrefetch = 16384;
+
+// The offset of the next SMPTE key prefix at or after `from` and before `limit`, for a scan
+// that met a packet it cannot step over: damage inside the header metadata must not hide the
+// framework sets after it, or a damaged file would pass for one without AS-11 metadata.
+std::optional<std::uint64_t> NextKeyPrefix(MXF::SDK::DataIO::DataSource& source, std::uint64_t from, std::uint64_t limit)
+{
+    static constexpr std::uint8_t kPrefix[4] = {0x06, 0x0e, 0x2b, 0x34};
+    std::vector<std::uint8_t> chunk(4096 + 3);
+    for (std::uint64_t at = from; at < limit;) {
+        source.seek(at);
+        const std::size_t got = source.read(chunk.data(), chunk.size());
+        if (got < 4) return std::nullopt;
+        for (std::size_t i = 0; i + 4 <= got && at + i < limit; ++i)
+            if (std::equal(kPrefix, kPrefix + 4, chunk.data() + i)) return at + i;
+        at += got - 3;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-bool HasAS11Framework(const char16_t* mediaPath) noexcept {
+bool ScanForAS11Framework(MXF::SDK::DataIO::DataSource& source) noexcept
+{
     using namespace MXF::SDK;
     try {
-        if (!mediaPath) return false;
-        DataIO::File::FileDataSource source(std::filesystem::path(std::u16string(mediaPath)), -1);
+        const std::uint64_t limit = std::min<std::uint64_t>(source.size(), kAS11ScanLimit);
+        std::uint64_t at = 0;
         KLV::Reader reader(source);
         std::uint64_t counter = 0;
-        for (;;) {
-            if (source.endOfStream() || source.absoluteOffset() >= kAS11ScanLimit) return false;
-            const auto packet = reader.nextKLV(counter, kScanPrefetch);
+        while (at < limit) {
+            source.seek(at);
+            Templates::auto_ptr<KLV::Packet> packet;
+            try {
+                // Only the key decides; a value is never read (prefetch 0), fill included.
+                packet = reader.nextKLV(counter, 0);
+            } catch (const Exceptions::BaseException&) {
+                // Data that does not even start as KLV is no MXF file.
+                if (counter == 0) return false;
+                const auto next = NextKeyPrefix(source, at + 1, limit);
+                if (!next) return false;
+                at = *next;
+                continue;
+            }
             if (!packet) return false;
             if (packet->key() == Metadata::AS11::CoreMetadataKeys::as11coreFramework ||
                 packet->key() == Metadata::AS11::UKDPPMetadataKeys::ukdpp_framework)
                 return true;
-            reader.skipValue(*packet);
+            at = packet->endOffset();
         }
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool HasAS11Framework(const char16_t* mediaPath) noexcept
+{
+    try {
+        if (!mediaPath) return false;
+        MXFFileSession session(orvcore::utility::ConvertUTF16ToUTF8(mediaPath), false);
+        return session.HasAS11Framework();
     } catch (...) {
         return false;
     }

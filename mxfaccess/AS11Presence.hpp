@@ -4,6 +4,8 @@
 // It reads keys and lengths only and needs no dictionary, so files without AS-11
 // metadata never pay for a full header metadata parse.
 
+#include "sdk/mxf/DataIO/DataSource.hpp"
+
 #include <cstdint>
 
 namespace XMP_PLUGIN {
@@ -12,8 +14,13 @@ namespace XMP_PLUGIN {
 inline constexpr std::uint64_t kAS11ScanLimit = 2097152;
 
 // `mediaPath` is a null-terminated UTF-16 path. True when an AS-11 core framework set or a
-// UK DPP framework set starts before kAS11ScanLimit. Never throws: an unreadable file,
-// a truncated packet or data that is not KLV give false.
+// UK DPP framework set starts before kAS11ScanLimit. Never throws: an unreadable file or data
+// that does not start as KLV give false. A later packet the walk cannot step over (a length that
+// lies) does not end the scan: it goes on at the next key, so damage never hides the framework
+// sets.
 bool HasAS11Framework(const char16_t* mediaPath) noexcept;
+
+// The same scan over a source positioned anywhere; it starts at the beginning of the data.
+bool ScanForAS11Framework(MXF::SDK::DataIO::DataSource& source) noexcept;
 
 } // namespace XMP_PLUGIN

@@ -1,12 +1,8 @@
 #include "mxfaccess/ImportNativeMetadata.hpp"
 
 #include "mapping/AS11Import.hpp"
-#include "mxfaccess/AS11Presence.hpp"
-#include "mxfaccess/Dictionaries.hpp"
-#include "sdk/foundation/UnicodeConversions.hpp"
-#include "sdk/mxf/DataIO/File/FileDataSource.hpp"
-#include "sdk/mxf/MXFIO/Reader.hpp"
-#include "sdk/mxf/Metadata/PartitionMetadata.hpp"
+#include "mxfaccess/MXFFileSession.hpp"
+#include "mxfaccess/ReportText.hpp"
 
 namespace XMP_PLUGIN {
 
@@ -15,36 +11,51 @@ namespace {
 constexpr XMP_OptionBits kPacketSerializeOptions = kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
 } // namespace
 
-bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet) noexcept
+bool ImportNativeMetadata(MXFFileSession& session, std::string& packet) noexcept
 {
     try {
-        const std::u16string widePath = orvcore::utility::ConvertUTF8ToUTF16(mediaPath);
-        if (!HasAS11Framework(widePath.c_str()))
-            return false;
-
-        DictionaryHandle dictionary = GetDictionary(kDictionaryAS11);
-        MXF::SDK::DataIO::File::FileDataSource source(std::filesystem::path(widePath), -1);
-        MXF::SDK::MXFIO::Reader2 reader(source, dictionary, 65536);
-        if (reader.footerPartition() == nullptr)
-            return false;
-        // Searching back from the footer finds the copy of the header metadata that was
-        // written last, which is the one a single-pass writer completed.
-        const MXF::SDK::MXFIO::Partition* partition = reader.backwardFirstPartitionWithFinalMetadata();
-        if (partition == nullptr)
-            return false;
-        const PartitionMetadataHandle metadata = partition->headerMetadata();
-        if (!IsSupportedAS11File(metadata))
-            return false;
-
+        if (session.AS11() != AS11Presence::Usable) return false;
         SXMPMeta meta;
         meta.ParsePacket(packet, 0);
-        ImportAS11Metadata(metadata, meta);
+        ImportAS11Metadata(session.HeaderMetadata(), meta);
         std::string updated;
         meta.SerializePacket(&updated, kPacketSerializeOptions, 0);
         packet = std::move(updated);
         return true;
     } catch (...) {
         return false;
+    }
+}
+
+bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet) noexcept
+{
+    try {
+        MXFFileSession session(std::string(mediaPath), false);
+        return ImportNativeMetadata(session, packet);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::optional<std::string> ReadWarning(MXFFileSession& session) noexcept
+{
+    try {
+        const MXFLoadError* fault = nullptr;
+        std::string partition;
+        if (session.AS11() == AS11Presence::Damaged && session.Damage()) {
+            fault = &*session.Damage();
+        } else if (const MetadataCopy* copy = session.ChosenCopy(); copy && copy->fault) {
+            fault = &*copy->fault;
+        }
+        if (!fault) return std::nullopt;
+        ReportText report;
+        report.add("warning", session.AS11() == AS11Presence::Damaged ? "damaged" : "unsafe-layout");
+        if (const MetadataCopy* copy = session.ChosenCopy()) report.add("partition", PartitionKindName(copy->partitionKind));
+        report.add("cause", fault->Describe());
+        if (fault->offset) report.add("offset", *fault->offset);
+        return report.str();
+    } catch (...) {
+        return std::nullopt;
     }
 }
 

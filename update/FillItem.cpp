@@ -16,9 +16,12 @@ std::optional<std::uint8_t> FillBerWidthFor(std::uint64_t wholeLength, std::uint
     std::uint8_t width = preferredWidth;
     if (width == 0 || width > kMaximumBerWidth) width = 4;
     if (wholeLength - 16 < width) width = static_cast<std::uint8_t>(wholeLength - 16);
-    // Narrow further only when the value would not fit (a short form for a long fill).
+    // Narrow further only when the value would not fit (a short form for a long fill), or to
+    // keep a value: some readers warn about a fill item of length zero, and from 18 bytes on
+    // none is needed.
+    const std::uint64_t leastValue = wholeLength > kMinimumFillLength ? 1 : 0;
     for (std::uint8_t w = width; w >= 1; --w) {
-        if (BerWidthCanHold(w, wholeLength - 16 - w)) return w;
+        if (wholeLength - 16 - w >= leastValue && BerWidthCanHold(w, wholeLength - 16 - w)) return w;
     }
     // A wider field than preferred, for a value the preferred width cannot express.
     for (std::uint8_t w = static_cast<std::uint8_t>(width + 1); w <= kMaximumBerWidth; ++w) {

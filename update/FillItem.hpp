@@ -16,8 +16,9 @@ inline constexpr std::uint8_t kMaximumBerWidth = 9;
 bool BerWidthCanHold(std::uint8_t width, std::uint64_t value);
 
 // The width of the length field for a fill item of exactly `wholeLength` bytes: the preferred
-// width when it fits, otherwise the widest that does (a file's own width is kept where possible,
-// and slack too small for it is still filled). Nothing when no fill item can take that length.
+// width when it fits and leaves a value of at least one byte, otherwise the widest that does (a
+// file's own width is kept where possible, slack too small for it is still filled, and only a
+// 17-byte item has an empty value). Nothing when no fill item can take that length.
 std::optional<std::uint8_t> FillBerWidthFor(std::uint64_t wholeLength, std::uint8_t preferredWidth);
 
 } // namespace XMP_PLUGIN

@@ -97,6 +97,39 @@ std::vector<std::uint8_t> SerializeForUpdate(const SDK::Metadata::PartitionMetad
     return bytes;
 }
 
+std::optional<RewritePlan> PlanCopyInPlace(std::span<const std::uint8_t> newMetadata, std::uint64_t metadataOffset,
+                                           std::uint64_t oldMetadataLength, std::uint64_t fillLength,
+                                           std::uint8_t fillBerWidth, std::span<const std::uint8_t> oldBytes)
+{
+    const auto fillSpec = PlanInPlace(oldMetadataLength, fillLength, fillBerWidth, newMetadata.size());
+    if (!fillSpec) return std::nullopt;
+    RewritePlan r;
+    r.where = RewritePlan::Where::InPlace;
+    r.writable.push_back({metadataOffset, oldMetadataLength + fillLength});
+
+    // What the span must hold from its first byte up to the end of the new fill's length field,
+    // or of the bytes known to hold something else than zeros, whichever lies further.
+    std::vector<std::uint8_t> target(newMetadata.begin(), newMetadata.end());
+    const auto key = SDK::Utils::FillKey();
+    target.insert(target.end(), key.bytes().begin(), key.bytes().end());
+    SDK::KLV::AppendBerLength(target, fillSpec->wholeLength - 16 - fillSpec->berWidth, fillSpec->berWidth);
+    if (target.size() < oldBytes.size()) target.resize(oldBytes.size(), 0);
+
+    // Beyond the known bytes lies the old fill's value: whatever it holds is written over only
+    // where new metadata or the new fill's key and length go.
+    std::size_t first = 0;
+    while (first < oldBytes.size() && target[first] == oldBytes[first]) ++first;
+    std::size_t last = target.size();
+    while (last > first && last <= oldBytes.size() && target[last - 1] == oldBytes[last - 1]) --last;
+    if (first < last) {
+        Append(r.plan, metadataOffset + first,
+               std::vector<std::uint8_t>(target.begin() + static_cast<std::ptrdiff_t>(first),
+                                         target.begin() + static_cast<std::ptrdiff_t>(last)),
+               "header metadata and the fill after it");
+    }
+    return r;
+}
+
 std::optional<RewritePlan> PlanRewriteInPlace(const std::vector<std::uint8_t>& newMetadata,
                                               std::uint64_t oldMetadataSize, const FollowingFill& fill)
 {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ struct RewritePlan {
     std::vector<WritableRange> writable; // what the plan may touch
     enum class Where { InPlace, Footer } where = Where::InPlace;
 };
+
+// In place over one copy of the header metadata: the new metadata and the key and length of the
+// fill after it are written; the fill's value is left as it is, and only bytes that held the old
+// metadata (or the old fill's key and length) and now lie inside the new fill are cleared. Bytes
+// the file already holds are not written again, so the plan has at most one patch. `oldBytes`
+// are the copy's bytes from its first byte: its metadata and, with a fill, that fill's key and
+// length. Nothing when the new metadata leaves fewer than 18 bytes of the copy's span.
+std::optional<RewritePlan> PlanCopyInPlace(std::span<const std::uint8_t> newMetadata, std::uint64_t metadataOffset,
+                                           std::uint64_t oldMetadataLength, std::uint64_t fillLength,
+                                           std::uint8_t fillBerWidth, std::span<const std::uint8_t> oldBytes);
 
 // In place: nothing when the new metadata leaves fewer than 18 bytes of the old span.
 std::optional<RewritePlan> PlanRewriteInPlace(const std::vector<std::uint8_t>& newMetadata,

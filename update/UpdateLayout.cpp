@@ -55,13 +55,13 @@ FooterPlanResult PlanFooter(const FooterFacts& footer, std::uint64_t newMetadata
     std::uint64_t c = newMetadataSize < footer.headerByteCount ? footer.headerByteCount : newMetadataSize;
     c += alignGrowth(kag, c, overhead);
     // Slack a fill item cannot take is never left as stray bytes inside the byte count:
-    // grow to the next KAG step that leaves room for one.
+    // grow to the next KAG step that leaves room for one, with a value when it is grown anyway.
     for (int guard = 0; c > newMetadataSize && c - newMetadataSize < kMinimumFillLength; ++guard) {
         if (guard > 64) {
             result.refusal = "no fill item fits the footer's KAG";
             return result;
         }
-        c += kag == 1 ? kMinimumFillLength - (c - newMetadataSize) : kag;
+        c += kag == 1 ? kMinimumFillLength + 1 - (c - newMetadataSize) : kag;
         c += alignGrowth(kag, c, overhead);
     }
 

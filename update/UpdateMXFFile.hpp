@@ -8,6 +8,9 @@
 
 namespace XMP_PLUGIN {
 
+class MXFFileSession;
+struct UpdatePlan;
+
 struct UpdateOutcome {
     enum class Result : std::uint8_t {
         NotMaintained, // not an AS-11 file whose metadata this system maintains: left alone
@@ -25,6 +28,11 @@ struct UpdateOutcome {
 
     bool updated() const { return result == Result::InPlace || result == Result::Footer || result == Result::Unchanged; }
 };
+
+// Writes a plan through the session's handle, after checking that the file is still what the
+// plan was made from, and lets the session load afresh afterwards. Raises what the file
+// primitives raise; a failure before the first write leaves the file as it was.
+void WritePlanThroughSession(MXFFileSession& session, const UpdatePlan& plan);
 
 // Never throws. Everything is read, computed and checked before the first byte is written;
 // a failure before then leaves the file exactly as it was.

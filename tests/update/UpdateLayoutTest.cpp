@@ -7,11 +7,12 @@
 namespace XMP_PLUGIN {
 namespace {
 
-TEST(FillItem, WidthKeepsThePreferredOneAndNarrowsOnlyWhenSpaceIsShort)
+TEST(FillItem, WidthKeepsThePreferredOneAndNarrowsOnlyToKeepAValue)
 {
     struct Case { std::uint64_t length; std::uint8_t preferred; std::optional<std::uint8_t> width; };
     const Case cases[] = {
-        {500, 4, 4},   {20, 4, 4},    {19, 4, 3},      {18, 4, 2},   {17, 4, 1},
+        {500, 4, 4},   {21, 4, 4},    {17, 4, 1},      // only 17 bytes leave no value
+        {20, 4, 3},    {19, 4, 2},    {18, 4, 1},      // narrowed to keep one byte of value
         {16, 4, {}},   {0, 4, {}},    {144, 1, 1},     {145, 1, 2},  // short form holds 127
         {500, 0, 4},   // unknown width: the usual four bytes
         {(1ull << 32) + 100, 4, 6},   // too long for four bytes: widened
@@ -21,6 +22,9 @@ TEST(FillItem, WidthKeepsThePreferredOneAndNarrowsOnlyWhenSpaceIsShort)
             << "length " << c.length << " preferred " << int(c.preferred);
         if (c.width) {
             EXPECT_TRUE(BerWidthCanHold(*c.width, c.length - 16 - *c.width));
+            if (c.length > 17) {
+                EXPECT_GT(c.length - 16 - *c.width, 0u) << c.length;
+            }
         }
     }
 }
@@ -31,11 +35,12 @@ TEST(InPlace, FitsWhileAtLeastEighteenBytesOfTheSpanRemain)
                   std::optional<FillSpec> result; };
     const Case cases[] = {
         {10000, 2000, 4, 11500, FillSpec{500, 4}},
-        {10000, 2000, 4, 11982, FillSpec{18, 2}},  // span - 18: narrowed length field
+        {10000, 2000, 4, 11982, FillSpec{18, 1}},  // span - 18: narrowed length field, one byte of value
+        {10000, 2000, 4, 11980, FillSpec{20, 3}},
         {10000, 2000, 4, 11983, {}},                // span - 17
         {10000, 2000, 4, 13000, {}},
         {10000, 0, 4, 9990, {}},                    // no fill, 10 bytes smaller
-        {10000, 0, 4, 9982, FillSpec{18, 2}},
+        {10000, 0, 4, 9982, FillSpec{18, 1}},
         {10000, 2000, 0, 11000, FillSpec{1000, 4}}, // fill not measured
         {10000, 2000, 1, 11000, FillSpec{1000, 3}}, // neither short form nor one byte holds it
     };
@@ -101,12 +106,12 @@ TEST(FooterLayout, SlackTooSmallForAFillGrowsTheArea)
     for (std::uint64_t slack = 1; slack < 17; ++slack) {
         const auto r = PlanFooter(Footer(30000 + slack, 0, 0), 30000, 0, NoAlignment);
         ASSERT_TRUE(r.layout) << r.refusal;
-        EXPECT_EQ(r.layout->headerByteCount, 30017u) << slack;
-        EXPECT_EQ(r.layout->fill, (FillSpec{17, 1})) << slack;
+        EXPECT_EQ(r.layout->headerByteCount, 30018u) << slack;
+        EXPECT_EQ(r.layout->fill, (FillSpec{18, 1})) << slack;
     }
     const auto r = PlanFooter(Footer(30019, 0, 0), 30000, 0, NoAlignment);
     ASSERT_TRUE(r.layout);
-    EXPECT_EQ(r.layout->fill, (FillSpec{19, 3}));
+    EXPECT_EQ(r.layout->fill, (FillSpec{19, 2}));
 }
 
 TEST(FooterLayout, LargerKagAlignsTheByteCount)

@@ -11,6 +11,7 @@
 #include "sdk/xmp/SXMPMeta.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/fixtures/KlvWalk.hpp"
 #include "tests/support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,38 @@ namespace XMP_PLUGIN {
 namespace {
 
 namespace fx = mxfxmp::fixtures;
+namespace ft = mxfxmp::fixtures::test;
 namespace SDK = MXF::SDK;
+
+constexpr std::string_view kCoreSet = "06.0e.2b.34.02.53.01.01.0d.01.07.01.0b.01.01.00";
+constexpr std::string_view kProgrammeTitle = "06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.01.01.02";
+
+// The programme title of each copy of the header metadata, decoded from the file's own bytes
+// (the copy's HeaderByteCount span as the partition pack gives it), in file order.
+std::vector<std::string> TitlesOfEveryCopy(const std::filesystem::path& path)
+{
+    const std::string file = mxfxmp::test::readFile(path);
+    std::vector<std::string> titles;
+    const auto klvs = ft::walkKlv(file);
+    for (std::size_t i = 0; i < klvs.size(); ++i) {
+        const auto pack = ft::partitionPack(file, klvs[i]);
+        if (!pack || pack->headerByteCount == 0) continue;
+        std::size_t primer = i + 1;
+        while (primer < klvs.size() && klvs[primer].key[13] != 0x05) ++primer; // after any KAG fill
+        const std::uint64_t begin = klvs[primer].offset;
+        const auto md = ft::decodeHeaderMetadata(file, begin, begin + pack->headerByteCount);
+        const auto title = ft::findItem(md, kCoreSet, kProgrammeTitle);
+        titles.push_back(title ? ft::utf16ToUtf8(*title) : "<none>");
+    }
+    return titles;
+}
+
+std::string MediaInfoXml(const std::filesystem::path& path, const std::filesystem::path& out)
+{
+    const std::string cmd = "mediainfo --Output=XML '" + path.string() + "' > '" + out.string() + "'";
+    if (std::system(cmd.c_str()) != 0) return {};
+    return mxfxmp::test::readFile(out);
+}
 
 class UpdateMXFFileTest : public ::testing::Test {
 protected:
@@ -102,6 +134,72 @@ TEST_F(UpdateMXFFileTest, GrowthBeyondTheFillGoesToTheFooterAndPeersReadIt)
     if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
         const std::string cmd = "ffprobe -v error '" + path.string() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
+TEST_F(UpdateMXFFileTest, EveryFinalCopyTakesTheEditAndReadersSeeIt)
+{
+    auto options = fx::presetOptions("ukdpp");
+    options.partitions.back().headerMetadata = true;
+    options.partitions.back().fillAfterMetadata = 4096;
+    fx::AS11Metadata footerCopy = options.as11;
+    footerCopy.core->programmeTitle = "Footer copy";
+    options.partitions.back().metadataOverride = footerCopy;
+    const auto path = Write(options);
+    ASSERT_EQ(TitlesOfEveryCopy(path), (std::vector<std::string>{"Fixture Programme", "Footer copy"}));
+
+    const auto outcome = UpdateMXFFileDetailed(path.string().c_str(), Packet("One title everywhere"));
+    ASSERT_EQ(outcome.result, UpdateOutcome::Result::InPlace) << outcome.cause;
+    EXPECT_EQ(TitlesOfEveryCopy(path), (std::vector<std::string>{"One title everywhere", "One title everywhere"}));
+    EXPECT_EQ(Title(path), "One title everywhere");
+    const std::string info = MediaInfoXml(path, dir_.path() / "mi.xml");
+    ASSERT_FALSE(info.empty()) << "mediainfo is needed (scripts/deps.sh test)";
+    // The material package's name is not an AS-11 item: only the AS-11 title is asked about.
+    EXPECT_NE(info.find("<ProgrammeTitle>One title everywhere</ProgrammeTitle>"), std::string::npos) << info;
+    EXPECT_EQ(info.find("<ProgrammeTitle>Footer copy</ProgrammeTitle>"), std::string::npos);
+    EXPECT_EQ(info.find("<ProgrammeTitle>Fixture Programme</ProgrammeTitle>"), std::string::npos);
+}
+
+TEST_F(UpdateMXFFileTest, InPlaceWritesTheChangedMetadataAndTheFillHeaderButNotTheReserve)
+{
+    struct Case {
+        const char* what;
+        std::string title; // the fixture's title is "Fixture Programme"
+    };
+    const Case cases[] = {{"growing", std::string(400, 'G')}, {"shrinking", "Short"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto options = fx::presetOptions("ukdpp");
+        options.partitions.front().fillAfterMetadata = (4u << 20) + 8192;
+        const auto path = Write(options, "reserve.mxf");
+        const std::string before = mxfxmp::test::readFile(path);
+        const auto& header = layout_.partitions.front();
+
+        const auto outcome = UpdateMXFFileDetailed(path.string().c_str(), Packet(c.title));
+        ASSERT_EQ(outcome.result, UpdateOutcome::Result::InPlace) << outcome.cause;
+        const std::string after = mxfxmp::test::readFile(path);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(Title(path), c.title);
+
+        std::uint64_t first = after.size(), last = 0;
+        for (std::uint64_t i = 0; i < after.size(); ++i)
+            if (after[i] != before[i]) first = std::min(first, i), last = i + 1;
+        ASSERT_LT(first, last);
+        const auto klvs = ft::walkKlv(after);
+        const auto fill = std::find_if(klvs.begin(), klvs.end(), [&](const ft::Klv& k) {
+            return k.offset > header.metadataSets.offset && k.key[8] == 0x03 && k.offset < header.headerMetadata.end();
+        });
+        ASSERT_NE(fill, klvs.end());
+        EXPECT_EQ(fill->end(), header.headerMetadata.end()) << "one fill item up to the partition's byte count";
+        // Nothing changed before the edit or after both the new fill's length field and the old metadata.
+        EXPECT_GE(first, header.metadataSets.offset);
+        EXPECT_LE(last, std::max(fill->valueOffset(), header.metadataSets.end() + 16 + 4));
+        EXPECT_LE(outcome.bytesWritten, last - first);
+        EXPECT_LT(outcome.bytesWritten, 64u * 1024);
+        // Whatever was metadata and is fill now holds zeros.
+        for (std::uint64_t i = fill->valueOffset(); i < header.metadataSets.end() + 16 + 4; ++i)
+            ASSERT_EQ(after[i], '\0') << "offset " << i;
+        std::filesystem::remove(path);
     }
 }
 

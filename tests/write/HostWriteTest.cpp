@@ -195,21 +195,21 @@ TEST(FixtureWrite, GrowthRelocatesIntoTheFooterWhichPeersRead)
     ExpectPeersAccept(file, "A much longer programme title");
 }
 
-TEST(FixtureWrite, AnEditThatCannotReachTheFileIsAnErrorAndTheSidecarIsStillWritten)
+TEST(FixtureWrite, AnEditThatCannotReachTheFileIsRefusedAndNeitherFileChanges)
 {
     mxfxmp::test::ScratchDir dir;
     const fs::path file = dir / "f.mxf";
     auto options = fx::presetOptions("ukdpp");
     options.partitions.front().fillAfterMetadata = 0;
-    options.partitions.pop_back(); // no footer to relocate into
+    options.partitions.pop_back(); // no footer: cut short, nothing to relocate into
     fx::writeFixture(options, file);
     const std::string before = mxfxmp::test::readFile(file);
     const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=" + std::string(120, 'y')});
     EXPECT_EQ(set.status, 1);
-    EXPECT_TRUE(Contains(set.err, "AS-11 metadata was not updated")) << set.err;
+    EXPECT_TRUE(Contains(set.err, "AS-11 metadata cannot be updated")) << set.err;
     EXPECT_TRUE(Contains(set.err, "footer")) << set.err;
     EXPECT_EQ(mxfxmp::test::readFile(file), before);
-    EXPECT_TRUE(fs::exists(file.string() + ".xmp"));
+    EXPECT_FALSE(fs::exists(file.string() + ".xmp"));
 }
 
 } // namespace

@@ -1,0 +1,403 @@
+#include "mxfaccess/MXFFileSession.hpp"
+
+#include "mapping/AS11Import.hpp"
+#include "mxfaccess/AS11Presence.hpp"
+#include "mxfaccess/Dictionaries.hpp"
+#include "mxfaccess/MetadataCopyRule.hpp"
+#include "sdk/foundation/UnicodeConversions.hpp"
+#include "sdk/mxf/Exceptions/DecodeException.hpp"
+#include "sdk/mxf/Metadata/HeaderMetadataExtent.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace XMP_PLUGIN {
+
+namespace SDK = MXF::SDK;
+using SDK::Exceptions::DecodeException;
+
+namespace {
+
+std::string Hex16(std::uint16_t v)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04x", v);
+    return text;
+}
+
+MXFLoadError FromDecode(const DecodeException& e)
+{
+    return MXFLoadError{e.message(), e.offset(), e.set(), e.itemTag()};
+}
+
+std::optional<std::filesystem::file_time_type> ModificationTime(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return time;
+}
+
+} // namespace
+
+std::string MXFLoadError::Describe() const
+{
+    std::string text = cause;
+    if (!set.empty() || itemTag) {
+        text += " (in";
+        if (!set.empty()) text += " set " + set;
+        if (itemTag) text += std::string(set.empty() ? "" : ",") + " item " + Hex16(*itemTag);
+        text += ")";
+    }
+    return text;
+}
+
+const char* PartitionKindName(std::uint8_t kind)
+{
+    switch (kind) {
+    case SDK::Packs::kHeaderPartition: return "header";
+    case SDK::Packs::kBodyPartition: return "body";
+    case SDK::Packs::kFooterPartition: return "footer";
+    default: return "partition";
+    }
+}
+
+std::filesystem::path MediaFileSystemPath(const std::string& mediaPath)
+{
+#ifdef _WIN32
+    return std::filesystem::path(orvcore::utility::ConvertUTF8ToUTF16(mediaPath));
+#else
+    // A POSIX path is bytes: a name that is not UTF-8 names its file like any other.
+    return std::filesystem::path(mediaPath);
+#endif
+}
+
+MXFFileSession::MXFFileSession(std::string mediaPath, bool forUpdate) : path_(std::move(mediaPath)), forUpdate_(forUpdate)
+{
+    if (path_.empty()) return;
+    handle_ = Host_IO::Open(path_, !forUpdate_);
+    if (handle_ == Host_IO::kInvalidFileHandle) return;
+    ++stats_.opens;
+    try {
+        size_ = static_cast<std::uint64_t>(Host_IO::Length(handle_));
+        modified_ = ModificationTime(MediaFileSystemPath(path_));
+        source_ = std::make_unique<HostFileDataSource>(handle_, size_);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+MXFFileSession::~MXFFileSession()
+{
+    if (std::getenv("MXFXMP_SESSION_STATS")) {
+        const Statistics s = Stats();
+        std::fprintf(stderr, "mxfxmp-session: opens=%u metadata-parses=%u bytes-read=%llu\n", s.opens,
+                     s.metadataParses, static_cast<unsigned long long>(s.bytesRead));
+    }
+    Close();
+}
+
+void MXFFileSession::Close() noexcept
+{
+    reader_.reset();
+    source_.reset();
+    if (handle_ != Host_IO::kInvalidFileHandle) {
+        try {
+            Host_IO::Close(handle_);
+        } catch (...) {
+            // Nothing was written through a failed close that a later check would not see.
+        }
+        handle_ = Host_IO::kInvalidFileHandle;
+    }
+}
+
+MXFFileSession::Statistics MXFFileSession::Stats() const
+{
+    Statistics s = stats_;
+    s.bytesRead = bytesReadBefore_ + (source_ ? source_->bytesRead() : 0);
+    return s;
+}
+
+HostFileDataSource& MXFFileSession::Source()
+{
+    if (!source_) throw XMP_Error(kXMPErr_InternalFailure, "the media file is not open");
+    return *source_;
+}
+
+void MXFFileSession::EnsureReader(const SDK::Metadata::DictionaryHandle& dictionary)
+{
+    if (!reader_) reader_ = std::make_unique<SDK::MXFIO::Reader2>(Source(), dictionary, 65536);
+}
+
+SDK::MXFIO::Reader2& MXFFileSession::Reader()
+{
+    if (!reader_) EnsureReader(SharedDictionary());
+    return *reader_;
+}
+
+bool MXFFileSession::HasAS11Framework()
+{
+    if (!hasAS11_) hasAS11_ = IsOpen() && ScanForAS11Framework(Source());
+    return *hasAS11_;
+}
+
+std::uint64_t MXFFileSession::RegionLimit(std::uint64_t partitionOffset, const char** what)
+{
+    *what = "end of the file";
+    std::uint64_t limit = size_;
+    for (const auto& [offset, name] : boundaries_) {
+        if (offset > partitionOffset && offset < limit) {
+            limit = offset;
+            *what = name;
+        }
+    }
+    return limit;
+}
+
+MetadataCopy MXFFileSession::DescribeCopy(const SDK::MXFIO::Partition& partition)
+{
+    const auto& pack = partition.partitionPack();
+    MetadataCopy copy;
+    copy.partitionOffset = partition.partitionAbsoluteOffset();
+    copy.partitionKind = pack.partitionKind();
+    copy.partitionStatus = pack.partitionStatus();
+    copy.final = HoldsFinalMetadataCopy(partition);
+    copy.metadataOffset = partition.metadataAbsoluteOffset();
+    copy.headerByteCount = pack.headerByteCount();
+    const char* limitName = nullptr;
+    copy.regionLimit = RegionLimit(copy.partitionOffset, &limitName);
+    const std::string where = std::string("the ") + PartitionKindName(copy.partitionKind) + " partition at offset " +
+                              std::to_string(copy.partitionOffset);
+    if (copy.metadataOffset >= copy.regionLimit)
+        throw DecodeException(where + " has its header metadata at or past the " + limitName + " at offset " +
+                                  std::to_string(copy.regionLimit),
+                              copy.metadataOffset);
+    std::uint64_t length = copy.headerByteCount;
+    if (length > copy.regionLimit - copy.metadataOffset) {
+        // Trusted only as far as the partition walk proves: the rest belongs to what follows.
+        length = copy.regionLimit - copy.metadataOffset;
+        copy.fault = MXFLoadError{where + " claims " + std::to_string(copy.headerByteCount) +
+                                      " bytes of header metadata, which reach past the " + limitName + " at offset " +
+                                      std::to_string(copy.regionLimit),
+                                  copy.metadataOffset,
+                                  {},
+                                  std::nullopt};
+    }
+    const auto extent = SDK::Metadata::MeasureHeaderMetadata(Source(), copy.metadataOffset, length);
+    copy.metadataLength = extent.metadataLength;
+    if (extent.fillLength != 0 && extent.fillInsideRegion) {
+        copy.fillLength = extent.fillLength;
+        copy.fillBerWidth = extent.fillBerWidth;
+    }
+    return copy;
+}
+
+SDK::Metadata::PartitionMetadataHandle MXFFileSession::Decode(const MetadataCopy& copy,
+                                                              const SDK::Metadata::DictionaryHandle& dictionary)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(copy.metadataLength));
+    Source().seek(copy.metadataOffset);
+    Source().readExact(bytes);
+    ++stats_.metadataParses;
+    try {
+        return SDK::Metadata::PartitionMetadata::Parse(bytes, dictionary);
+    } catch (const DecodeException& e) {
+        const std::uint64_t at = copy.metadataOffset + e.offset().value_or(0);
+        throw DecodeException(e.message(), at, e.set(), e.itemTag());
+    } catch (const SDK::Exceptions::BaseException& e) {
+        throw DecodeException(e.message(), copy.metadataOffset);
+    }
+}
+
+void MXFFileSession::Load()
+{
+    if (loaded_) return;
+    loaded_ = true;
+    presence_ = AS11Presence::Absent;
+    if (!IsOpen() || !HasAS11Framework()) return;
+
+    const auto damaged = [this](MXFLoadError error) {
+        presence_ = AS11Presence::Damaged;
+        damage_ = std::move(error);
+    };
+    SDK::Metadata::DictionaryHandle dictionary;
+    try {
+        dictionary = GetDictionary(kDictionaryAS11);
+    } catch (const std::exception& e) {
+        damaged({std::string("the AS-11 dictionary cannot be loaded: ") + e.what(), std::nullopt, {}, std::nullopt});
+        return;
+    }
+    try {
+        EnsureReader(dictionary);
+        SDK::MXFIO::Reader2& reader = *reader_;
+        if (!reader.headerPartition()) {
+            damaged({"the file does not start with a header partition pack", std::uint64_t{0}, {}, std::nullopt});
+            return;
+        }
+        // Reads and updates follow one rule on every file: without a footer, a file was cut short
+        // or is still being written, and neither its metadata nor its layout can be trusted.
+        if (!reader.footerPartition()) {
+            damaged({"the file has no footer partition: it was cut short or is still being written", size_, {},
+                     std::nullopt});
+            return;
+        }
+        const std::vector<SDK::MXFIO::Partition*> partitions = reader.partitions();
+        partitions_.clear();
+        boundaries_.clear();
+        for (SDK::MXFIO::Partition* p : partitions) {
+            partitions_.emplace(p->partitionAbsoluteOffset(), p);
+            boundaries_.emplace_back(p->partitionAbsoluteOffset(), "partition pack");
+        }
+        if (reader.loadRIP()) {
+            const auto& rip = reader.rip();
+            for (const auto& entry : rip.entries())
+                boundaries_.emplace_back(reader.runIn() + entry.byteOffset, "partition pack");
+            boundaries_.emplace_back(size_ - rip.serializedSize(), "random index pack");
+        }
+
+        const SDK::MXFIO::Partition* chosen = SelectFinalMetadataCopy(partitions);
+        if (!chosen) {
+            damaged({"no partition holds closed, complete header metadata", std::nullopt, {}, std::nullopt});
+            return;
+        }
+        MetadataCopy copy = DescribeCopy(*chosen);
+        copy.chosen = true;
+        metadata_ = Decode(copy, dictionary);
+        chosen_ = copy;
+        chosenPartition_ = chosen;
+        presence_ = IsSupportedAS11File(metadata_) ? AS11Presence::Usable : AS11Presence::Unsupported;
+    } catch (const DecodeException& e) {
+        metadata_.reset();
+        damaged(FromDecode(e));
+    } catch (const std::exception& e) {
+        metadata_.reset();
+        damaged({e.what(), std::nullopt, {}, std::nullopt});
+    }
+}
+
+AS11Presence MXFFileSession::AS11()
+{
+    Load();
+    return presence_;
+}
+
+const std::optional<MXFLoadError>& MXFFileSession::Damage()
+{
+    Load();
+    return damage_;
+}
+
+SDK::Metadata::PartitionMetadataHandle MXFFileSession::HeaderMetadata()
+{
+    Load();
+    return metadata_;
+}
+
+const MetadataCopy* MXFFileSession::ChosenCopy()
+{
+    Load();
+    return chosen_ ? &*chosen_ : nullptr;
+}
+
+const PartitionMap& MXFFileSession::Partitions()
+{
+    Load();
+    return partitions_;
+}
+
+const std::vector<MetadataCopy>& MXFFileSession::FinalCopies()
+{
+    Load();
+    if (finalCopies_) return *finalCopies_;
+    finalCopies_.emplace();
+    for (const auto& [offset, partition] : partitions_) {
+        if (!HoldsFinalMetadataCopy(*partition)) continue;
+        if (chosen_ && offset == chosen_->partitionOffset) {
+            finalCopies_->push_back(*chosen_);
+            continue;
+        }
+        try {
+            finalCopies_->push_back(DescribeCopy(*partition));
+        } catch (const DecodeException& e) {
+            MetadataCopy faulty;
+            faulty.partitionOffset = offset;
+            faulty.partitionKind = partition->partitionPack().partitionKind();
+            faulty.partitionStatus = partition->partitionPack().partitionStatus();
+            faulty.final = true;
+            faulty.metadataOffset = partition->metadataAbsoluteOffset();
+            faulty.headerByteCount = partition->partitionPack().headerByteCount();
+            faulty.fault = FromDecode(e);
+            finalCopies_->push_back(std::move(faulty));
+        }
+    }
+    return *finalCopies_;
+}
+
+SDK::Metadata::PartitionMetadataHandle MXFFileSession::IdentifierMetadata()
+{
+    if (identifierMetadataTried_) return identifierMetadata_;
+    identifierMetadataTried_ = true;
+    if (!IsOpen() || !SharedDictionary()) return {};
+    try {
+        Load();
+        // The copy decoded for AS-11 names the same material package: no second decode.
+        if (metadata_) return identifierMetadata_ = metadata_;
+        EnsureReader(SharedDictionary());
+        const SDK::MXFIO::Partition* header = reader_->headerPartition();
+        if (!header || !header->hasHeaderMetadata()) return {};
+        identifierMetadata_ = Decode(DescribeCopy(*header), SharedDictionary());
+    } catch (...) {
+        identifierMetadata_.reset();
+    }
+    return identifierMetadata_;
+}
+
+void MXFFileSession::VerifyUnchanged()
+{
+    const auto changed = [](const std::string& what) {
+        return XMP_Error(kXMPErr_ExternalFailure, "the file changed since it was read (" + what + "); nothing was written");
+    };
+    if (!IsOpen()) throw XMP_Error(kXMPErr_InternalFailure, "the media file is not open");
+    const auto length = static_cast<std::uint64_t>(Host_IO::Length(handle_));
+    if (length != size_)
+        throw changed("its size is " + std::to_string(length) + " bytes, was " + std::to_string(size_));
+    if (modified_ && ModificationTime(MediaFileSystemPath(path_)) != modified_) throw changed("its modification time");
+    std::vector<std::uint8_t> bytes;
+    for (const auto& fetch : Source().fetches()) {
+        bytes.resize(static_cast<std::size_t>(fetch.length));
+        const std::size_t got = Source().readUncached(fetch.offset, bytes);
+        if (got != fetch.length || HostFileDataSource::Checksum(bytes) != fetch.checksum)
+            throw changed("the bytes at offset " + std::to_string(fetch.offset));
+    }
+}
+
+void MXFFileSession::ForgetLoadedMetadata()
+{
+    loaded_ = false;
+    presence_ = AS11Presence::Absent;
+    damage_.reset();
+    metadata_.reset();
+    chosen_.reset();
+    chosenPartition_ = nullptr;
+    finalCopies_.reset();
+    partitions_.clear();
+    boundaries_.clear();
+    identifierMetadata_.reset();
+    identifierMetadataTried_ = false;
+}
+
+void MXFFileSession::AfterWrite()
+{
+    ForgetLoadedMetadata();
+    hasAS11_.reset();
+    reader_.reset();
+    if (source_) bytesReadBefore_ += source_->bytesRead();
+    size_ = static_cast<std::uint64_t>(Host_IO::Length(handle_));
+    modified_ = ModificationTime(MediaFileSystemPath(path_));
+    source_ = std::make_unique<HostFileDataSource>(handle_, size_);
+}
+
+} // namespace XMP_PLUGIN
