@@ -77,7 +77,9 @@ std::filesystem::path MediaFileSystemPath(const std::string& mediaPath)
 MXFFileSession::MXFFileSession(std::string mediaPath, bool forUpdate) : path_(std::move(mediaPath)), forUpdate_(forUpdate)
 {
     if (path_.empty()) return;
-    handle_ = Host_IO::Open(path_, !forUpdate_);
+    // OpenMedia tells another process's hold apart from a plain failure and waits out a store
+    // under way; the handle, and with it the lock, is the session's until it ends.
+    handle_ = Host_IO::OpenMedia(path_, !forUpdate_);
     if (handle_ == Host_IO::kInvalidFileHandle) return;
     ++stats_.opens;
     try {

@@ -233,6 +233,25 @@ TEST_F(MXFFileSessionTest, AFileChangedSinceItWasLoadedIsNotWritten)
     }
 }
 
+TEST_F(MXFFileSessionTest, AnUpdateSessionHoldsTheFileUntilItEnds)
+{
+    const auto path = Write(fx::presetOptions("ukdpp"));
+    {
+        MXFFileSession update(path.string(), true);
+        ASSERT_EQ(update.AS11(), AS11Presence::Usable);
+        try {
+            MXFFileSession second(path.string(), true);
+            ADD_FAILURE() << "a second writer opened a held file";
+        } catch (const XMP_Error& e) {
+            EXPECT_NE(std::string(e.GetErrMsg()).find("is being updated by another process"), std::string::npos)
+                << e.GetErrMsg();
+        }
+        EXPECT_EQ(update.Stats().opens, 1u);
+    }
+    MXFFileSession after(path.string(), true);
+    EXPECT_TRUE(after.IsOpen());
+}
+
 #ifndef _WIN32
 TEST_F(MXFFileSessionTest, APathThatIsNotUTF8IsReadAndUpdatedLikeAnyOther)
 {

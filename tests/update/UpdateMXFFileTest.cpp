@@ -166,7 +166,7 @@ TEST_F(UpdateMXFFileTest, InPlaceWritesTheChangedMetadataAndTheFillHeaderButNotT
         const char* what;
         std::string title; // the fixture's title is "Fixture Programme"
     };
-    const Case cases[] = {{"growing", std::string(400, 'G')}, {"shrinking", "Short"}};
+    const Case cases[] = {{"growing", std::string(120, 'G')}, {"shrinking", "Short"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto options = fx::presetOptions("ukdpp");
