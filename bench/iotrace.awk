@@ -1,9 +1,10 @@
 # Sums what one traced command did to each kind of file, from the output of
-#   strace -f -ttt -k -y -qq -s 0 -e trace=... -o TRACE COMMAND
+#   strace -f -ttt -T -k -y -qq -s 0 -e trace=... -o TRACE COMMAND
 # Usage: awk -v mxf=/abs/path.mxf -f bench/iotrace.awk TRACE
 # Prints one line of key=value figures (bytes read and written per kind of file, opens of the
-# MXF file and which code made them, syncs, and whether the MXF file was synced before the
-# command's first message after its last write).
+# MXF file and which code made them, syncs, whether the MXF file was synced before the
+# command's first message after its last write, and the seconds spent in system calls on the
+# journal and in syncs).
 #
 # Kinds: mxf (the file itself), sidecar (files beside it whose name holds ".xmp"), journal
 # (beside it, "mxfxmp-journal" or "mxfxmp-backup"), beside (other files named after it),
@@ -28,6 +29,13 @@ function fdpath(s,   i, rest, j) {
     rest = substr(s, i + 1)
     j = index(rest, ">")
     return j ? substr(rest, 1, j - 1) : ""
+}
+
+# The seconds strace -T put at the end of a call ("<0.000123>"), 0 when there are none.
+function duration(s,   i) {
+    if (s !~ />$/) return 0
+    i = match(s, /<[0-9.]+>$/)
+    return i ? substr(s, RSTART + 1, RLENGTH - 2) + 0 : 0
 }
 
 # The return value: the number after the last " = ".
@@ -77,9 +85,12 @@ BEGIN {
     t = $2 + 0
     line = $0
     args = substr(line, index(line, "(") + 1)
+    d = duration(line)
+    if (call ~ /sync/) syncSeconds += d
     if (call == "openat" || call == "open" || call == "openat2") {
         p = retpath(line)
         if (p == "") next
+        if (kind(p) == "journal") journalSeconds += d
         if (kind(p) == "mxf") {
             opens++
             if (args ~ /O_RDWR|O_WRONLY/) opensForWrite++
@@ -87,8 +98,14 @@ BEGIN {
         }
         next
     }
+    if (call ~ /^(unlink|unlinkat|rename|renameat|renameat2)$/) {
+        # Paths, not descriptors: the journal's removal (or its rename into place) is its cost too.
+        if (match(args, /"[^"]*"/) && kind(substr(args, RSTART + 1, RLENGTH - 2)) == "journal") journalSeconds += d
+        next
+    }
     p = fdpath(args)
     k = (p == "") ? "other" : kind(p)
+    if (k == "journal" && call !~ /sync/) journalSeconds += d
     n = retval(line)
     if (call ~ /^(read|pread64|readv|preadv|preadv2)$/) {
         if (n > 0) rd[k] += n
@@ -119,6 +136,7 @@ END {
         totalWritten, wr["mxf"], wr["sidecar"], wr["journal"], wr["other"] + wr["beside"] + wr["plugin"] + wr["dict"], mxfWrites
     printf "opens=%d opens_for_write=%d opens_host=%d opens_plugin_check=%d opens_plugin_work=%d ",
         opens, opensForWrite, opensHost, opensPluginCheck, opensPluginWork
-    printf "syncs_mxf=%d syncs_sidecar=%d syncs_journal=%d syncs_folder=%d synced_before_message=%s\n",
+    printf "syncs_mxf=%d syncs_sidecar=%d syncs_journal=%d syncs_folder=%d synced_before_message=%s ",
         mxfSyncs, sidecarSyncs, journalSyncs, folderSyncs, synced
+    printf "journal_seconds=%.6f sync_seconds=%.6f\n", journalSeconds, syncSeconds
 }

@@ -1,37 +1,46 @@
 #!/usr/bin/env bash
-# `mxfxmp set` of one title on files with the layout of real deliveries: its time, the bytes it
+# `mxfxmp set` of one title on files with the layouts of real deliveries: its time, the bytes it
 # read and wrote (per file: the MXF file, the sidecar, the journal), what the MXF file holds
-# afterwards (a byte comparison with a copy taken before), how often it opened the file, whether
-# the file was synced before the success message, and its peak memory, each with its goal.
-# On demand only; not part of CI.
+# afterwards (a byte comparison with a copy taken before), how often it opened the file, how often
+# it parsed the header metadata, whether the file was synced before the success message, what the
+# journal and the syncs cost, and its peak memory, each with its goal. On demand only; SMOKE=1 is
+# the quick check that the script still works.
 #
-# Usage: bench/set_vs_peers.sh [TARGET...]   (default: 1GiB 4GiB delivery)
+# Usage: bench/set_vs_peers.sh [TARGET...]   (default: all)
 #   TARGET as for bench/read_vs_peers.sh; every target is updated on a sparse copy.
-#   BUILD=build-bench, RUNS=10; REWRAP=1 also times a full copy of the file (cp, the floor of any
-#   re-wrap; it writes the whole file to disk).
-# Needs hyperfine and strace: scripts/deps.sh bench.
+#   BUILD=build-bench, RUNS=10, SMOKE=1; REWRAP=1 also times a full copy of the file (cp, the
+#   floor of any re-wrap; it writes the whole file to disk).
+# Needs hyperfine, strace, mediainfo, eatmydata: scripts/deps.sh bench.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-bench}
 . bench/common.sh
-[ $# -gt 0 ] || set -- 1GiB 4GiB delivery
+need mediainfo eatmydata
+[ $# -gt 0 ] || set -- all
+[ "$smoke" = 1 ] && set -- 1MiB
+mapfile -t targets < <(expand_targets "$@")
 
 machine_line
+echo "Commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 title=as11c:programmeTitle
 set_title() { "$bin/mxfxmp" set "$1" "$title=$2" >/dev/null 2>&1; }
 
-for target in "$@"; do
-  source_file=$(target_file "$target") || { missed=$((missed + 1)); continue; }
+for target in "${targets[@]}"; do
+  target_label=
+  source_file=$(target_file "$target") || { echo failed >>"$work/failures"; continue; }
+  target_label=$target
   file=$work/set_$(basename "$source_file")
   before=$work/before_$(basename "$source_file")
   cp --sparse=always "$source_file" "$file" && chmod u+w "$file"
   rm -f "$file.xmp" "$file.mxfxmp-journal" "$file.mxfxmp-backup"
   echo
-  echo "== $(basename "$source_file") (updated on a copy): $(describe_layout "$file")"
+  echo "== $target, $(basename "$source_file") (updated on a copy): $(describe_layout "$file")"
 
   # Every timed run is a real change: the prepare step puts the other title back.
-  t_ours=$(median_seconds --prepare "$(printf '%q ' "$bin/mxfxmp" set "$file" "$title=Prepared title 1")" -- \
-    "$bin/mxfxmp" set "$file" "$title=Benchmark title 2")
+  prepare=$(printf '%q ' "$bin/mxfxmp" set "$file" "$title=Prepared title 1")
+  t_ours=$(median_seconds --prepare "$prepare" -- "$bin/mxfxmp" set "$file" "$title=Benchmark title 2")
+  # The same update with every sync made a no-op: what the syncs cost in time.
+  t_nosync=$(median_seconds --prepare "$prepare" -- eatmydata "$bin/mxfxmp" set "$file" "$title=Benchmark title 2")
 
   set_title "$file" "Prepared title 1"
   map_before=$("$bin/mxfxmp-klvmap" "$file")
@@ -47,11 +56,14 @@ for target in "$@"; do
   set_title "$file" "Prepared title 1"
   rss=$(peak_kib "$bin/mxfxmp" set "$file" "$title=Measured title 4")
   set_title "$file" "Prepared title 1"
-  parses=$(metadata_parses "$bin/mxfxmp" set "$file" "$title=Counted title 5")
+  stats=$(plugin_stats "$bin/mxfxmp" set "$file" "$title=Counted title 5")
+  parses=$(field metadata-parses "$stats")
 
-  [ "$(field status "$io")" = 0 ] || { echo "  FAIL: mxfxmp set failed: $(head -3 "$work/trace.stderr")"; missed=$((missed + 1)); }
-  [ "$read_back" -gt 0 ] && [ "$mi_back" -gt 0 ] ||
-    { echo "  FAIL: the new title is not what mxfxmp read ($read_back) and mediainfo ($mi_back) find"; missed=$((missed + 1)); }
+  [ "$(field status "$io")" = 0 ] || echo "  FAILED: mxfxmp set: $(head -3 "$work/trace.stderr")"
+  [ "$read_back" -gt 0 ] && [ "$mi_back" -gt 0 ] || {
+    echo "  FAILED: the new title is not what mxfxmp read ($read_back) and mediainfo ($mi_back) find"
+    echo failed >>"$work/failures"
+  }
 
   # What the update may write: the new metadata of every copy, its fill's key and length, and the
   # old metadata bytes that became fill; plus the sidecar.
@@ -62,6 +74,8 @@ for target in "$@"; do
       if (a["metadata"] > 0) allowed += a["metadata"] + 25 + (b["metadata"] > a["metadata"] ? b["metadata"] - a["metadata"] : 0)
     } END { print allowed + sidecar }')
   written=$(( $(field written_mxf "$io") + $(field written_sidecar "$io") ))
+  written_all=$(( written + $(field written_journal "$io") ))
+  opens_plugin=$(( $(field opens_plugin_check "$io") + $(field opens_plugin_work "$io") ))
   span=0
   [ "$(field first "$diff")" -ge 0 ] && span=$(( $(field last "$diff") - $(field first "$diff") + 1 ))
 
@@ -73,9 +87,9 @@ for target in "$@"; do
   row "  the plug-in library + dictionaries" "$(kib $(( $(field read_plugin "$io") + $(field read_dict "$io") )))" "" "" "" ""
   row "bytes written: MXF file + sidecar" "$(kib "$written")" "" "" "<= $(kib "$allowed")" \
     "$(verdict at_most "$written" "$allowed")"
-  row "  the MXF file ($(field mxf_writes "$io") writes)" "$(kib "$(field written_mxf "$io")")" "" "" "" ""
+  row "  the MXF file, in how many writes" "$(kib "$(field written_mxf "$io")"), $(field mxf_writes "$io")" "" "" "" ""
   row "  the sidecar" "$(kib "$(field written_sidecar "$io")")" "" "" "" ""
-  row "  the journal" "$(kib "$(field written_journal "$io")")" "" "" "(journal cost below)" ""
+  row "  the journal" "$(kib "$(field written_journal "$io")")" "" "" "" ""
   row "MXF bytes that differ afterwards" "$(field differing "$diff")" "" "" "" ""
   row "  first to last differing byte" "$(kib "$span")" "" "" "" ""
   row "MXF file size unchanged" "$( [ "$(field size_before "$diff")" = "$(field size_after "$diff")" ] && echo yes || echo no)" \
@@ -84,12 +98,23 @@ for target in "$@"; do
     "$(field opens_host "$io") / $(field opens_plugin_check "$io") / $(field opens_plugin_work "$io")" "" "" \
     "work: 1" "$(verdict [ "$(field opens_plugin_work "$io")" = 1 ])"
   row "  of them for writing" "$(field opens_for_write "$io")" "" "" "" ""
-  row "header metadata parses" "$parses" "" "" "1" \
-    "$( [ "$parses" = n/a ] && echo "not counted" || verdict at_most "$parses" 1)"
+  row "  opens the plug-in counts (MXFXMP_STATS)" "$(field opens "$stats")" "strace: $opens_plugin" "" "" ""
+  row "header metadata parses (MXFXMP_STATS)" "$parses" "" "" "1" \
+    "$( [ "$parses" = n/a ] && echo "not counted" || verdict [ "$parses" = 1 ])"
   row "syncs: MXF / sidecar / journal / folder" \
     "$(field syncs_mxf "$io")/$(field syncs_sidecar "$io")/$(field syncs_journal "$io")/$(field syncs_folder "$io")" "" "" "" ""
   row "MXF synced before the success message" "$(field synced_before_message "$io")" "" "" "yes" \
     "$(verdict [ "$(field synced_before_message "$io")" = yes ])"
+  # The cost of crash safety: the same update without syncs (eatmydata), and the journal's bytes
+  # on top of what the update itself writes.
+  r_sync=$(ratio "$t_ours" "$t_nosync")
+  r_bytes=$(ratio "$written_all" "$written")
+  row "set time with syncs vs without (eatmydata)" "$(ms "$t_ours")" "$(ms "$t_nosync")" "${r_sync}x" "<= 2x" \
+    "$(verdict at_most "$r_sync" 2)"
+  row "  time in journal calls + in every sync (strace -T)" \
+    "$(ms "$(field journal_seconds "$io")") + $(ms "$(field sync_seconds "$io")")" "" "" "" ""
+  row "bytes written with the journal vs without" "$(kib "$written_all")" "$(kib "$written")" "${r_bytes}x" "<= 2x" \
+    "$(verdict at_most "$r_bytes" 2)"
   row "peak RSS" "$(mib "$rss")" "" "" "< 32 MiB" "$(verdict at_most "$rss" $((32 * 1024 - 1)))"
   echo "  message: $message"
 
@@ -103,5 +128,4 @@ for target in "$@"; do
   rm -f "$file" "$file.xmp"
 done
 
-echo
-if [ "$missed" -eq 0 ]; then echo "all goals met"; else echo "$missed goal(s) missed or failed"; fi
+finish

@@ -5,7 +5,7 @@
 set -euo pipefail
 want=(cmake ninja-build g++ clang libclang-rt-14-dev libexpat1-dev libcli11-dev googletest)
 if [ "${1:-build}" = bench ]; then
-  want+=(mediainfo libimage-exiftool-perl ffmpeg hyperfine strace)
+  want+=(eatmydata ffmpeg hyperfine libimage-exiftool-perl mediainfo strace)
 fi
 if [ "${1:-build}" = test ]; then
   want+=(mediainfo libimage-exiftool-perl ffmpeg raptor2-utils

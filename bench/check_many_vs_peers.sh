@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# `mxfxmp check --json` over many files in one call (-j = cores) against `mediainfo --Output=JSON`
+# over the same files (which only shows what they hold and judges nothing): times and ratio. The
+# files are hard links to one AS-11 file written by the independent tool. On demand only; SMOKE=1
+# is the quick check.
+#
+# Usage: bench/check_many_vs_peers.sh [COUNT]   (default 1000)
+#   FILE=path (default: interop file a), BUILD=build-bench, RUNS=3, JOBS_READ=cores, SMOKE=1.
+# Goal: at least 10x faster than MediaInfo.
+# Needs hyperfine, mediainfo: scripts/deps.sh bench.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build-bench}
+. bench/common.sh
+need mediainfo
+runs=${RUNS:-3}
+warmup=1
+count=${1:-1000}
+[ "$smoke" = 1 ] && runs=1 warmup=0 count=20
+jobs=${JOBS_READ:-$(nproc)}
+source_file=${FILE:-$shared/interop/a_ukdpp_full_3parts_1080i50.mxf}
+
+machine_line
+echo "Commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+link_copies "$count" "$source_file"
+echo "== $count hard links to $(basename "$source_file") ($(stat -c %s "$source_file") bytes), mxfxmp -j $jobs"
+
+# One report per file, whatever its verdicts: exit 1 only says some rule FAILed.
+"$bin/mxfxmp" check --json -j "$jobs" "${files[@]}" >"$work/many.json" 2>"$work/many.err"
+status=$?
+objects=$(grep -c '"verdicts"' "$work/many.json")
+if [ "$status" -gt 1 ] || [ "$objects" -ne "$count" ]; then
+  echo "bench: FAILED: mxfxmp check --json -j over $count files: exit $status, $objects reports: $(head -2 "$work/many.err")"
+  exit 2
+fi
+# A file that fails a rule makes check exit 1; hyperfine must not take that for a failed run.
+ok_codes=(-i)
+[ "$status" = 0 ] && ok_codes=()
+
+target_label="$count files"
+t_ours=$(median_seconds "${ok_codes[@]}" -- "$bin/mxfxmp" check --json -j "$jobs" "${files[@]}")
+t_mi=$(median_seconds -- mediainfo --Output=JSON "${files[@]}")
+r_mi=$(ratio "$t_mi" "$t_ours")
+header_row
+row "check --json -j $jobs, all files" "$(ms "$t_ours")" "" "" "" ""
+row "vs mediainfo --Output=JSON" "$(ms "$t_ours")" "$(ms "$t_mi")" "${r_mi}x" ">= 10x faster" "$(verdict at_least "$r_mi" 10)"
+row "per file" "$(ms "$(awk -v t="$t_ours" -v n="$count" 'BEGIN { print t / n }')")" "" "" "" ""
+rm -rf "$work/many"
+
+finish
