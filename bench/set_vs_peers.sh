@@ -111,7 +111,7 @@ for target in "${targets[@]}"; do
   r_bytes=$(ratio "$written_all" "$written")
   row "set time with syncs vs without (eatmydata)" "$(ms "$t_ours")" "$(ms "$t_nosync")" "${r_sync}x" "<= 2x" \
     "$(verdict at_most "$r_sync" 2)"
-  row "  time in journal calls + in every sync (strace -T)" \
+  row "  time in journal calls + syncs (strace -T)" \
     "$(ms "$(field journal_seconds "$io")") + $(ms "$(field sync_seconds "$io")")" "" "" "" ""
   row "bytes written with the journal vs without" "$(kib "$written_all")" "$(kib "$written")" "${r_bytes}x" "<= 2x" \
     "$(verdict at_most "$r_bytes" 2)"
