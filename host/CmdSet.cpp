@@ -38,6 +38,8 @@ int RunSet(const GlobalOptions& global, const SetOptions& options)
     PacketEdits edits;
     for (const auto& text : options.assignments) edits.properties.push_back(ParseAssignment(text));
     for (const auto& name : options.removals) {
+        if (name.find('=') != std::string::npos)
+            throw HostError("--delete " + name, "expected a property name such as as11u:genre, without a value");
         PropertyEdit edit = ParseAssignment(name + "=");
         edit.kind = PropertyEdit::Kind::Remove;
         edits.properties.push_back(edit);
@@ -87,13 +89,21 @@ void SetupSet(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     set->add_option("ASSIGNMENT", options->assignments,
                     "PREFIX:NAME=VALUE sets a text; PREFIX:NAME[]=VALUE appends an item to an ordered "
                     "array (the first one given replaces the array), e.g. as11u:distributor[]=BBC");
-    set->add_option("--delete", options->removals, "Remove a property, e.g. --delete as11u:genre");
+    set->add_option("--delete", options->removals,
+                    "Remove a property, e.g. --delete as11u:genre; an AS-11 item is removed from the MXF "
+                    "file too (required items cannot be removed); one name per --delete")
+        ->allow_extra_args(false)
+        ->type_name("NAME");
     set->add_option("--part", options->parts,
                     "A part of the programme as START+DURATION in frames (DURATION 0: up to a "
                     "25-frame break before the next part); replaces the segmentation markers")
+        ->allow_extra_args(false)
         ->type_name("START+DURATION");
-    set->add_option("--part-rate", options->partRate, "Frame rate of --part, default 25 (e.g. 30000/1001)");
-    set->add_flag("--clear-parts", options->clearParts, "Remove the segmentation markers");
+    set->add_option("--part-rate", options->partRate, "Frame rate of --part, default 25 (e.g. 50, 30000/1001); the parts are "
+                    "kept in frames of the file's own edit rate");
+    set->add_flag("--clear-parts", options->clearParts,
+                  "Make the programme one part from its start to its end (replaces the segmentation markers)")
+        ->excludes("--part");
     set->add_flag("--safe", options->safe,
                   "Replace the sidecar through a temporary file and a swap");
     set->add_flag("-q,--quiet", options->quiet, "Print no summary");

@@ -12,6 +12,14 @@ namespace mxfxmp::host {
 namespace {
 
 constexpr XMP_OptionBits kOrderedArray = 0x400;
+// The namespaces whose properties reach the MXF file: an empty value there removes the item.
+constexpr std::string_view kAS11NamespaceStem = "http://www.amwa.tv/mxf/as/11/";
+constexpr std::string_view kAS11StructuralNamespace = "http://ns.brimtarn.velto/mxf/as/11/structural/";
+
+bool ReachesTheMXFFile(std::string_view ns)
+{
+    return ns.rfind(kAS11NamespaceStem, 0) == 0 || ns == kAS11StructuralNamespace;
+}
 constexpr const char* kMarkersTrack = "Markers";
 constexpr const char* kSegmentationType = "Segmentation";
 
@@ -97,7 +105,10 @@ std::vector<std::string> ApplyParts(const PacketEdits& edits, SXMPMeta& packet)
 
     const std::int64_t frameTicks =
         edits.partRateDenominator * orvtemporalxmp::kTicksPerSecond / edits.partRateNumerator;
-    for (const auto& part : edits.parts) {
+    // No parts asked: the programme becomes one part from its start to its end (an unmarked
+    // part at frame 0 runs to the end), since an AS-11 programme always has at least one.
+    const std::vector<PartEdit> wholeProgramme{PartEdit{0, 0}};
+    for (const auto& part : edits.parts.empty() ? wholeProgramme : edits.parts) {
         if (part.startFrame > std::numeric_limits<std::int64_t>::max() / frameTicks ||
             part.durationFrames > std::numeric_limits<std::int64_t>::max() / frameTicks)
             throw HostError("--part", "a part lies too far from the start of the programme");
@@ -108,6 +119,8 @@ std::vector<std::string> ApplyParts(const PacketEdits& edits, SXMPMeta& packet)
         track->AddMarker(marker);
     }
     ops.StoreXMP(packet);
+    if (edits.parts.empty())
+        return {"parts: " + std::to_string(removed) + " segmentation marker(s) -> the whole programme as one part"};
     return {"parts: " + std::to_string(removed) + " segmentation marker(s) -> " + std::to_string(edits.parts.size())};
 }
 
@@ -174,6 +187,12 @@ std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
             break;
         case PropertyEdit::Kind::Remove:
             packet.RemoveProperty(ns.c_str(), edit.name.c_str());
+            // Absent leaves the file's item as it is; an empty value is what removes it.
+            if (ReachesTheMXFFile(ns)) {
+                packet.WriteText(ns.c_str(), edit.name.c_str(), "");
+                changes.push_back(edit.name + ": " + before + " -> (removed)");
+                continue;
+            }
             break;
         }
         changes.push_back(edit.name + ": " + before + " -> " + Quoted(packet, ns, edit.name));

@@ -27,7 +27,9 @@ struct PartEdit {
 struct PacketEdits {
     std::vector<PropertyEdit> properties;
     std::vector<PartEdit> parts;
-    bool replaceParts = false; // also true with no parts: the markers are removed
+    // The segmentation markers are replaced by `parts`; with no parts, by one part covering the
+    // whole programme (--clear-parts).
+    bool replaceParts = false;
     std::int64_t partRateNumerator = 25;
     std::int64_t partRateDenominator = 1;
 };

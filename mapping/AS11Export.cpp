@@ -281,8 +281,9 @@ AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHa
     }
 
     ApplyItemEdits(edits);
-    if (segmentation)
-        ApplySegmentationUpdate(metadata, *segmentation);
+    result.metadataChanged = !edits.empty();
+    if (segmentation && ApplySegmentationUpdate(metadata, *segmentation))
+        result.metadataChanged = true;
 
     for (AS11ItemEdit& edit : edits)
         result.changed.push_back(std::move(edit.change));

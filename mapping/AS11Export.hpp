@@ -24,6 +24,8 @@ namespace XMP_PLUGIN {
 struct AS11StoreChanges {
     std::vector<AS11ItemChange> changed;
     SegmentationTotals segmentation; // N = 0 without segmentation markers
+    // Whether any set of the metadata changed; false: the file already holds the packet.
+    bool metadataChanged = false;
 };
 
 // Parses the packet, checks every AS-11 property of it and plans every change, then applies

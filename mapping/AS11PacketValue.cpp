@@ -217,10 +217,37 @@ AS11PacketRequest ReadPacketRequest(const SXMPMeta& packet, const AS11PropertyEn
     RefuseValue(path, text, "a value of an unknown kind");
 }
 
+namespace {
+
+constexpr AS11PropertyEntry kAFDEntry{AS11ValueKind::UInt8, {}, kAS11StructuralNS, kAFDPath, false};
+
+bool IsRemoval(const SXMPMeta& packet, const AS11PropertyEntry& entry)
+{
+    std::string text;
+    XMP_OptionBits options = 0;
+    if (!packet.ReadText(entry.namespaceURI, entry.propertyPath, &text, &options))
+        return false;
+    if (options & kXMP_PropValueIsArray)
+        return packet.ArrayItemCount(entry.namespaceURI, entry.propertyPath) == 0;
+    return !(options & kXMP_PropCompositeMask) && text.empty();
+}
+
+} // namespace
+
 AS11PacketRequest ReadActiveFormatRequest(const SXMPMeta& packet)
 {
-    static constexpr AS11PropertyEntry kAFD{AS11ValueKind::UInt8, {}, kAS11StructuralNS, kAFDPath, false};
-    return ReadPacketRequest(packet, kAFD);
+    return ReadPacketRequest(packet, kAFDEntry);
+}
+
+void DropAS11Removals(SXMPMeta& packet)
+{
+    const AS11PropertyMap& map = GetAS11PropertyMap();
+    for (const auto entries : {map.core, map.ukdpp, std::span<const AS11PropertyEntry>(&kAFDEntry, 1)}) {
+        for (const AS11PropertyEntry& entry : entries) {
+            if (IsRemoval(packet, entry))
+                packet.RemoveProperty(entry.namespaceURI, entry.propertyPath);
+        }
+    }
 }
 
 } // namespace XMP_PLUGIN

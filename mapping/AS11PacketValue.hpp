@@ -35,6 +35,11 @@ AS11PacketRequest ReadPacketRequest(const SXMPMeta& packet, const AS11PropertyEn
 // The same for as11s:afd, a number held in the picture descriptor's one-byte item.
 AS11PacketRequest ReadActiveFormatRequest(const SXMPMeta& packet);
 
+// Takes the removals out of a stored packet (mapped properties with an empty value or an empty
+// list): once the items are gone from the file, the sidecar has no reason to show them as
+// empty values.
+void DropAS11Removals(SXMPMeta& packet);
+
 // The refusal every check of a stored value gives.
 [[noreturn]] void RefuseValue(std::string_view property, std::string_view shownValue, std::string_view why);
 

@@ -234,7 +234,7 @@ std::optional<SegmentationUpdate> PlanSegmentationUpdate(const Metadata::Partiti
     return update;
 }
 
-void ApplySegmentationUpdate(const Metadata::PartitionMetadataHandle& metadata, const SegmentationUpdate& update)
+bool ApplySegmentationUpdate(const Metadata::PartitionMetadataHandle& metadata, const SegmentationUpdate& update)
 {
     if (update.rebuild) {
         ClearSegmentation(metadata);
@@ -248,13 +248,15 @@ void ApplySegmentationUpdate(const Metadata::PartitionMetadataHandle& metadata, 
     // A sequence lasts as long as its components together.
     Structural::Sequence sequence = FindSegmentationSequence(metadata);
     if (!sequence)
-        return;
+        return update.rebuild;
     std::int64_t sum = 0;
     for (const SegmentationComponent& c : update.plan.components)
         sum += c.duration; // the plan keeps every component inside the programme
     const auto current = sequence.duration();
-    if (!current || *current != sum)
-        sequence->element(StructuralMetadataULs::duration).set(Types::Length(sum), false);
+    if (current && *current == sum)
+        return update.rebuild;
+    sequence->element(StructuralMetadataULs::duration).set(Types::Length(sum), false);
+    return true;
 }
 
 SegmentationTotals WriteSegmentation(const Metadata::PartitionMetadataHandle& metadata, const SXMPMeta& packet,

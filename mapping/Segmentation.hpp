@@ -72,8 +72,8 @@ std::optional<SegmentationUpdate> PlanSegmentationUpdate(const MXF::SDK::Metadat
                                                          MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds);
 
 // Rebuilds the sequence as planned (when it changes) and sets its duration to the sum of its
-// components.
-void ApplySegmentationUpdate(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
+// components. True when anything changed.
+bool ApplySegmentationUpdate(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
                              const SegmentationUpdate& update);
 
 struct SegmentationTotals {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace mxfxmp::host {
 namespace {
 
@@ -47,6 +49,7 @@ TEST(PacketEdits, TextsArraysAndRemovals)
     packet.WriteText(kCore, "as11c:programmeTitle", "Old");
     packet.AppendItem(kUKDPP, "as11u:distributor", 0x400, "Old distributor");
     packet.WriteText(kUKDPP, "as11u:genre", "Drama");
+    packet.WriteText("http://purl.org/dc/elements/1.1/", "dc:format", "application/mxf");
 
     PacketEdits edits;
     edits.properties = {ParseAssignment("as11c:programmeTitle=New"), ParseAssignment("as11u:distributor[]=BBC"),
@@ -54,6 +57,9 @@ TEST(PacketEdits, TextsArraysAndRemovals)
     PropertyEdit removal = ParseAssignment("as11u:genre=");
     removal.kind = PropertyEdit::Kind::Remove;
     edits.properties.push_back(removal);
+    PropertyEdit sidecarOnly = ParseAssignment("dc:format=");
+    sidecarOnly.kind = PropertyEdit::Kind::Remove;
+    edits.properties.push_back(sidecarOnly);
     const auto changes = ApplyEdits(edits, packet);
 
     std::string text;
@@ -62,11 +68,16 @@ TEST(PacketEdits, TextsArraysAndRemovals)
     ASSERT_EQ(packet.ArrayItemCount(kUKDPP, "as11u:distributor"), 2);
     packet.ReadArrayItem(kUKDPP, "as11u:distributor", 2, &text);
     EXPECT_EQ(text, "ITV");
-    EXPECT_FALSE(packet.DoesPropertyExist(kUKDPP, "as11u:genre"));
-    ASSERT_EQ(changes.size(), 4u);
+    // An AS-11 property is removed from the file by an empty value (absent would leave the item);
+    // any other property simply goes.
+    ASSERT_TRUE(packet.ReadText(kUKDPP, "as11u:genre", &text));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(packet.DoesPropertyExist("http://purl.org/dc/elements/1.1/", "dc:format"));
+    ASSERT_EQ(changes.size(), 5u);
     EXPECT_EQ(changes[0], "as11c:programmeTitle: \"Old\" -> \"New\"");
     EXPECT_EQ(changes[1], "as11u:distributor: [\"Old distributor\"] -> [\"BBC\"]");
-    EXPECT_EQ(changes[3], "as11u:genre: \"Drama\" -> (absent)");
+    EXPECT_EQ(changes[3], "as11u:genre: \"Drama\" -> (removed)");
+    EXPECT_EQ(changes[4], "dc:format: \"application/mxf\" -> (absent)");
 }
 
 TEST(PacketEdits, PartsReplaceOnlyTheSegmentationMarkers)
@@ -101,6 +112,21 @@ TEST(PacketEdits, PartsReplaceOnlyTheSegmentationMarkers)
     const std::vector<std::pair<std::string, std::int64_t>> expected = {
         {"Segmentation", 0}, {"Chapter", 7}, {"Segmentation", 150 * frame}};
     EXPECT_EQ(markers, expected);
+
+    // Clearing the parts leaves one unmarked part at the start: the whole programme.
+    PacketEdits clear;
+    clear.replaceParts = true;
+    ApplyEdits(clear, packet);
+    orvtemporalxmp::XMPDocOpsTemporal cleared;
+    cleared.OpenXMP(packet);
+    const auto& one = *cleared.TrackListIteratorBegin();
+    std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> left;
+    for (auto it = one.MarkerListIteratorBegin(); it != one.MarkerListIteratorEnd(); ++it)
+        left.emplace_back(*it->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType), it->second.startTime,
+                          it->second.duration);
+    const std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> whole = {{"Segmentation", 0, 0},
+                                                                                    {"Chapter", 7, 0}};
+    EXPECT_EQ(left, whole);
 }
 
 } // namespace

@@ -400,7 +400,9 @@ TEST(AS11Export, ImportedPacketExportsBackToTheSameMetadata)
         ImportAS11Metadata(original, packet);
         auto metadata = FixtureMetadata(o);
         const auto before = Bytes(metadata);
-        EXPECT_TRUE(Store(metadata, packet).changed.empty()) << int(afd);
+        const AS11StoreChanges changes = Store(metadata, packet);
+        EXPECT_TRUE(changes.changed.empty()) << int(afd);
+        EXPECT_FALSE(changes.metadataChanged) << int(afd);
         EXPECT_EQ(Bytes(metadata), before) << int(afd);
     }
 }

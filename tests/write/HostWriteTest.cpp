@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,47 +12,14 @@
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
 #include "tests/support/TestFiles.hpp"
+#include "tests/write/HostCommand.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace fx = mxfxmp::fixtures;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
-
-Outcome Run(const std::string& command)
-{
-    mxfxmp::test::ScratchDir dir;
-    const std::string line = command + " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string()) +
-                             " </dev/null";
-    const int raw = std::system(line.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, mxfxmp::test::readFile(dir / "out"),
-            mxfxmp::test::readFile(dir / "err")};
-}
-
-Outcome Host(const std::vector<std::string>& arguments)
-{
-    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-    std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES " + Quote((bin / "mxfxmp").string());
-    for (const auto& a : arguments) command += " " + Quote(a);
-    return Run(command);
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using namespace mxfxmp::writetest;
 
 // One edit per AS-11 value kind, and what `read --json` then shows.
 struct KindEdit {
