@@ -110,8 +110,15 @@ std::optional<RewritePlan> PlanCopyInPlace(std::span<const std::uint8_t> newMeta
     // What the span must hold from its first byte up to the end of the new fill's length field,
     // or of the bytes known to hold something else than zeros, whichever lies further.
     std::vector<std::uint8_t> target(newMetadata.begin(), newMetadata.end());
+    // The fill keeps the key the file gave it (fill keys differ in their version byte): a store
+    // changes no byte it has no reason to.
     const auto key = SDK::Utils::FillKey();
-    target.insert(target.end(), key.bytes().begin(), key.bytes().end());
+    std::span<const std::uint8_t> fillKey = key.bytes();
+    if (fillLength != 0 && oldBytes.size() >= oldMetadataLength + 16) {
+        const auto oldKey = oldBytes.subspan(static_cast<std::size_t>(oldMetadataLength), 16);
+        if (SDK::Utils::IsFillKey(SDK::Types::UniversalLabel::FromBytes(oldKey))) fillKey = oldKey;
+    }
+    target.insert(target.end(), fillKey.begin(), fillKey.end());
     SDK::KLV::AppendBerLength(target, fillSpec->wholeLength - 16 - fillSpec->berWidth, fillSpec->berWidth);
     if (target.size() < oldBytes.size()) target.resize(oldBytes.size(), 0);
 
