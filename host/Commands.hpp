@@ -19,6 +19,7 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
 void SetupWrite(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
 void SetupSet(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
 void SetupInfo(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
+void SetupCheck(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
 
 // Runs `work`, printing a HostError (or anything else) as "mxfxmp: <what failed>: <why>".
 int ReportFailures(const std::function<int()>& work);

@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     SetupWrite(app, global, chosen);
     SetupSet(app, global, chosen);
     SetupInfo(app, global, chosen);
+    SetupCheck(app, global, chosen);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,153 @@
+// `mxfxmp check` run as a user runs it: the report, the exit status, several files in the order
+// given, files that are no MXF or cannot be opened, and the JSON shape.
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/FixturePresets.hpp"
+#include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/support/TestFiles.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = mxfxmp::fixtures;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome RunCheck(const std::string& arguments)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path host = fs::read_symlink("/proc/self/exe").parent_path() / "mxfxmp";
+    const std::string command = "'" + host.string() + "' check " + arguments + " >'" + (dir / "out").string() +
+                                "' 2>'" + (dir / "err").string() + "' </dev/null";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, mxfxmp::test::readFile(dir / "out"),
+            mxfxmp::test::readFile(dir / "err")};
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// A delivery whose rules all pass: parts after the line-up and the ident clock.
+fx::FixtureOptions Sound()
+{
+    fx::FixtureOptions o;
+    fx::setFrames(o, 6);
+    fx::setSegmentation(o, {{2, 2}, {5, 1}});
+    o.as11.ukdpp->lineUpStart = 0;
+    o.as11.ukdpp->identClockStart = 1;
+    return o;
+}
+
+class CheckCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx::writeFixture(Sound(), dir_ / "good.mxf");
+        fx::FixtureOptions bad = Sound();
+        bad.as11.ukdpp->psePass = 9;
+        bad.essence.activeFormatDescriptor.reset();
+        fx::writeFixture(bad, dir_ / "bad.mxf");
+        fx::FixtureOptions odd = Sound();
+        odd.randomIndexPack = true;
+        odd.partitions.back().status = fx::PartitionStatus::ClosedIncomplete;
+        fx::writeFixture(odd, dir_ / "warned.mxf");
+        mxfxmp::test::writeFile(dir_ / "text.mxf", "not an MXF file at all, just some text");
+    }
+    mxfxmp::test::ScratchDir dir_;
+};
+
+TEST_F(CheckCommandTest, ExitStatusFollowsTheWorstVerdict)
+{
+    struct Case {
+        const char* file;
+        int status;
+        const char* headline;
+    } cases[] = {
+        {"good.mxf", 0, "good.mxf: PASS (0 FAIL, 0 WARN,"},
+        {"warned.mxf", 0, "warned.mxf: WARN (0 FAIL, 1 WARN,"},
+        {"bad.mxf", 1, "bad.mxf: FAIL (2 FAIL, 0 WARN,"},
+        {"text.mxf", 1, "text.mxf: FAIL (1 FAIL, 0 WARN, 0 PASS)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunCheck(Quoted(dir_ / c.file));
+        EXPECT_EQ(o.status, c.status) << c.file << o.err;
+        EXPECT_TRUE(Contains(o.out, c.headline)) << o.out;
+        EXPECT_TRUE(o.err.empty()) << o.err;
+    }
+    const Outcome bad = RunCheck(Quoted(dir_ / "bad.mxf"));
+    EXPECT_TRUE(Contains(bad.out, "FAIL value               UKDPP PSEPass = 9 (no such value): allowed:")) << bad.out;
+    EXPECT_TRUE(Contains(bad.out, "    PSEPass                  9 (no such value)\n")) << bad.out;
+    const Outcome text = RunCheck(Quoted(dir_ / "text.mxf"));
+    EXPECT_TRUE(Contains(text.out, "FAIL mxf                 file: not an MXF file")) << text.out;
+}
+
+TEST_F(CheckCommandTest, ManyFilesInTheOrderGiven)
+{
+    const Outcome o = RunCheck(Quoted(dir_ / "bad.mxf") + " " + Quoted(dir_ / "good.mxf") + " " +
+                               Quoted(dir_ / "missing.mxf"));
+    EXPECT_EQ(o.status, 1);
+    const std::size_t bad = o.out.find("bad.mxf: FAIL"), good = o.out.find("good.mxf: PASS");
+    ASSERT_NE(bad, std::string::npos) << o.out;
+    ASSERT_NE(good, std::string::npos) << o.out;
+    EXPECT_LT(bad, good);
+    EXPECT_TRUE(Contains(o.err, "mxfxmp: " + (dir_ / "missing.mxf").string() + ": ")) << o.err;
+    EXPECT_FALSE(Contains(o.out, "missing.mxf")) << o.out;
+}
+
+TEST_F(CheckCommandTest, VerboseListsEveryPass)
+{
+    const Outcome brief = RunCheck(Quoted(dir_ / "good.mxf"));
+    EXPECT_TRUE(Contains(brief.out, "--verbose lists them")) << brief.out;
+    const Outcome all = RunCheck("--verbose " + Quoted(dir_ / "good.mxf"));
+    EXPECT_TRUE(Contains(all.out, "PASS shim                Core ShimName = UK DPP HD 1.1")) << all.out;
+    EXPECT_FALSE(Contains(all.out, "--verbose lists them"));
+}
+
+// The documented shape: an array with one object per file, its shape name and number first.
+TEST_F(CheckCommandTest, JsonShape)
+{
+    const Outcome o = RunCheck("--json " + Quoted(dir_ / "good.mxf") + " " + Quoted(dir_ / "bad.mxf"));
+    EXPECT_EQ(o.status, 1);
+    const nlohmann::ordered_json all = nlohmann::ordered_json::parse(o.out);
+    ASSERT_TRUE(all.is_array());
+    ASSERT_EQ(all.size(), 2u);
+    const auto& good = all[0];
+    EXPECT_EQ(good.begin().key(), "SourceFile");
+    EXPECT_EQ(good["shape"], "mxfxmp-check");
+    EXPECT_EQ(good["shapeVersion"], 1);
+    EXPECT_EQ(good["result"], "PASS");
+    for (const char* member : {"counts", "size", "bytesRead", "error", "shim", "mxfVersion", "timeline", "core",
+                               "ukdpp", "parts", "breaks", "essence", "partitions", "rip", "verdicts"})
+        EXPECT_TRUE(good.contains(member)) << member;
+    EXPECT_EQ(good["shim"]["name"], "UK DPP HD");
+    EXPECT_EQ(good["core"]["AudioTrackLayout"]["value"], 3);
+    EXPECT_EQ(good["core"]["AudioTrackLayout"]["display"], "EBU R 48: 2a (3)");
+    EXPECT_EQ(good["ukdpp"]["LineUpStart"]["display"], "10:00:00:00 (frame 0)");
+    EXPECT_EQ(good["ukdpp"]["CompletionDate"]["value"], "2026-01-02T00:00:00");
+    EXPECT_EQ(good["parts"][1]["start"], "10:00:00:05");
+    EXPECT_EQ(good["breaks"][0]["start"], "10:00:00:04");
+    EXPECT_EQ(good["breaks"][0]["duration"], 1);
+    EXPECT_EQ(good["essence"]["picture"]["afd"]["code"], 10);
+    const auto& bad = all[1];
+    EXPECT_EQ(bad["result"], "FAIL");
+    EXPECT_EQ(bad["counts"]["fail"], 2);
+    bool pse = false;
+    for (const auto& v : bad["verdicts"])
+        pse = pse || (v["rule"] == "value" && v["verdict"] == "FAIL" && v["item"] == "UKDPP PSEPass");
+    EXPECT_TRUE(pse) << bad["verdicts"].dump(1);
+}
+
+} // namespace
