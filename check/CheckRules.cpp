@@ -140,6 +140,27 @@ void JudgeMXF(const FileFacts& facts, FindingSink& sink)
     sink.Pass("partitions", std::to_string(facts.partitions.size()), "every partition links back to the header");
 }
 
+void JudgeJournal(const FileFacts& facts, FindingSink& sink)
+{
+    const JournalFacts& j = facts.journal;
+    if (!j.present) {
+        sink.Pass("undo journal", "none", "no update of the file was interrupted");
+        return;
+    }
+    const std::string value = j.name + ", " + std::to_string(j.size) + " bytes";
+    if (!j.problem.empty()) {
+        sink.Broken("undo journal", value,
+                    "an update of the file was interrupted and its journal cannot undo it (" + j.problem +
+                        "): the file may hold half of that update");
+        return;
+    }
+    sink.Broken("undo journal", value,
+                "an update of the file was interrupted: the file may hold half of it until mxfxmp read or set "
+                "rolls it back from the journal" +
+                    (j.ranges ? " (" + std::to_string(*j.ranges) + (*j.ranges == 1 ? " byte range)" : " byte ranges)")
+                              : std::string()));
+}
+
 void JudgeAS11Present(const FileFacts& facts, FindingSink& sink)
 {
     if (!facts.fatal.empty())
@@ -864,6 +885,7 @@ void JudgeAFDAspect(const FileFacts& facts, FindingSink& sink)
 
 constexpr std::array kRules{
     CheckRule{"mxf", Verdict::Fail, "the file is MXF and its partitions link back to the header", JudgeMXF},
+    CheckRule{"journal", Verdict::Fail, "no interrupted update left its undo journal beside the file", JudgeJournal},
     CheckRule{"as11", Verdict::Fail, "the file carries the AS-11 core framework", JudgeAS11Present},
     CheckRule{"final-metadata", Verdict::Fail, "a closed, complete partition carries decodable header metadata",
               JudgeFinalMetadata},

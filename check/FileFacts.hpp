@@ -128,6 +128,16 @@ struct EssenceFacts {
     std::uint32_t soundTracks = 0;
 };
 
+// An undo journal beside the file: an update that was cut off. While it is there the file may
+// hold half of that update; the next open by a writer rolls it back (the checker never does).
+struct JournalFacts {
+    bool present = false;
+    std::string name;           // its file name
+    std::uint64_t size = 0;
+    std::string problem;        // why it could not be applied (damaged, another file's); empty when sound
+    std::optional<std::uint64_t> ranges; // byte ranges it would restore; empty when not decoded
+};
+
 struct FileFacts {
     std::string path; // as given, UTF-8
     std::uint64_t size = 0;
@@ -137,6 +147,8 @@ struct FileFacts {
     // file that could not even be opened (no such file, no permission) from one that is no MXF.
     std::string fatal;
     bool opened = false;
+
+    JournalFacts journal;
 
     std::vector<PartitionFacts> partitions; // ascending by offset
     std::string partitionWalkError;          // a partition chain that broke part-way

@@ -2,6 +2,8 @@
 
 #include "check/EssenceLabels.hpp"
 #include "check/MetadataCopies.hpp"
+#include "io/Host_IO.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PropertyMap.hpp"
 #include "sdk/mxf/DataIO/File/FileDataSource.hpp"
@@ -14,6 +16,7 @@
 #include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 #include "sdk/mxf_binaryloader/BinaryLoader.hpp"
+#include "update/UpdateJournal.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -429,6 +432,60 @@ std::vector<SDK::MXFIO::Partition*> FindPartitions(SDK::MXFIO::Reader& reader, F
     return result;
 }
 
+// Journals hold the old bytes of the metadata region, seldom more than a few megabytes; a larger
+// one is reported without being read.
+constexpr std::uint64_t kMaxJournalRead = std::uint64_t{64} << 20;
+
+std::string Utf8(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+JournalFacts ReadJournal(const std::string& mediaPath)
+{
+    JournalFacts j;
+    const std::string path = XMP_PLUGIN::JournalPathFor(mediaPath);
+    if (Host_IO::GetFileMode(path) != Host_IO::FileMode::IsFile)
+        return j;
+    j.present = true;
+    j.name = std::string(XMP_PLUGIN::FileNameOf(path));
+    const Host_IO::FileHandle handle = Host_IO::Open(path, true);
+    if (handle == Host_IO::kInvalidFileHandle) {
+        j.problem = "it vanished while being read";
+        return j;
+    }
+    struct Closer {
+        Host_IO::FileHandle h;
+        ~Closer() { Host_IO::Close(h); }
+    } closer{handle};
+    j.size = static_cast<std::uint64_t>(Host_IO::Length(handle));
+    if (j.size > kMaxJournalRead)
+        return j;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(j.size));
+    std::size_t got = 0;
+    Host_IO::Seek(handle, 0, SeekMode::FromStart);
+    while (got < bytes.size()) {
+        const std::uint32_t n = Host_IO::Read(handle, bytes.data() + got,
+                                              static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - got, Host_IO::kMaxRequest)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    try {
+        const XMP_PLUGIN::UpdateJournal journal = XMP_PLUGIN::DecodeJournal(bytes);
+        const std::string_view media = XMP_PLUGIN::FileNameOf(mediaPath);
+        if (journal.mediaName != media)
+            j.problem = "it belongs to " + journal.mediaName;
+        else
+            j.ranges = journal.ranges.size();
+    } catch (const XMP_PLUGIN::JournalRefused& e) {
+        j.problem = e.what();
+    }
+    return j;
+}
+
 } // namespace
 
 DictionaryHandle LoadCheckDictionary(const std::filesystem::path& dictionaryFile)
@@ -451,6 +508,12 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
     }
     facts.opened = true;
     facts.size = source->size();
+    try {
+        facts.journal = ReadJournal(Utf8(path));
+    } catch (const XMP_Error& e) {
+        facts.journal.present = true;
+        facts.journal.problem = std::string("it cannot be read: ") + e.GetErrMsg();
+    }
     try {
         SDK::MXFIO::Reader2 reader(*source, dictionary, 65536);
         if (!reader.headerPartition()) {

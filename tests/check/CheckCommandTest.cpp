@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(CheckCommandTest, ExitStatusFollowsTheWorstVerdict)
         {"good.mxf", 0, "good.mxf: PASS (0 FAIL, 0 WARN,"},
         {"warned.mxf", 0, "warned.mxf: WARN (0 FAIL, 1 WARN,"},
         {"bad.mxf", 1, "bad.mxf: FAIL (2 FAIL, 0 WARN,"},
-        {"text.mxf", 1, "text.mxf: FAIL (1 FAIL, 0 WARN, 0 PASS)"},
+        {"text.mxf", 1, "text.mxf: FAIL (1 FAIL, 0 WARN, 1 PASS)"},
     };
     for (const Case& c : cases) {
         const Outcome o = RunCheck(Quoted(dir_ / c.file));
@@ -105,6 +106,45 @@ TEST_F(CheckCommandTest, ManyFilesInTheOrderGiven)
     EXPECT_LT(bad, good);
     EXPECT_TRUE(Contains(o.err, "mxfxmp: " + (dir_ / "missing.mxf").string() + ": ")) << o.err;
     EXPECT_FALSE(Contains(o.out, "missing.mxf")) << o.out;
+}
+
+// Folders with -r: the MXF files below them (told by their first bytes, not their names), sorted;
+// -j changes how many are checked at once, never what is printed.
+TEST_F(CheckCommandTest, FoldersAndWorkers)
+{
+    fs::create_directories(dir_ / "sub/empty");
+    fs::copy_file(dir_ / "good.mxf", dir_ / "sub/good.copy");
+    const Outcome folder = RunCheck("-r " + Quoted(dir_.path()));
+    EXPECT_EQ(folder.status, 1) << folder.err;
+    std::vector<std::size_t> at;
+    for (const char* name : {"/bad.mxf: FAIL", "/good.mxf: PASS", "/sub/good.copy: PASS", "/warned.mxf: WARN"})
+        at.push_back(folder.out.find(name));
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        ASSERT_NE(at[i], std::string::npos) << i << folder.out;
+        if (i) {
+            EXPECT_LT(at[i - 1], at[i]);
+        }
+    }
+    EXPECT_FALSE(Contains(folder.out, "text.mxf")) << folder.out;
+    EXPECT_TRUE(folder.err.empty()) << folder.err;
+
+    const Outcome plain = RunCheck(Quoted(dir_ / "sub"));
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_TRUE(Contains(plain.err, "sub: a folder (use -r")) << plain.err;
+    const Outcome empty = RunCheck("-r " + Quoted(dir_ / "sub/empty"));
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(Contains(empty.err, "no MXF files found")) << empty.err;
+
+    std::string many;
+    for (int i = 0; i < 4; ++i)
+        for (const char* f : {"good.mxf", "bad.mxf", "warned.mxf"})
+            many += " " + Quoted(dir_ / f);
+    const Outcome one = RunCheck("-j 1 --json" + many), four = RunCheck("-j 4 --json" + many);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(four.status, 1);
+    EXPECT_EQ(one.out, four.out);
+    EXPECT_EQ(nlohmann::json::parse(four.out).size(), 12u);
+    EXPECT_EQ(RunCheck("-j 0" + many).status, 2);
 }
 
 TEST_F(CheckCommandTest, VerboseListsEveryPass)

@@ -7,6 +7,8 @@
 #include "tests/check/CheckSupport.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/support/TestFiles.hpp"
+#include "update/UpdateJournal.hpp"
 
 #include <functional>
 #include <set>
@@ -16,6 +18,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace fx = mxfxmp::fixtures;
 namespace ck = mxfxmp::check;
 using ck::Verdict;
@@ -71,7 +74,20 @@ struct RuleCase {
     Verdicts expected;
     // Applied to the written bytes, for faults the writer cannot make.
     std::function<void(std::string&, const fx::FixtureLayout&)> patch = nullptr;
+    // Files put beside the fixture before it is checked.
+    std::function<void(const fs::path&)> beside = nullptr;
 };
+
+// What an update cut off after its journal was written leaves beside the file.
+void WriteJournal(const fs::path& media, const std::string& mediaName)
+{
+    XMP_PLUGIN::UpdateJournal journal;
+    journal.mediaName = mediaName;
+    journal.oldSize = journal.newSize = fs::file_size(media);
+    journal.ranges.push_back({64, std::vector<std::uint8_t>(16, 0xAB), 0});
+    const std::vector<std::uint8_t> bytes = XMP_PLUGIN::EncodeJournal(journal);
+    mxfxmp::test::writeFile(media.string() + ".mxfxmp-journal", std::string(bytes.begin(), bytes.end()));
+}
 
 Verdicts Fails(const char* rule) { return {{rule, Verdict::Fail}}; }
 Verdicts Warns(const char* rule) { return {{rule, Verdict::Warn}}; }
@@ -90,6 +106,10 @@ std::vector<RuleCase> Cases()
              for (int i = 0; i < 8; ++i)
                  bytes[field + i] = static_cast<char>((footer.offset >> (8 * (7 - i))) & 0xff);
          }},
+        {"interrupted update", [](O&) {}, Fails("journal"), nullptr,
+         [](const fs::path& media) { WriteJournal(media, media.filename().string()); }},
+        {"journal that is not one", [](O&) {}, Fails("journal"), nullptr,
+         [](const fs::path& media) { mxfxmp::test::writeFile(media.string() + ".mxfxmp-journal", "half a journal"); }},
         {"no AS-11 metadata",
          [](O& o) {
              o.as11.core.reset();
@@ -228,7 +248,7 @@ TEST(CheckRulesTest, EachFixtureBreaksExactlyItsRule)
         std::string bytes = fx::buildFixture(o, &layout);
         if (c.patch)
             c.patch(bytes, layout);
-        const ck::CheckResult result = ck::test::CheckBytes(bytes);
+        const ck::CheckResult result = ck::test::CheckBytes(bytes, "fixture.mxf", c.beside);
         EXPECT_EQ(NotPassed(result), c.expected) << c.name << "\n" << Describe(result);
         for (const auto& [rule, verdict] : c.expected)
             covered.insert(rule);
@@ -260,6 +280,37 @@ TEST(CheckRulesTest, FindingsNameItemValueAndRule)
         }
     }
     EXPECT_TRUE(pse && duration) << Describe(result);
+}
+
+// The checker reports an interrupted update and leaves both files as they are: rolling back is
+// the job of the next writer, under the exclusive lock.
+TEST(CheckRulesTest, JournalIsReportedNeverApplied)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path media = dir / "delivery.mxf";
+    const std::string bytes = fx::buildFixture(SoundDelivery());
+    mxfxmp::test::writeFile(media, bytes);
+    WriteJournal(media, "delivery.mxf");
+    const std::string journal = mxfxmp::test::readFile(media.string() + ".mxfxmp-journal");
+    const ck::CheckResult result = ck::CheckFile(media, "delivery.mxf", ck::test::Dictionary());
+    EXPECT_EQ(mxfxmp::test::readFile(media), bytes);
+    EXPECT_EQ(mxfxmp::test::readFile(media.string() + ".mxfxmp-journal"), journal);
+    ASSERT_EQ(NotPassed(result), Fails("journal")) << Describe(result);
+    for (const ck::Finding& f : result.findings) {
+        if (f.rule != "journal")
+            continue;
+        EXPECT_EQ(f.value, "delivery.mxf.mxfxmp-journal, " + std::to_string(journal.size()) + " bytes");
+        EXPECT_NE(f.message.find("interrupted"), std::string::npos) << f.message;
+        EXPECT_NE(f.message.find("(1 byte range)"), std::string::npos) << f.message;
+    }
+    // Another file's journal is no undo for this one.
+    WriteJournal(media, "other.mxf");
+    const ck::CheckResult foreign = ck::CheckFile(media, "delivery.mxf", ck::test::Dictionary());
+    for (const ck::Finding& f : foreign.findings) {
+        if (f.rule == "journal") {
+            EXPECT_NE(f.message.find("it belongs to other.mxf"), std::string::npos) << f.message;
+        }
+    }
 }
 
 } // namespace

@@ -11,10 +11,13 @@ const DictionaryHandle& Dictionary()
     return dictionary;
 }
 
-CheckResult CheckBytes(const std::string& bytes, const std::string& name)
+CheckResult CheckBytes(const std::string& bytes, const std::string& name,
+                       const std::function<void(const std::filesystem::path& media)>& beside)
 {
     mxfxmp::test::ScratchDir dir;
     mxfxmp::test::writeFile(dir / name, bytes);
+    if (beside)
+        beside(dir / name);
     return CheckFile(dir / name, name, Dictionary());
 }
 
