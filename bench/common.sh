@@ -1,4 +1,4 @@
-# Shared set-up of the benchmarks, sourced from the repository's root with $build set: a Release
+# Shared set-up of the benchmarks, sourced from the repository's root with $build set: an optimised
 # tree with the tools, the delivery-layout test files, and helpers that time a command (hyperfine),
 # count what it read, wrote, opened and synced (strace), and take its peak memory.
 # Leaves bin, work, root and the functions below for the caller.
@@ -28,9 +28,11 @@ if [ "$smoke" = 1 ] && [ -f "$build/CMakeCache.txt" ]; then
   # An existing tree (CI's) keeps its own build type: only the benchmark tools are added.
   cmake -S . -B "$build" -DMXFXMP_BENCH=ON >/dev/null || exit 2
 else
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMXFXMP_BENCH=ON "${launcher[@]}" >/dev/null || exit 2
+  # RelWithDebInfo by default: optimised as shipped, with the symbols perf and strace -k need.
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DCMAKE_CXX_COMPILER="${CXX:-g++}" -DCMAKE_C_COMPILER="${CC:-gcc}" -DMXFXMP_BENCH=ON "${launcher[@]}" >/dev/null || exit 2
 fi
-cmake --build "$build" -j "${JOBS:-3}" --target "${bench_targets[@]}" >/dev/null || { echo "bench: build failed" >&2; exit 2; }
+cmake --build "$build" -j "${JOBS:-4}" --target "${bench_targets[@]}" >/dev/null || { echo "bench: build failed" >&2; exit 2; }
 
 bin=$(realpath "$build")/bin
 work=$(realpath "$build")/bench
@@ -224,15 +226,18 @@ machine_line() {
     "$(uname -sr)" "$(date -u '+%Y-%m-%d %H:%M UTC')"
 }
 
-# What the plug-in counts of itself when MXFXMP_STATS=FILE is set: the sum of every "KEY=N" it
-# appended to FILE (one line per session), for KEY metadata-parses and opens; "n/a" for a count
-# the plug-in does not make.
+# What the plug-in counts of itself when MXFXMP_STATS=FILE is set: the sum of every "KEY=N" of
+# the "mxfxmp-stats" lines it appended to FILE (one per session), for KEY metadata-parses, opens,
+# bytes-read and checks; "n/a" for a count the plug-in does not make. A plug-in that only prints
+# "mxfxmp-session: ..." on stderr under MXFXMP_SESSION_STATS (older builds) is counted from that.
 plugin_stats() {
   local stats=$work/stats.txt
   rm -f "$stats"
-  MXFXMP_STATS=$stats "$@" >/dev/null 2>&1 || { echo "bench: FAILED: $*" >&2; echo failed >>"$work/failures"; }
+  MXFXMP_STATS=$stats MXFXMP_SESSION_STATS=1 "$@" >/dev/null 2>"$work/stats.stderr" ||
+    { echo "bench: FAILED: $*" >&2; echo failed >>"$work/failures"; }
+  [ -s "$stats" ] || grep '^mxfxmp-session:' "$work/stats.stderr" >"$stats"
   local key
-  for key in metadata-parses opens; do
+  for key in metadata-parses opens bytes-read checks; do
     printf '%s=%s ' "$key" "$( [ -s "$stats" ] && grep -o "\<$key=[0-9]*" "$stats" |
       awk -F= '{ n += $2; seen = 1 } END { if (seen) print n; else print "n/a" }' || echo n/a)"
   done
