@@ -7,12 +7,12 @@
 # Usage: bench/check_many_vs_peers.sh [COUNT]   (default 1000)
 #   FILE=path (default: interop file a), BUILD=build-bench, RUNS=3, JOBS_READ=cores, SMOKE=1.
 # Goal: at least 10x faster than MediaInfo.
-# Needs hyperfine, mediainfo: scripts/deps.sh bench.
+# Needs hyperfine, mediainfo, xargs: scripts/deps.sh bench.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-bench}
 . bench/common.sh
-need mediainfo
+need mediainfo xargs
 runs=${RUNS:-3}
 warmup=1
 count=${1:-1000}
@@ -40,10 +40,18 @@ ok_codes=(-i)
 target_label="$count files"
 t_ours=$(median_seconds "${ok_codes[@]}" -- "$bin/mxfxmp" check --json -j "$jobs" "${files[@]}")
 t_mi=$(median_seconds -- mediainfo --Output=JSON "${files[@]}")
+# For reference, no goal: one worker against one MediaInfo, and MediaInfo spread over as many
+# processes as check has workers.
+t_one=$(median_seconds "${ok_codes[@]}" -- "$bin/mxfxmp" check --json -j 1 "${files[@]}")
+printf '%s\n' "${files[@]}" >"$work/many.list"
+t_mi_par=$(median_seconds -- xargs -a "$work/many.list" -P "$jobs" -n $(( (count + jobs - 1) / jobs )) \
+  mediainfo --Output=JSON)
 r_mi=$(ratio "$t_mi" "$t_ours")
 header_row
 row "check --json -j $jobs, all files" "$(ms "$t_ours")" "" "" "" ""
 row "vs mediainfo --Output=JSON" "$(ms "$t_ours")" "$(ms "$t_mi")" "${r_mi}x" ">= 10x faster" "$(verdict at_least "$r_mi" 10)"
+row "  check -j 1 vs mediainfo" "$(ms "$t_one")" "$(ms "$t_mi")" "$(ratio "$t_mi" "$t_one")x" "" ""
+row "  vs $jobs mediainfo processes (xargs -P)" "$(ms "$t_ours")" "$(ms "$t_mi_par")" "$(ratio "$t_mi_par" "$t_ours")x" "" ""
 row "per file" "$(ms "$(awk -v t="$t_ours" -v n="$count" 'BEGIN { print t / n }')")" "" "" "" ""
 rm -rf "$work/many"
 
