@@ -1,10 +1,10 @@
 # Sums what one traced command did to each kind of file, from the output of
 #   strace -f -ttt -T -k -y -qq -s 0 -e trace=... -o TRACE COMMAND
 # Usage: awk -v mxf=/abs/path.mxf -f bench/iotrace.awk TRACE
-# Prints one line of key=value figures (bytes read and written per kind of file, opens of the
-# MXF file and which code made them, syncs, whether the MXF file was synced before the
-# command's first message after its last write, and the seconds spent in system calls on the
-# journal and in syncs).
+# Prints one line of key=value figures (bytes read and written per kind of file, the MXF bytes
+# read through the host's opens and through the plug-in's, opens of the MXF file and which code
+# made them, syncs, whether the MXF file was synced before the command's first message after its
+# last write, and the seconds spent in system calls on the journal and in syncs).
 #
 # Kinds: mxf (the file itself), sidecar (files beside it whose name holds ".xmp"), journal
 # (beside it, "mxfxmp-journal" or "mxfxmp-backup"), beside (other files named after it),
@@ -58,6 +58,7 @@ function finishOpen() {
     } else {
         opensHost++
     }
+    mxfOwner[pendingFd] = pendingPlugin ? "plugin" : "host"
     pendingOpen = 0
 }
 
@@ -95,6 +96,7 @@ BEGIN {
             opens++
             if (args ~ /O_RDWR|O_WRONLY/) opensForWrite++
             pendingOpen = 1; frameSeen = 0; pendingPlugin = 0; pendingFormatCheck = 0
+            pendingFd = retval(line)
         }
         next
     }
@@ -109,6 +111,7 @@ BEGIN {
     n = retval(line)
     if (call ~ /^(read|pread64|readv|preadv|preadv2)$/) {
         if (n > 0) rd[k] += n
+        if (n > 0 && k == "mxf") rdMxfBy[mxfOwner[args + 0]] += n
     } else if (call ~ /^(write|pwrite64|writev|pwritev|pwritev2)$/) {
         if (n > 0) wr[k] += n
         if (k == "mxf" && n > 0) { lastMxfWrite = t; mxfWrites++ }
@@ -132,6 +135,7 @@ END {
         synced = (lastMxfSync >= lastMxfWrite && (firstMessage < 0 || lastMxfSync <= firstMessage)) ? "yes" : "no"
     printf "read_total=%d read_mxf=%d read_plugin=%d read_dict=%d read_sidecar=%d read_journal=%d read_other=%d ",
         totalRead, rd["mxf"], rd["plugin"], rd["dict"], rd["sidecar"], rd["journal"], rd["other"] + rd["beside"]
+    printf "read_mxf_host=%d read_mxf_plugin=%d ", rdMxfBy["host"], rdMxfBy["plugin"]
     printf "written_total=%d written_mxf=%d written_sidecar=%d written_journal=%d written_other=%d mxf_writes=%d ",
         totalWritten, wr["mxf"], wr["sidecar"], wr["journal"], wr["other"] + wr["beside"] + wr["plugin"] + wr["dict"], mxfWrites
     printf "opens=%d opens_for_write=%d opens_host=%d opens_plugin_check=%d opens_plugin_work=%d ",

@@ -48,7 +48,6 @@ for target in "${targets[@]}"; do
   parses=$(field metadata-parses "$stats")
 
   r_xml=$(ratio "$t_xml" "$t_ours")
-  opens_plugin=$(( $(field opens_plugin_check "$io") + $(field opens_plugin_work "$io") ))
   header_row
   row "read time vs MediaInfo --Output=XML" "$(ms "$t_ours")" "$(ms "$t_xml")" "${r_xml}x" ">= 20x faster" \
     "$(verdict at_least "$r_xml" 20)"
@@ -57,14 +56,17 @@ for target in "${targets[@]}"; do
   row "  vs exiftool (prints no AS-11)" "$(ms "$t_ours")" "$(ms "$t_exif")" "$(ratio "$t_exif" "$t_ours")x" "" ""
   row "bytes read, all files" "$(kib "$(field read_total "$io")")" "" "" "<= 512 KiB" \
     "$(verdict at_most "$(field read_total "$io")" $((512 * 1024)))"
-  row "  of them the MXF file" "$(kib "$(field read_mxf "$io")")" "" "" "" ""
+  row "  of them the MXF file: host / plug-in" \
+    "$(kib "$(field read_mxf_host "$io")") / $(kib "$(field read_mxf_plugin "$io")")" "" "" "" ""
+  row "  the plug-in's own count (MXFXMP_STATS)" "$(kib "$(field bytes-read "$stats")")" "" "" "" ""
   row "  the plug-in library" "$(kib "$(field read_plugin "$io")")" "" "" "" ""
   row "  the dictionaries" "$(kib "$(field read_dict "$io")")" "" "" "" ""
   row "  everything else (libraries, locale)" "$(kib "$(field read_other "$io")")" "" "" "" ""
   row "opens of the MXF file: host / check / work" \
     "$(field opens_host "$io") / $(field opens_plugin_check "$io") / $(field opens_plugin_work "$io")" "" "" \
     "work: 1" "$(verdict [ "$(field opens_plugin_work "$io")" = 1 ])"
-  row "  opens the plug-in counts (MXFXMP_STATS)" "$(field opens "$stats")" "strace: $opens_plugin" "" "" ""
+  row "  plug-in's count: work / checks" "$(field opens "$stats") / $(field checks "$stats")" \
+    "strace: $(field opens_plugin_work "$io") / $(field opens_plugin_check "$io")" "" "" ""
   row "header metadata parses (MXFXMP_STATS)" "$parses" "" "" "1" \
     "$( [ "$parses" = n/a ] && echo "not counted" || verdict [ "$parses" = 1 ])"
   row "syncs (a read makes none)" "$(( $(field syncs_mxf "$io") + $(field syncs_sidecar "$io") ))" "" "" "0" \

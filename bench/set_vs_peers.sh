@@ -75,7 +75,6 @@ for target in "${targets[@]}"; do
     } END { print allowed + sidecar }')
   written=$(( $(field written_mxf "$io") + $(field written_sidecar "$io") ))
   written_all=$(( written + $(field written_journal "$io") ))
-  opens_plugin=$(( $(field opens_plugin_check "$io") + $(field opens_plugin_work "$io") ))
   span=0
   [ "$(field first "$diff")" -ge 0 ] && span=$(( $(field last "$diff") - $(field first "$diff") + 1 ))
 
@@ -83,7 +82,9 @@ for target in "${targets[@]}"; do
   row "set time (one title, in place)" "$(ms "$t_ours")" "" "" "" ""
   row "bytes read, all files" "$(kib "$(field read_total "$io")")" "" "" "<= 1 MiB" \
     "$(verdict at_most "$(field read_total "$io")" $((1024 * 1024)))"
-  row "  of them the MXF file" "$(kib "$(field read_mxf "$io")")" "" "" "" ""
+  row "  of them the MXF file: host / plug-in" \
+    "$(kib "$(field read_mxf_host "$io")") / $(kib "$(field read_mxf_plugin "$io")")" "" "" "" ""
+  row "  the plug-in's own count (MXFXMP_STATS)" "$(kib "$(field bytes-read "$stats")")" "" "" "" ""
   row "  the plug-in library + dictionaries" "$(kib $(( $(field read_plugin "$io") + $(field read_dict "$io") )))" "" "" "" ""
   row "bytes written: MXF file + sidecar" "$(kib "$written")" "" "" "<= $(kib "$allowed")" \
     "$(verdict at_most "$written" "$allowed")"
@@ -98,7 +99,8 @@ for target in "${targets[@]}"; do
     "$(field opens_host "$io") / $(field opens_plugin_check "$io") / $(field opens_plugin_work "$io")" "" "" \
     "work: 1" "$(verdict [ "$(field opens_plugin_work "$io")" = 1 ])"
   row "  of them for writing" "$(field opens_for_write "$io")" "" "" "" ""
-  row "  opens the plug-in counts (MXFXMP_STATS)" "$(field opens "$stats")" "strace: $opens_plugin" "" "" ""
+  row "  plug-in's count: work / checks" "$(field opens "$stats") / $(field checks "$stats")" \
+    "strace: $(field opens_plugin_work "$io") / $(field opens_plugin_check "$io")" "" "" ""
   row "header metadata parses (MXFXMP_STATS)" "$parses" "" "" "1" \
     "$( [ "$parses" = n/a ] && echo "not counted" || verdict [ "$parses" = 1 ])"
   row "syncs: MXF / sidecar / journal / folder" \
