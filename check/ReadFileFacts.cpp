@@ -6,7 +6,7 @@
 #include "sdk/xmp/XMP_Error.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PropertyMap.hpp"
-#include "sdk/mxf/DataIO/File/FileDataSource.hpp"
+#include "mxfaccess/HostFileDataSource.hpp"
 #include "sdk/mxf/Exceptions/BaseException.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
@@ -432,6 +432,24 @@ std::vector<SDK::MXFIO::Partition*> FindPartitions(SDK::MXFIO::Reader& reader, F
     return result;
 }
 
+// The media file's handle, closed when the check is done with it.
+struct MediaHandle {
+    Host_IO::FileHandle handle;
+    explicit MediaHandle(Host_IO::FileHandle h) : handle(h) {}
+    MediaHandle(const MediaHandle&) = delete;
+    MediaHandle& operator=(const MediaHandle&) = delete;
+    ~MediaHandle()
+    {
+        if (handle == Host_IO::kInvalidFileHandle)
+            return;
+        try {
+            Host_IO::Close(handle);
+        } catch (const XMP_Error&) {
+            // Nothing was written through it: a failed close loses nothing.
+        }
+    }
+};
+
 // Journals hold the old bytes of the metadata region, seldom more than a few megabytes; a larger
 // one is reported without being read.
 constexpr std::uint64_t kMaxJournalRead = std::uint64_t{64} << 20;
@@ -499,17 +517,32 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
 {
     FileFacts facts;
     facts.path = std::move(displayPath);
-    std::optional<SDK::DataIO::File::FileDataSource> source;
+    const std::string mediaPath = Utf8(path);
+    // Opened as a reader through Host_IO: a store under way is waited out (or named) instead of
+    // being judged half written.
+    std::optional<MediaHandle> media;
+    std::optional<XMP_PLUGIN::HostFileDataSource> source;
     try {
-        source.emplace(path, -1);
-    } catch (const SDK::Exceptions::BaseException& e) {
-        facts.fatal = e.what();
+        switch (Host_IO::GetFileMode(mediaPath)) {
+        case Host_IO::FileMode::Absent: facts.fatal = "no such file"; return facts;
+        case Host_IO::FileMode::IsFolder: facts.fatal = "a folder, not a file"; return facts;
+        case Host_IO::FileMode::IsOther: facts.fatal = "not a plain file"; return facts;
+        case Host_IO::FileMode::IsFile: break;
+        }
+        media.emplace(Host_IO::OpenMedia(mediaPath, true));
+        if (media->handle == Host_IO::kInvalidFileHandle) {
+            facts.fatal = "no such file";
+            return facts;
+        }
+        source.emplace(media->handle, static_cast<std::uint64_t>(Host_IO::Length(media->handle)));
+    } catch (const XMP_Error& e) {
+        facts.fatal = std::string("cannot be opened for reading: ") + e.GetErrMsg();
         return facts;
     }
     facts.opened = true;
     facts.size = source->size();
     try {
-        facts.journal = ReadJournal(Utf8(path));
+        facts.journal = ReadJournal(mediaPath);
     } catch (const XMP_Error& e) {
         facts.journal.present = true;
         facts.journal.problem = std::string("it cannot be read: ") + e.GetErrMsg();

@@ -8,11 +8,14 @@
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
 #include "tests/support/TestFiles.hpp"
+#include "io/Host_IO.hpp"
 #include "update/UpdateJournal.hpp"
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -309,6 +312,43 @@ TEST(CheckRulesTest, JournalIsReportedNeverApplied)
     for (const ck::Finding& f : foreign.findings) {
         if (f.rule == "journal") {
             EXPECT_NE(f.message.find("it belongs to other.mxf"), std::string::npos) << f.message;
+        }
+    }
+}
+
+// A store under way holds the file: the check waits for it rather than judging half-written
+// metadata, and names the writer when it does not finish in time.
+TEST(CheckRulesTest, AFileBeingUpdatedIsWaitedForOrNamed)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds held; // how long the writer keeps the file after the check starts
+        bool judged;
+    };
+    for (const Case& c : {Case{"a store that ends soon", std::chrono::milliseconds(300), true},
+                          Case{"a store that outlasts the wait", Host_IO::kBusyWait + std::chrono::milliseconds(500), false}}) {
+        SCOPED_TRACE(c.name);
+        mxfxmp::test::ScratchDir dir;
+        const fs::path media = dir / "delivery.mxf";
+        mxfxmp::test::writeFile(media, fx::buildFixture(SoundDelivery()));
+        const Host_IO::FileHandle writer = Host_IO::OpenMedia(media.string(), false);
+        ASSERT_NE(writer, Host_IO::kInvalidFileHandle);
+        std::jthread release([&] {
+            std::this_thread::sleep_for(c.held);
+            Host_IO::Close(writer);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const ck::CheckResult result = ck::CheckFile(media, "delivery.mxf", ck::test::Dictionary());
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (c.judged) {
+            EXPECT_TRUE(result.facts.opened) << result.facts.fatal;
+            EXPECT_EQ(result.fails + result.warns, 0u) << Describe(result);
+            EXPECT_GE(waited, c.held - std::chrono::milliseconds(50));
+        } else {
+            EXPECT_FALSE(result.facts.opened);
+            EXPECT_NE(result.facts.fatal.find("is being updated by another process"), std::string::npos)
+                << result.facts.fatal;
+            EXPECT_GE(waited, Host_IO::kBusyWait - std::chrono::milliseconds(50));
         }
     }
 }
