@@ -1,17 +1,24 @@
 // The check report of every file the independent tool wrote agrees with what that tool and the
 // peers dumped beside it: the AS-11 values and parts (.as11.json), the partitions and the random
 // index pack (.klvmap.txt), the timeline and the essence descriptors (.info.txt), the picture,
-// the sound and the header partition's status as MediaInfo saw them (.mediainfo.xml).
+// the sound and the header partition's status as MediaInfo saw them (.mediainfo.xml); with the
+// values the folder's README lists for each file; and with what MediaInfo, run now, shows of
+// the AS-11 items.
 
 #include <gtest/gtest.h>
 
 #include "host/CmdCheckJson.hpp"
 #include "tests/check/CheckSupport.hpp"
+#include "check/Timecode.hpp"
 #include "tests/support/TestFiles.hpp"
+#include "tests/write/HostCommand.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <map>
+#include <set>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -322,6 +329,312 @@ TEST(CheckInteropTest, DeliveryReserveIsNotRead)
     EXPECT_EQ(ours["parts"].size(), 2u);
     EXPECT_EQ(ours["partitions"][0]["headerByteCount"], 4218940);
     EXPECT_LT(ours["bytesRead"].get<std::uint64_t>(), 1u << 20);
+}
+
+// ---- The README of the interop folder ----
+
+// The cells of the rows of the README table that follows `heading`, split at "|".
+std::vector<std::vector<std::string>> ReadmeTable(const std::string& readme, const std::string& heading)
+{
+    std::vector<std::vector<std::string>> rows;
+    const std::size_t at = readme.find(heading);
+    if (at == std::string::npos)
+        return rows;
+    std::istringstream in(readme.substr(at + heading.size()));
+    std::string line;
+    bool inTable = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("|", 0) != 0) {
+            if (inTable)
+                break;
+            continue;
+        }
+        inTable = true;
+        if (line.rfind("|---", 0) == 0)
+            continue;
+        std::vector<std::string> cells;
+        std::size_t from = 1;
+        for (std::size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1) {
+            std::string cell = line.substr(from, bar - from);
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The README's file name column ("`a_ukdpp_full_3parts_1080i50.mxf`") by its column letter ("a").
+std::map<std::string, std::string> ReadmeFiles(const std::string& readme)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& row : ReadmeTable(readme, "# Interop MXF files")) {
+        if (row.size() < 3 || row[0].size() < 3 || row[0].front() != '`')
+            continue;
+        const std::string file = row[0].substr(1, row[0].size() - 2);
+        out[file.substr(0, file.find('_'))] = file.substr(0, file.rfind(".mxf"));
+    }
+    return out;
+}
+
+// Each value the README lists for a file, in the report: texts, numbers, Booleans and dates as
+// the file holds them, line-up and ident clock also as the timecodes it gives in brackets, the
+// parts as Part/Total @offset+duration; the two items the header copy of the single-pass file
+// holds otherwise are what the check names in its copies WARN.
+TEST(CheckInteropTest, ReportHoldsTheValuesTheREADMEListsForEachFile)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    const std::string readme = mxfxmp::test::readFile(mxfxmp::test::interopDir() / "README.md");
+    const auto files = ReadmeFiles(readme);
+    const auto rows = ReadmeTable(readme, "## Expected AS-11 values");
+    ASSERT_GT(rows.size(), 40u);
+    const std::vector<std::string>& header = rows.front();
+    ASSERT_GE(header.size(), 7u);
+    std::size_t compared = 0;
+    for (std::size_t column = 2; column < 6; ++column) {
+        const std::string letter = header[column].substr(0, header[column].find(' '));
+        ASSERT_TRUE(files.count(letter)) << header[column];
+        const std::string name = files.at(letter);
+        SCOPED_TRACE(name);
+        const Json ours = CheckJson(name);
+        std::vector<std::string> differences;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const std::vector<std::string>& row = rows[r];
+            ASSERT_EQ(row.size(), header.size()) << row[1];
+            const std::string cell = row[column];
+            SCOPED_TRACE(row[1] + " = " + cell);
+            if (row[0] == "AS-11 Segmentation") {
+                std::string expected, sep;
+                for (const Json& p : ours["parts"]) {
+                    expected += sep + std::to_string(p["number"].get<int>()) + "/" + std::to_string(p["total"].get<int>()) +
+                                " @" + std::to_string(p["offset"].get<long long>()) + "+" +
+                                std::to_string(p["duration"].get<long long>());
+                    sep = "; ";
+                }
+                EXPECT_EQ(expected, cell);
+                ++compared;
+                continue;
+            }
+            const char* framework = row[0] == "AS-11 Core" ? "core" : "ukdpp";
+            const Json& items = ours[framework];
+            const Json none = {{"value", nullptr}, {"display", nullptr}};
+            const Json& item = items.is_null() ? none : items[OurItemName(row[1])];
+            ASSERT_TRUE(item.is_object());
+            if (letter == "g2" && row[6] != cell)
+                differences.push_back(std::string(row[0] == "AS-11 Core" ? "Core " : "UKDPP ") + row[1] + " " + row[6] +
+                                      " (shown copy: " + cell + ")");
+            ++compared;
+            if (cell == "—") {
+                EXPECT_TRUE(item["value"].is_null()) << item["value"];
+                continue;
+            }
+            const Json& value = item["value"];
+            std::string expected = Replace(cell, "⏎", "\n");
+            if (const std::size_t bracket = expected.find(" ("); bracket != std::string::npos &&
+                                                                 (row[1] == "LineUpStart" || row[1] == "IdentClockStart")) {
+                const std::string timecode = expected.substr(bracket + 2, expected.size() - bracket - 3);
+                expected.resize(bracket);
+                EXPECT_EQ(item["display"].get<std::string>().substr(0, timecode.size()), timecode) << item["display"];
+            }
+            EXPECT_EQ(value.is_string() ? value.get<std::string>() : value.dump(), expected);
+        }
+        if (letter == "g2") {
+            std::string expected, sep;
+            for (const std::string& d : differences) {
+                expected += sep + d;
+                sep = "; ";
+            }
+            std::vector<std::string> warned;
+            for (const Json& v : ours["verdicts"])
+                if (v["rule"] == "copies" && v["verdict"] == "WARN")
+                    warned.push_back(v["value"]);
+            EXPECT_EQ(warned, std::vector<std::string>{expected});
+        }
+    }
+    EXPECT_EQ(compared, 4 * (rows.size() - 1));
+
+    // "a: start timecode 09:59:59:22, 25 fps, 6 frames; c, d, g2: 10:00:00:00, 25 fps; ..."
+    const std::size_t facts = readme.find("\n- a: start timecode");
+    ASSERT_NE(facts, std::string::npos);
+    const std::string line = readme.substr(facts + 3, readme.find('\n', facts + 1) - facts - 3);
+    static const std::regex group(R"(([a-z0-9, ]+): (?:start timecode )?(\d\d:\d\d:\d\d:\d\d), (\d+) fps(?:, (\d+) frames)?)");
+    std::size_t groups = 0;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), group); it != std::sregex_iterator(); ++it, ++groups) {
+        std::istringstream letters((*it)[1].str());
+        for (std::string letter; std::getline(letters, letter, ',');) {
+            letter.erase(0, letter.find_first_not_of(' '));
+            ASSERT_TRUE(files.count(letter)) << letter;
+            SCOPED_TRACE(files.at(letter));
+            const Json ours = CheckJson(files.at(letter));
+            EXPECT_EQ(ours["timeline"]["startTimecode"], (*it)[2].str());
+            EXPECT_EQ(ours["timeline"]["editRate"], (*it)[3].str() + "/1");
+            if ((*it)[4].matched) {
+                EXPECT_EQ(std::to_string(ours["timeline"]["duration"].get<long long>()), (*it)[4].str());
+            }
+        }
+    }
+    EXPECT_EQ(groups, 3u) << line;
+}
+
+// ---- MediaInfo, run now ----
+
+std::string XmlText(std::string text)
+{
+    text = Replace(text, "&lt;", "<");
+    text = Replace(text, "&gt;", ">");
+    text = Replace(text, "&quot;", "\"");
+    text = Replace(text, "&apos;", "'");
+    return Replace(text, "&amp;", "&");
+}
+
+// The elements under <extra> of MediaInfo's "Other" track of each AS-11 framework, by the
+// track's Format ("AS-11 Core", "AS-11 UKDPP", "AS-11 Segmentation"), in order.
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> MediaInfoAS11(const std::string& xml)
+{
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> out;
+    static const std::regex element(R"(<(\w+)>([^<]*)</\1>)");
+    for (std::size_t at = xml.find("<track type=\"Other\""); at != std::string::npos;
+         at = xml.find("<track type=\"Other\"", at + 1)) {
+        const std::string track = xml.substr(at, xml.find("</track>", at) - at);
+        const std::size_t format = track.find("<Format>AS-11 ");
+        const std::size_t extra = track.find("<extra>");
+        if (format == std::string::npos || extra == std::string::npos)
+            continue;
+        const std::string name = track.substr(format + 8, track.find("</Format>", format) - format - 8);
+        const std::string body = track.substr(extra, track.find("</extra>", extra) - extra);
+        auto& items = out[name];
+        for (auto it = std::sregex_iterator(body.begin(), body.end(), element); it != std::sregex_iterator(); ++it)
+            items.emplace_back((*it)[1], XmlText((*it)[2]));
+    }
+    return out;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Our display text in MediaInfo's words: enumerations without their number, Booleans as
+// Yes/No, ratios with a colon, the lines of a text joined by " / ", and characters outside the
+// Basic Multilingual Plane as "??" (MediaInfo 23.04 cannot show them).
+std::string AsMediaInfoShowsIt(const std::string& name, const Json& item)
+{
+    if (item["value"].is_boolean())
+        return item["value"].get<bool>() ? "Yes" : "No";
+    std::string text = item["display"].get<std::string>();
+    if (item["value"].is_number() && text.size() > 2 && text.back() == ')') {
+        const std::size_t open = text.rfind(" (");
+        if (open != std::string::npos)
+            text.resize(open);
+    }
+    text = Replace(text, "\n", " / ");
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xF8) == 0xF0) {
+            out += "??";
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    if (name == "PictureRatio")
+        out = Replace(out, "/", ":");
+    return out;
+}
+
+// MediaInfo names a few items otherwise.
+std::string ItemOfMediaInfo(const std::string& element)
+{
+    static const std::map<std::string, std::string> names{
+        {"ClosedCaptionType", "ClosedCaptionsType"}, {"_3D", "3D"}, {"_3DType", "3DType"},
+        {"FpaPass", "PSEPass"}, {"FpaManufacturer", "PSEManufacturer"}, {"FpaVersion", "PSEVersion"}};
+    const auto it = names.find(element);
+    return it == names.end() ? element : it->second;
+}
+
+// What MediaInfo leaves out although the file holds it: the completion date always, a language
+// of "zxx" (none), loudness standard 0 (none).
+bool MediaInfoHides(const std::string& item, const Json& value)
+{
+    return item == "CompletionDate" || value == "zxx" || (item == "AudioLoudnessStandard" && value == 0);
+}
+
+TEST(CheckInteropTest, AS11ItemsAndPartsAgreeWithMediaInfoRunNow)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    for (const char* name : kFiles) {
+        SCOPED_TRACE(name);
+        const Json ours = CheckJson(name);
+        const mxfxmp::writetest::Outcome mi =
+            mxfxmp::writetest::Run("mediainfo --Output=XML " + mxfxmp::writetest::Quote(Interop(name, ".mxf").string()));
+        ASSERT_EQ(mi.status, 0) << mi.err;
+        const auto shown = MediaInfoAS11(mi.out);
+        for (const auto& [framework, format] : {std::pair<const char*, const char*>{"core", "AS-11 Core"},
+                                                {"ukdpp", "AS-11 UKDPP"}}) {
+            SCOPED_TRACE(framework);
+            const auto it = shown.find(format);
+            if (ours[framework].is_null()) {
+                EXPECT_TRUE(it == shown.end());
+                continue;
+            }
+            ASSERT_TRUE(it != shown.end());
+            std::set<std::string> seen;
+            for (const auto& [element, text] : it->second) {
+                const std::string item = ItemOfMediaInfo(element);
+                seen.insert(item);
+                const Json& mine = ours[framework][item];
+                ASSERT_TRUE(mine.is_object()) << element << " = " << text;
+                ASSERT_FALSE(mine["value"].is_null()) << item << ": MediaInfo shows " << text;
+                // MediaInfo 23.04 mislabels these two enumerations (AD mix as "EBU R 128",
+                // Makaton as "BSL (Makaton)"); their presence is still compared.
+                if (item == "AudioDescriptionType" || item == "SignLanguage")
+                    continue;
+                const std::string expected = AsMediaInfoShowsIt(item, mine);
+                if (mine["value"].is_number() && !mine["value"].is_boolean()) {
+                    // Enumeration names differ only in capitals ("translation" / "Translation").
+                    EXPECT_EQ(Lower(expected), Lower(text)) << item;
+                } else {
+                    EXPECT_EQ(expected, text) << item;
+                }
+            }
+            for (const auto& [item, entry] : ours[framework].items())
+                if (!entry["value"].is_null() && !seen.count(item)) {
+                    EXPECT_TRUE(MediaInfoHides(item, entry["value"])) << item << " = " << entry["value"]
+                                                                       << " is not shown by MediaInfo";
+                }
+        }
+
+        // Parts as "start + duration = end", and their sum.
+        const auto segmentation = shown.find("AS-11 Segmentation");
+        if (ours["parts"].is_null()) {
+            EXPECT_TRUE(segmentation == shown.end());
+            continue;
+        }
+        ASSERT_TRUE(segmentation != shown.end());
+        std::map<std::string, std::string> seg(segmentation->second.begin(), segmentation->second.end());
+        long long sum = 0;
+        for (const Json& p : ours["parts"]) {
+            const std::string key = "_" + std::to_string(p["number"].get<int>());
+            EXPECT_EQ(seg[key], p["start"].get<std::string>() + " + " + p["durationTimecode"].get<std::string>() + " = " +
+                                    p["end"].get<std::string>())
+                << key;
+            EXPECT_EQ(seg["PartTotal"], std::to_string(p["total"].get<int>()));
+            sum += p["duration"].get<long long>();
+        }
+        const ck::TimecodeBase base{static_cast<std::uint16_t>(ours["timeline"]["timecodeBase"].get<int>()),
+                                    ours["timeline"]["dropFrame"].get<bool>()};
+        EXPECT_EQ(seg["TotalProgrammeDuration"], ck::FormatTimecode(sum, base));
+    }
 }
 
 } // namespace
