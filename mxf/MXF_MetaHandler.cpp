@@ -1,12 +1,14 @@
 #include "mxf/MXF_MetaHandler.hpp"
 
 #include "io/Host_IO.hpp"
+#include "io/Host_IO_Errors.hpp"
 #include "io/XIO.hpp"
 #include "io/XMPFiles_IO.hpp"
 #include "mxf/MXFFilePatterns.hpp"
 #include "mxf/SidecarPacket.hpp"
 #include "mxfaccess/Dictionaries.hpp"
 #include "mxfaccess/ImportNativeMetadata.hpp"
+#include "mxfaccess/PluginStats.hpp"
 #include "mxfaccess/ReportText.hpp"
 #include "update/UpdateMXFFile.hpp"
 #include "update/UpdatePlan.hpp"
@@ -14,6 +16,8 @@
 #include "sdk/xmp/SXMPMeta.hpp"
 
 #include <array>
+#include <chrono>
+#include <string_view>
 
 namespace XMP_PLUGIN {
 
@@ -27,6 +31,33 @@ std::unique_ptr<XMPFiles_IO> OpenGuarded(const std::string& path)
     const Host_IO::FileHandle handle = Host_IO::Open(path, true);
     if (handle == Host_IO::kInvalidFileHandle)
         return nullptr;
+    stats::CountOpen();
+    return std::make_unique<XMPFiles_IO>(handle, path, true);
+}
+
+bool EndsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The format check's open. A file another process is updating cannot be looked at now: it is
+// reported as held (`busy`), not as a file that is not MXF, and the session's own open then
+// tells the user (a second writer at once, a reader after waiting for the store to end).
+std::unique_ptr<XMPFiles_IO> OpenForFormatCheck(const std::string& path, bool& busy)
+{
+    busy = false;
+    Host_IO::FileHandle handle = Host_IO::kInvalidFileHandle;
+    try {
+        handle = Host_IO::OpenMedia(path, true, std::chrono::milliseconds(0));
+    } catch (const XMP_Error& e) {
+        const std::string_view message = e.GetErrMsg();
+        busy = EndsWith(message, Host_IO::errors::kBeingUpdated) || EndsWith(message, Host_IO::errors::kBeingRead);
+        if (busy) return nullptr;
+        throw;
+    }
+    if (handle == Host_IO::kInvalidFileHandle)
+        return nullptr;
+    stats::CountFormatCheck();
     return std::make_unique<XMPFiles_IO>(handle, path, true);
 }
 
@@ -234,7 +265,10 @@ bool MXF_MetaHandler::MatchMXFHeader(const char* path)
     try {
         if (path == nullptr || Host_IO::GetFileMode(path) != Host_IO::FileMode::IsFile)
             return false;
-        const std::unique_ptr<XMPFiles_IO> file = OpenGuarded(path);
+        bool busy = false;
+        const std::unique_ptr<XMPFiles_IO> file = OpenForFormatCheck(path, busy);
+        if (busy)
+            return true;
         if (!file)
             return false;
         const std::int64_t length = file->Length();
@@ -265,6 +299,7 @@ bool MXF_MetaHandler::InitializeHandlerType()
 
 void MXF_MetaHandler::TerminateHandlerType()
 {
+    stats::Flush();
     ReleaseSharedDictionary();
 }
 

@@ -38,6 +38,8 @@ public:
     bool IsMetadataWritable() override;
 
     // Operations of the handler type, reached through its creator.
+    // True for a file that starts with a header partition pack, and for a file another process
+    // is updating (its bytes cannot be looked at now; opening it says why).
     static bool MatchMXFHeader(const char* path);
     static bool MatchFileFormat(const char* path) { return MatchMXFHeader(path); }
     static bool MatchFolderFormat(const char*, const char*, const char*, const char*) { return false; }

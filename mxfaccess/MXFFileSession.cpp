@@ -4,6 +4,7 @@
 #include "mxfaccess/AS11Presence.hpp"
 #include "mxfaccess/Dictionaries.hpp"
 #include "mxfaccess/MetadataCopyRule.hpp"
+#include "mxfaccess/PluginStats.hpp"
 #include "sdk/foundation/UnicodeConversions.hpp"
 #include "sdk/mxf/Exceptions/DecodeException.hpp"
 #include "sdk/mxf/Metadata/HeaderMetadataExtent.hpp"
@@ -82,6 +83,7 @@ MXFFileSession::MXFFileSession(std::string mediaPath, bool forUpdate) : path_(st
     handle_ = Host_IO::OpenMedia(path_, !forUpdate_);
     if (handle_ == Host_IO::kInvalidFileHandle) return;
     ++stats_.opens;
+    stats::CountOpen();
     try {
         size_ = static_cast<std::uint64_t>(Host_IO::Length(handle_));
         modified_ = ModificationTime(MediaFileSystemPath(path_));
@@ -94,12 +96,9 @@ MXFFileSession::MXFFileSession(std::string mediaPath, bool forUpdate) : path_(st
 
 MXFFileSession::~MXFFileSession()
 {
-    if (std::getenv("MXFXMP_SESSION_STATS")) {
-        const Statistics s = Stats();
-        std::fprintf(stderr, "mxfxmp-session: opens=%u metadata-parses=%u bytes-read=%llu\n", s.opens,
-                     s.metadataParses, static_cast<unsigned long long>(s.bytesRead));
-    }
+    stats::CountBytesRead(Stats().bytesRead);
     Close();
+    stats::Flush();
 }
 
 void MXFFileSession::Close() noexcept
@@ -204,6 +203,7 @@ SDK::Metadata::PartitionMetadataHandle MXFFileSession::Decode(const MetadataCopy
     Source().seek(copy.metadataOffset);
     Source().readExact(bytes);
     ++stats_.metadataParses;
+    stats::CountMetadataParse();
     try {
         return SDK::Metadata::PartitionMetadata::Parse(bytes, dictionary);
     } catch (const DecodeException& e) {

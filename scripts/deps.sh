@@ -8,7 +8,7 @@ if [ "${1:-build}" = bench ]; then
   want+=(eatmydata ffmpeg hyperfine libimage-exiftool-perl mediainfo strace)
 fi
 if [ "${1:-build}" = test ]; then
-  want+=(mediainfo libimage-exiftool-perl ffmpeg raptor2-utils
+  want+=(mediainfo libimage-exiftool-perl ffmpeg raptor2-utils strace
          g++-mingw-w64-x86-64-posix wine64 wine)
 fi
 missing=()

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/fixtures/FixturePresets.hpp"
@@ -175,6 +180,153 @@ TEST(FixtureWrite, AnEditThatCannotReachTheFileIsRefusedAndNeitherFileChanges)
     EXPECT_TRUE(Contains(set.err, "footer")) << set.err;
     EXPECT_EQ(mxfxmp::test::readFile(file), before);
     EXPECT_FALSE(fs::exists(file.string() + ".xmp"));
+}
+
+// A refused value stops the whole store before anything is written: the MXF file keeps every
+// byte and the sidecar stays as it was (or absent), whatever else the same set would change and
+// however the file would take it (in place or relocated).
+TEST(FixtureWrite, ARefusedValueWritesNeitherTheFileNorTheSidecar)
+{
+    struct Case {
+        const char* what;
+        bool withFill; // without fill the good values of the set would relocate the metadata
+        std::vector<std::string> assignments;
+        const char* error;
+    };
+    const std::string longTitle = "as11c:programmeTitle=" + std::string(120, 'L');
+    const Case cases[] = {
+        {"out of range", true, {"as11c:audioTrackLayout=999"}, "out of range for a UInt8 item"},
+        {"unknown name after a good value", true, {"as11c:programmeTitle=Good", "as11c:bogusName=3"},
+         "no such AS-11 property"},
+        {"required item removed", true, {"as11c:programmeTitle="}, "a required item cannot be removed"},
+        {"bad year with a relocating title", false, {longTitle, "as11u:copyrightYear=abc"}, "not a year"},
+    };
+    for (const Case& c : cases) {
+        for (const bool sidecarBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (sidecarBefore ? ", sidecar there" : ", no sidecar"));
+            mxfxmp::test::ScratchDir dir;
+            const fs::path file = dir / "f.mxf";
+            const std::string sidecar = file.string() + ".xmp";
+            auto options = fx::presetOptions("ukdpp");
+            if (!c.withFill) options.partitions.front().fillAfterMetadata = 0;
+            fx::writeFixture(options, file);
+            if (sidecarBefore) {
+                const Outcome first = Host({"set", file.string(), "as11c:episodeTitleNumber=Before"});
+                ASSERT_EQ(first.status, 0) << first.err;
+                ASSERT_TRUE(fs::exists(sidecar));
+            }
+            const std::string mediaBefore = mxfxmp::test::readFile(file);
+            const std::string sidecarText = sidecarBefore ? mxfxmp::test::readFile(sidecar) : std::string();
+
+            std::vector<std::string> args = {"set", file.string()};
+            args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+            const Outcome set = Host(args);
+            EXPECT_EQ(set.status, 1) << set.out;
+            EXPECT_TRUE(Contains(set.err, c.error)) << set.err;
+            EXPECT_TRUE(Contains(set.err, "(code 106)")) << set.err;
+            EXPECT_TRUE(mxfxmp::test::readFile(file) == mediaBefore) << "the MXF file changed";
+            if (sidecarBefore)
+                EXPECT_TRUE(mxfxmp::test::readFile(sidecar) == sidecarText) << "the sidecar changed";
+            else
+                EXPECT_FALSE(fs::exists(sidecar));
+            // Nothing is left beside the file either (no journal, temporary or backup).
+            std::size_t entries = 0;
+            for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+            EXPECT_EQ(entries, sidecarBefore ? 2u : 1u);
+        }
+    }
+}
+
+// Whether some process holds a write lock on the file (as an update under way does).
+bool WriteLockHeld(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    std::istringstream locks(mxfxmp::test::readFile("/proc/locks"));
+    for (std::string line; std::getline(locks, line);)
+        if (Contains(line, " WRITE ") && Contains(line, inode)) return true;
+    return false;
+}
+
+// Two stores of one file race for real: the first one's write into the file is held back by
+// strace, so it holds the file; a second store fails at once naming the other writer, and a read
+// waits for the store to end before it gives up. Only the first store's value reaches the file.
+TEST(FixtureWrite, AStoreUnderWayKeepsASecondStoreOutAtOnceAndAReaderWaiting)
+{
+    if (mxfxmp::writetest::Run("command -v strace").status != 0) GTEST_SKIP() << "strace is needed (scripts/deps.sh test)";
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "f.mxf";
+    fx::writeFixture(fx::presetOptions("ukdpp"), file);
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path rc = dir / "first.rc";
+    // The leak checker of a sanitizer build cannot work under ptrace.
+    const std::string first = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES "
+                              "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                              "strace -f -qq -o /dev/null -P " +
+                              Quote(file.string()) + " -e trace=write -e inject=write:delay_enter=5000000:when=1 " +
+                              Quote((bin / "mxfxmp").string()) + " set " + Quote(file.string()) +
+                              " 'as11c:programmeTitle=First store wins' >/dev/null 2>" + Quote((dir / "first.err").string()) +
+                              " </dev/null; echo $? >" + Quote(rc.string());
+    ASSERT_EQ(std::system(("(" + first + ") &").c_str()), 0);
+    const auto started = std::chrono::steady_clock::now();
+    while (!WriteLockHeld(file) && !fs::exists(rc) && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WriteLockHeld(file)) << "the first store never held the file";
+
+    const std::string sidecarPath = file.string() + ".xmp";
+    const auto before = std::chrono::steady_clock::now();
+    const Outcome second = Host({"set", file.string(), "as11c:programmeTitle=Second store"});
+    const auto secondTook = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(second.status, 1) << second.out;
+    EXPECT_TRUE(Contains(second.err, file.string() + " is being updated by another process")) << second.err;
+    EXPECT_LT(secondTook, std::chrono::milliseconds(2500)) << "the second writer waited";
+
+    const auto readStart = std::chrono::steady_clock::now();
+    const Outcome read = Host({"read", file.string()});
+    const auto readTook = std::chrono::steady_clock::now() - readStart;
+    EXPECT_EQ(read.status, 1) << read.out;
+    EXPECT_TRUE(Contains(read.err, "is being updated by another process")) << read.err;
+    EXPECT_GE(readTook, std::chrono::milliseconds(2900)) << "the reader did not wait";
+
+    while (!fs::exists(rc) && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(rc));
+    EXPECT_EQ(std::stoi(mxfxmp::test::readFile(rc)), 0) << mxfxmp::test::readFile(dir / "first.err");
+    EXPECT_FALSE(Contains(mxfxmp::test::readFile(sidecarPath), "Second store"));
+    const std::string json = ReadFromFile(file);
+    EXPECT_TRUE(Contains(json, "\"as11c:programmeTitle\": \"First store wins\"")) << json;
+    ExpectPeersAccept(file, "First store wins");
+}
+
+// What the plug-in counts of its own work: one open and one decode of the header metadata per
+// read or set, whatever copies the file holds (the host's format check counted apart), and
+// no reserve is read: well under a MiB of a file whose header reserve alone is 4 MiB.
+TEST(FixtureWrite, OneReadOrSetOpensAndDecodesTheFileOnce)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "f.mxf";
+    fx::writeFixture(fx::presetOptions("delivery-both-copies"), file);
+    const fs::path stats = dir / "stats.txt";
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    const std::vector<std::vector<std::string>> commands = {
+        {"read", file.string()}, {"set", file.string(), "as11c:programmeTitle=Counted once"}};
+    for (const auto& arguments : commands) {
+        SCOPED_TRACE(arguments.front());
+        fs::remove(stats);
+        std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES MXFXMP_STATS=" + Quote(stats.string()) +
+                              " " + Quote((bin / "mxfxmp").string());
+        for (const auto& a : arguments) command += " " + Quote(a);
+        const Outcome run = mxfxmp::writetest::Run(command);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string lines = mxfxmp::test::readFile(stats);
+        EXPECT_EQ(lines, lines.substr(0, lines.find('\n') + 1)) << "one session, one line:\n" << lines;
+        EXPECT_TRUE(Contains(lines, "mxfxmp-stats opens=1 metadata-parses=1 ")) << lines;
+        EXPECT_TRUE(Contains(lines, " checks=1\n")) << lines;
+        const auto at = lines.find("bytes-read=");
+        ASSERT_NE(at, std::string::npos) << lines;
+        EXPECT_LT(std::stoull(lines.substr(at + 11)), 1024u * 1024) << lines;
+    }
 }
 
 } // namespace
