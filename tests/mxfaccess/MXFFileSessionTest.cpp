@@ -206,6 +206,9 @@ TEST_F(MXFFileSessionTest, DamageAndUnsafeLayoutsAreNamedAndNoUpdateIsPlannedFro
 
 TEST_F(MXFFileSessionTest, AFileChangedSinceItWasLoadedIsNotWritten)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "an update session's open keeps every other program out of the file";
+#endif
     const auto path = Write(fx::presetOptions("ukdpp"));
     const fx::ByteRange sets = layout_.partitions.front().metadataSets;
     struct Case {
@@ -215,6 +218,9 @@ TEST_F(MXFFileSessionTest, AFileChangedSinceItWasLoadedIsNotWritten)
     const Case cases[] = {
         {"a byte of the loaded metadata", [&] { PatchBE(path, sets.offset + sets.length / 2, 0x5a, 1); }},
         {"the file's size", [&] { fs::resize_file(path, fs::file_size(path) + 1); }},
+        // Another program rewrote bytes the session never read: only the modification time tells.
+        {"its modification time",
+         [&] { fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(5)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
