@@ -37,14 +37,19 @@ std::vector<std::uint8_t> KnownBytesOf(MXFFileSession& session, const MetadataCo
 }
 
 // Drops the patches whose bytes the file already holds (relocations only: in place, patches
-// are already cut to what differs).
+// are already cut to what differs). A patch that puts back bytes an earlier patch changes (the
+// footer pack closed again after it was marked open) is kept: without it the plan would end
+// with the earlier patch's bytes.
 void DropUnchangedPatches(WritePlan& plan, SDK::DataIO::DataSource& source)
 {
     std::vector<Patch> kept;
     std::vector<std::uint8_t> current;
     for (auto& patch : plan.patches) {
         const std::uint64_t end = patch.offset + patch.bytes.size();
-        if (end <= source.size()) {
+        const bool changedBefore = std::any_of(kept.begin(), kept.end(), [&](const Patch& earlier) {
+            return earlier.offset < end && patch.offset < earlier.offset + earlier.bytes.size();
+        });
+        if (!changedBefore && end <= source.size()) {
             current.resize(patch.bytes.size());
             source.seek(patch.offset);
             source.readExact(current);

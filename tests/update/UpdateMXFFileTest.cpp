@@ -116,24 +116,50 @@ TEST_F(UpdateMXFFileTest, EditReachesTheFileInPlaceAndAgainIsANoOp)
     EXPECT_EQ(mxfxmp::test::readFile(path), after);
 }
 
+// Growth the header cannot take goes into the footer, which alone then claims final metadata:
+// into a footer without metadata, and into one whose copy has room for it (its pack then ends
+// as it began, closed, after being marked open while its content changes).
 TEST_F(UpdateMXFFileTest, GrowthBeyondTheFillGoesToTheFooterAndPeersReadIt)
 {
-    auto options = fx::presetOptions("ukdpp");
-    options.partitions.front().fillAfterMetadata = 0;
-    const auto path = Write(options);
-    const std::string title(120, 'T'); // within the item's limit, and no fill to grow into
-    const auto outcome = UpdateMXFFileDetailed(path.string().c_str(), Packet(title));
-    ASSERT_EQ(outcome.result, UpdateOutcome::Result::Footer) << outcome.cause;
-    EXPECT_EQ(Title(path), title);
-    if (std::system("command -v mediainfo >/dev/null 2>&1") == 0) {
-        const auto out = dir_.path() / "mi.xml";
-        const std::string cmd = "mediainfo --Output=XML '" + path.string() + "' > '" + out.string() + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        EXPECT_NE(mxfxmp::test::readFile(out).find(title), std::string::npos);
-    }
-    if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
-        const std::string cmd = "ffprobe -v error '" + path.string() + "' >/dev/null 2>&1";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    struct Case {
+        const char* what;
+        bool footerCopy;
+    };
+    for (const Case& c : {Case{"footer without metadata", false}, Case{"footer copy with room", true}}) {
+        SCOPED_TRACE(c.what);
+        auto options = fx::presetOptions("ukdpp");
+        options.partitions.front().fillAfterMetadata = 0;
+        if (c.footerCopy) {
+            options.partitions.back().headerMetadata = true;
+            options.partitions.back().fillAfterMetadata = 4096;
+        }
+        const auto path = Write(options);
+        const std::string title(120, 'T'); // within the item's limit, and no fill to grow into
+        const auto outcome = UpdateMXFFileDetailed(path.string().c_str(), Packet(title));
+        ASSERT_EQ(outcome.result, UpdateOutcome::Result::Footer) << outcome.cause;
+        EXPECT_EQ(Title(path), title);
+
+        // The file's own bytes: every partition but the footer is open, the footer is closed
+        // and complete, and its copy holds the new title.
+        const std::string file = mxfxmp::test::readFile(path);
+        std::vector<std::pair<std::uint8_t, std::uint8_t>> packs; // kind, status
+        for (const auto& k : ft::walkKlv(file))
+            if (const auto pack = ft::partitionPack(file, k)) packs.emplace_back(pack->kind, pack->status);
+        ASSERT_EQ(packs.size(), 3u);
+        EXPECT_EQ(packs[0], std::make_pair(std::uint8_t{2}, std::uint8_t{1}));
+        EXPECT_EQ(packs[1], std::make_pair(std::uint8_t{3}, std::uint8_t{1}));
+        EXPECT_EQ(packs[2], std::make_pair(std::uint8_t{4}, std::uint8_t{4}));
+        EXPECT_EQ(TitlesOfEveryCopy(path).back(), title);
+
+        const std::string info = MediaInfoXml(path, dir_.path() / "mi.xml");
+        ASSERT_FALSE(info.empty()) << "mediainfo is needed (scripts/deps.sh test)";
+        EXPECT_NE(info.find("<ProgrammeTitle>" + title + "</ProgrammeTitle>"), std::string::npos) << info;
+        EXPECT_EQ(info.find("<ProgrammeTitle>Fixture Programme</ProgrammeTitle>"), std::string::npos);
+        if (std::system("command -v ffprobe >/dev/null 2>&1") == 0) {
+            const std::string cmd = "ffprobe -v error '" + path.string() + "' >/dev/null 2>&1";
+            EXPECT_EQ(std::system(cmd.c_str()), 0);
+        }
+        std::filesystem::remove(path);
     }
 }
 
