@@ -168,13 +168,15 @@ void PlanTotals(std::vector<AS11ItemEdit>& edits, Metadata::MetadataSet* ukdpp, 
 AS11ItemChange PartsChange(const std::optional<std::vector<SegmentationComponent>>& before,
                            const SegmentationPlan& after)
 {
-    const auto describe = [](const std::vector<SegmentationComponent>& components) {
+    const auto describe = [](const std::vector<SegmentationComponent>& components) -> std::string {
         std::string text;
         std::int64_t position = 0;
         for (const SegmentationComponent& c : components) {
             if (c.kind == SegmentationComponent::Kind::Segment)
                 text += (text.empty() ? "" : ", ") + std::to_string(position) + "+" + std::to_string(c.duration);
-            position += c.duration;
+            // The file's own components may claim any duration; positions past 2^63 mean nothing.
+            if (__builtin_add_overflow(position, c.duration, &position))
+                return "(unreadable)";
         }
         return "[" + text + "]";
     };

@@ -1,5 +1,6 @@
 #include "mapping/AS11ImportValue.hpp"
 
+#include "mapping/AS11ItemValue.hpp"
 #include "mapping/AS11TextForms.hpp"
 #include "sdk/mxf/Utils/StringConversion.hpp"
 
@@ -41,7 +42,8 @@ std::optional<std::string> TextOf(const Types::Value& value)
     const auto* text = value.getIf<Types::UTF16String>();
     if (text == nullptr)
         return std::nullopt;
-    return MXF::SDK::Utils::Utf16ToUtf8(text->value());
+    // One damaged unit must not cost the packet the text, or the import every other value.
+    return MXF::SDK::Utils::Utf16ToUtf8(ReplaceInvalidUnits(text->value()));
 }
 
 } // namespace

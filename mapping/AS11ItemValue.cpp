@@ -32,7 +32,7 @@ std::optional<std::u16string> TextOf(const Types::Value& value)
     const auto* text = value.getIf<Types::UTF16String>();
     if (!text)
         return std::nullopt;
-    return ReplaceUnpairedSurrogates(text->value());
+    return ReplaceInvalidUnits(text->value());
 }
 
 std::string Quoted(const std::string& text)
@@ -42,7 +42,7 @@ std::string Quoted(const std::string& text)
 
 } // namespace
 
-std::u16string ReplaceUnpairedSurrogates(std::u16string_view units)
+std::u16string ReplaceInvalidUnits(std::u16string_view units)
 {
     std::u16string text;
     text.reserve(units.size());
@@ -51,7 +51,8 @@ std::u16string ReplaceUnpairedSurrogates(std::u16string_view units)
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             text += u;
             text += units[++i];
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
+        } else if ((u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE || u == 0xFFFF ||
+                   (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')) {
             text += u'\uFFFD';
         } else {
             text += u;

@@ -10,9 +10,10 @@
 
 namespace XMP_PLUGIN {
 
-// Unpaired surrogates and other units that are not UTF-16 read as U+FFFD, so a text with one
-// damaged unit still has a value.
-std::u16string ReplaceUnpairedSurrogates(std::u16string_view units);
+// Units that no XML text can carry read as U+FFFD: unpaired surrogates, control characters other
+// than tab, line feed and carriage return, and U+FFFE and U+FFFF. A text with one damaged unit
+// still has a value, and the packet that holds it still serialises.
+std::u16string ReplaceInvalidUnits(std::u16string_view units);
 
 // Whether the item already holds what the packet asks, as the import would show it: a text
 // read with U+FFFD replacements equals the packet's text with them, a list compares item by

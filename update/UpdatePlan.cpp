@@ -119,8 +119,14 @@ UpdatePlan PlanMXFUpdate(MXFFileSession& session, std::string_view packet)
         Refuse("the header metadata does not reproduce its own " + std::to_string(chosen.metadataLength) + " bytes",
                chosen.metadataOffset);
 
-    const AS11StoreChanges changes =
-        ApplyPacketToHeaderMetadata(metadata, packet, ComputeProgrammeDuration(metadata, session.Reader()));
+    SDK::Templates::Rational<std::int64_t> programmeSeconds;
+    try {
+        programmeSeconds = ComputeProgrammeDuration(metadata, session.Reader());
+    } catch (const SDK::Exceptions::BaseException& e) {
+        // Track durations beyond any programme's length (close to 2^63 edit units).
+        Refuse(std::string("the material package's duration cannot be counted: ") + e.what(), std::nullopt);
+    }
+    const AS11StoreChanges changes = ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
     const std::vector<std::uint8_t> newMetadata = SerializeForUpdate(*metadata);
     for (const AS11ItemChange& change : changes.changed)
         plan.changed.push_back(change.property + ": " + change.before + " -> " + change.after);

@@ -44,10 +44,33 @@ TEST(AS11ImportValue, TextKindsPassTextThroughAsUTF8)
     }
 }
 
-TEST(AS11ImportValue, TextThatIsNotUTF16Throws)
+TEST(AS11ImportValue, UnitsNoXMLTextCarriesReadAsReplacementCharacters)
 {
-    const std::u16string loneSurrogate{u'a', char16_t(0xD83C), u'b'};
-    EXPECT_THROW(ConvertForImport(K::Text, Text(loneSurrogate)), MXF::SDK::Exceptions::BaseException);
+    const struct {
+        const char* what;
+        std::u16string in;
+    } cases[] = {
+        {"lone high surrogate", {u'a', char16_t(0xD83C), u'b'}},
+        {"lone low surrogate", {u'a', char16_t(0xDC00), u'b'}},
+        {"high surrogate at the end", {u'a', u'b', char16_t(0xD83C)}},
+        {"control character", {u'a', char16_t(0x0001), u'b'}},
+        {"noncharacter U+FFFF", {u'a', char16_t(0xFFFF), u'b'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto w = ConvertForImport(K::Text, Text(c.in));
+        ASSERT_TRUE(w);
+        const std::string expected = c.in.back() == u'b' ? "a\xEF\xBF\xBD" "b" : "ab\xEF\xBF\xBD";
+        EXPECT_EQ(w->text, expected);
+    }
+    // A pair, tab, line feed and carriage return are text.
+    const auto pair = ConvertForImport(K::Text, Text({char16_t(0xD83C), char16_t(0xDFAC), u'\t', u'\r', u'\n'}));
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->text, "\xF0\x9F\x8E\xAC\t\r\n");
+    // A list item keeps its neighbours.
+    const auto list = ConvertForImport(K::TextList, Text({u'a', char16_t(0xDC00), u';', u' ', u'b'}));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->items, (std::vector<std::string>{"a\xEF\xBF\xBD", "b"}));
 }
 
 TEST(AS11ImportValue, NumbersKeepTheirValueAndOnlyTheirOwnType)

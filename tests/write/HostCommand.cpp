@@ -3,6 +3,7 @@
 #include "tests/support/TestFiles.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,13 +34,54 @@ Outcome Run(const std::string& command)
             mxfxmp::test::readFile(dir / "err")};
 }
 
-Outcome Host(const std::vector<std::string>& arguments)
+namespace {
+
+std::string Command(const fs::path& host, const std::vector<std::string>& arguments)
 {
-    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
-    std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES " + Quote((bin / "mxfxmp").string());
+    std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES " + Quote(host.string());
     for (const auto& a : arguments)
         command += " " + Quote(a);
-    return Run(command);
+    return command;
+}
+
+fs::path OwnHost()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path() / "mxfxmp";
+}
+
+// The build tree may lie below a folder only its owner may enter (a fresh clone in mktemp -d).
+fs::path HostForOtherUsers()
+{
+    static const mxfxmp::test::ScratchDir copies;
+    static const fs::path host = [] {
+        const fs::path bin = OwnHost().parent_path();
+        fs::permissions(copies.path(), fs::perms(0755));
+        for (const char* name : {"mxfxmp", "libmxfxmp.so"})
+            fs::copy_file(bin / name, copies / name, fs::copy_options::overwrite_existing);
+        fs::copy(bin / "Dictionaries", copies / "Dictionaries", fs::copy_options::recursive);
+        fs::permissions(copies / "Dictionaries", fs::perms(0755));
+        return copies / "mxfxmp";
+    }();
+    return host;
+}
+
+} // namespace
+
+Outcome Host(const std::vector<std::string>& arguments)
+{
+    return Run(Command(OwnHost(), arguments));
+}
+
+Outcome HostUnder(const std::string& wrapper, const std::vector<std::string>& arguments)
+{
+    return Run(wrapper + " " + Command(OwnHost(), arguments));
+}
+
+Outcome HostAsAnotherUser(const std::vector<std::string>& arguments)
+{
+    if (::geteuid() != 0)
+        return Host(arguments);
+    return Run("setpriv --reuid=65534 --regid=65534 --clear-groups " + Command(HostForOtherUsers(), arguments));
 }
 
 } // namespace mxfxmp::writetest

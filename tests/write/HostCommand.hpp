@@ -21,6 +21,14 @@ Outcome Run(const std::string& command);
 // mxfxmp beside the test program, with the plug-in and dictionaries it finds itself.
 Outcome Host(const std::vector<std::string>& arguments);
 
+// The same under a wrapper command, e.g. "strace -f -o /dev/null -e inject=...".
+Outcome HostUnder(const std::string& wrapper, const std::vector<std::string>& arguments);
+
+// The same as user 65534 when the test runs as root (root passes every permission check), from
+// copies of the program, plug-in and dictionaries that user can reach; as the test's own user
+// otherwise. Folders the command must enter need to be open to that user.
+Outcome HostAsAnotherUser(const std::vector<std::string>& arguments);
+
 inline bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

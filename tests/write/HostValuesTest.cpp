@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/fixtures/KlvWalk.hpp"
 #include "tests/support/TestFiles.hpp"
 #include "tests/write/HostCommand.hpp"
 
@@ -33,6 +40,138 @@ std::string MediaInfo(const fs::path& file)
 std::string Tag(const std::string& name, const std::string& value)
 {
     return "<" + name + ">" + value + "</" + name + ">";
+}
+
+// The header metadata's primer, sets and fill, each top-level KLV with its offset in the file.
+std::vector<fx::test::Klv> HeaderMetadataKlvs(const std::string& file, const fx::FixtureLayout& layout)
+{
+    const fx::ByteRange region = layout.partitions.front().headerMetadata; // the fill after the sets too
+    auto klvs = fx::test::walkKlv(std::string_view(file).substr(region.offset, region.length));
+    for (auto& k : klvs)
+        k.offset += region.offset;
+    return klvs;
+}
+
+void PutBE(std::string& file, std::uint64_t offset, std::uint64_t value, unsigned bytes)
+{
+    for (unsigned i = 0; i < bytes; ++i)
+        file[offset + i] = static_cast<char>(value >> (8 * (bytes - 1 - i)));
+}
+
+// Every item with this local tag and width in every set of the header metadata takes the value.
+void SetItems(std::string& file, const fx::FixtureLayout& layout, std::uint16_t tag, std::uint64_t value)
+{
+    for (const auto& k : HeaderMetadataKlvs(file, layout)) {
+        if (k.key[5] != 0x53)
+            continue;
+        for (std::uint64_t at = k.valueOffset(); at + 4 <= k.end();) {
+            const auto length = fx::test::readBE(file, at + 2, 2);
+            if (fx::test::readBE(file, at, 2) == tag && length == 8)
+                PutBE(file, at + 4, value, 8);
+            at += 4 + length;
+        }
+    }
+}
+
+// Takes the primer entries of these tags out; the fill after the sets grows by as much, so no
+// other byte moves.
+void RemovePrimerEntries(std::string& file, const fx::FixtureLayout& layout, const std::set<std::uint16_t>& tags)
+{
+    const auto klvs = HeaderMetadataKlvs(file, layout);
+    const fx::test::Klv& primer = klvs.front();
+    const fx::ByteRange fill = layout.partitions.front().fillAfterMetadata;
+    ASSERT_FALSE(fill.empty());
+    const std::uint64_t count = fx::test::readBE(file, primer.valueOffset(), 4);
+    std::string entries;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint64_t at = primer.valueOffset() + 8 + 18 * i;
+        if (tags.count(static_cast<std::uint16_t>(fx::test::readBE(file, at, 2))) == 0)
+            entries += file.substr(at, 18);
+    }
+    const std::uint64_t removed = count * 18 - entries.size();
+    ASSERT_EQ(removed, tags.size() * 18);
+    std::string newPrimer = file.substr(primer.offset, 16 + primer.berWidth + 8) + entries;
+    PutBE(newPrimer, 16 + 1, primer.length - removed, primer.berWidth - 1);
+    PutBE(newPrimer, 16 + primer.berWidth, entries.size() / 18, 4);
+    const auto fillKlv = fx::test::walkKlv(std::string_view(file).substr(fill.offset, fill.length)).front();
+    std::string newFill = file.substr(fill.offset, 16 + fillKlv.berWidth) + std::string(fillKlv.length + removed, '\0');
+    PutBE(newFill, 16 + 1, fillKlv.length + removed, fillKlv.berWidth - 1);
+    file = file.substr(0, primer.offset) + newPrimer + file.substr(primer.end(), fill.offset - primer.end()) + newFill +
+           file.substr(fill.end());
+}
+
+// The primer's tag of an item label (dotted, the version byte aside).
+std::optional<std::uint16_t> PrimerTag(const std::string& file, const fx::FixtureLayout& layout, const char* label)
+{
+    const fx::test::Klv primer = HeaderMetadataKlvs(file, layout).front();
+    const auto wanted = fx::test::key(label);
+    for (std::uint64_t at = primer.valueOffset() + 8; at + 18 <= primer.end(); at += 18) {
+        std::array<std::uint8_t, 16> entry{};
+        for (unsigned i = 0; i < 16; ++i)
+            entry[i] = static_cast<std::uint8_t>(file[at + 2 + i]);
+        if (fx::test::sameKey(entry, wanted))
+            return static_cast<std::uint16_t>(fx::test::readBE(file, at, 2));
+    }
+    return std::nullopt;
+}
+
+// How often a local tag heads an item of a set of the header metadata.
+int ItemsWithTag(const std::string& file, const fx::FixtureLayout& layout, std::uint16_t tag)
+{
+    int n = 0;
+    for (const auto& k : HeaderMetadataKlvs(file, layout)) {
+        if (k.key[5] != 0x53)
+            continue;
+        for (std::uint64_t at = k.valueOffset(); at + 4 <= k.end(); at += 4 + fx::test::readBE(file, at + 2, 2))
+            n += fx::test::readBE(file, at, 2) == tag ? 1 : 0;
+    }
+    return n;
+}
+
+// The AS_11_Segmentation track's sequence as the file's bytes hold it: its own Duration and the
+// Duration of each of its components.
+struct SegmentationDurations {
+    std::optional<std::int64_t> sequence;
+    std::vector<std::int64_t> components;
+};
+SegmentationDurations SegmentationInFile(const std::string& file, const fx::FixtureLayout& layout)
+{
+    constexpr const char* kInstanceUID = "06.0e.2b.34.01.01.01.01.01.01.15.02.00.00.00.00";
+    constexpr const char* kTrackName = "06.0e.2b.34.01.01.01.02.01.07.01.02.01.00.00.00";
+    constexpr const char* kSequenceRef = "06.0e.2b.34.01.01.01.02.06.01.01.04.02.04.00.00";
+    constexpr const char* kDuration = "06.0e.2b.34.01.01.01.02.07.02.02.01.01.03.00.00";
+    constexpr const char* kComponents = "06.0e.2b.34.01.01.01.02.06.01.01.04.06.09.00.00";
+    const fx::ByteRange region = layout.partitions.front().headerMetadata;
+    const auto md = fx::test::decodeHeaderMetadata(file, region.offset, region.end());
+    std::map<std::string, const fx::test::DecodedSet*> byUID;
+    for (const auto& set : md.sets)
+        if (const auto uid = set.items.find(kInstanceUID); uid != set.items.end())
+            byUID[uid->second] = &set;
+    const auto durationOf = [&](const fx::test::DecodedSet& set) -> std::optional<std::int64_t> {
+        const auto d = set.items.find(kDuration);
+        if (d == set.items.end() || d->second.size() != 8)
+            return std::nullopt;
+        return static_cast<std::int64_t>(fx::test::readBE(d->second, 0, 8));
+    };
+    SegmentationDurations out;
+    for (const auto& set : md.sets) {
+        const auto name = set.items.find(kTrackName);
+        if (name == set.items.end() || fx::test::utf16ToUtf8(name->second).rfind("AS_11_Segmentation", 0) != 0)
+            continue;
+        const auto ref = set.items.find(kSequenceRef);
+        if (ref == set.items.end() || byUID.count(ref->second) == 0)
+            break;
+        const fx::test::DecodedSet& sequence = *byUID[ref->second];
+        out.sequence = durationOf(sequence);
+        const auto batch = sequence.items.find(kComponents);
+        if (batch == sequence.items.end() || batch->second.size() < 8)
+            break;
+        for (std::size_t at = 8; at + 16 <= batch->second.size(); at += 16)
+            if (const auto c = byUID.find(batch->second.substr(at, 16)); c != byUID.end())
+                out.components.push_back(durationOf(*c->second).value_or(-1));
+        break;
+    }
+    return out;
 }
 
 class HostValues : public ::testing::Test {
@@ -198,6 +337,11 @@ TEST_F(HostValues, PartsAreCountedAtTheFilesOwnRate)
         }
         EXPECT_FALSE(Contains(mi, "<_" + std::to_string(c.parts.size() + 1) + ">")) << "an old part is left";
         EXPECT_TRUE(Contains(mi, Tag("TotalProgrammeDuration", c.total)));
+        // The sequence lasts as long as its components together: the programme, in file frames.
+        const SegmentationDurations seg = SegmentationInFile(mxfxmp::test::readFile(file), fx::planFixture(o));
+        ASSERT_TRUE(seg.sequence.has_value());
+        EXPECT_EQ(*seg.sequence, std::accumulate(seg.components.begin(), seg.components.end(), std::int64_t{0}));
+        EXPECT_EQ(*seg.sequence, static_cast<std::int64_t>(c.frames));
         fs::remove(file.string() + ".xmp");
         EXPECT_TRUE(Contains(Host({"read", "--json", file.string()}).out, c.json));
         fs::remove(file);
@@ -289,6 +433,198 @@ TEST_F(HostValues, AnEditOfA14By9ProgrammeKeepsTheCodedFramesAFDFlag)
     const std::string mi = MediaInfo(file);
     EXPECT_TRUE(Contains(mi, Tag("ActiveFormatDescription", "10")));
     EXPECT_TRUE(Contains(mi, Tag("Genre", "Drama / Mysterx")));
+}
+
+TEST_F(HostValues, UnusualAndDamagedFilesGiveTheAskedChangeOrARefusalThatWritesNothing)
+{
+    constexpr const char* kAudioComments = "06.0e.2b.34.01.01.01.01.0d.0c.01.01.01.01.14.00";
+    constexpr std::uint16_t kPartNumberTag = 0xffff; // the fixture's tag of the segmentation part number
+    struct Case {
+        const char* what;
+        std::function<void(fx::FixtureOptions&)> options;
+        std::function<void(std::string&, const fx::FixtureLayout&)> damage;
+        std::vector<std::string> arguments; // after "set FILE"
+        const char* refusal;                // nullptr: the change lands
+        std::vector<std::string> mediaInfo; // what MediaInfo then shows
+        std::function<void(const std::string& file, const fx::FixtureLayout&)> check;
+    };
+    const auto seriesTitleUnits = [](std::vector<std::uint8_t> units) {
+        return [units](fx::FixtureOptions& o) {
+            o.as11.core->seriesTitle.reset();
+            o.as11.core->rawItems.push_back({fx::test::key("06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.01.01.01"), units});
+        };
+    };
+    const auto durations = [](std::uint64_t value) {
+        return [value](std::string& file, const fx::FixtureLayout& layout) { SetItems(file, layout, 0x0202, value); };
+    };
+    const Case cases[] = {
+        {"a title with an unpaired surrogate reads as U+FFFD and is kept as it was",
+         seriesTitleUnits({0x00, 'A', 0xD8, 0x00, 0x00, 'B', 0x00, 0x00}), nullptr, {"as11c:programmeTitle=New title"},
+         nullptr, {Tag("ProgrammeTitle", "New title"), Tag("VideoComments", "No comments"),
+                   Tag("Distributor", "Fixture Distribution; Second Distributor")},
+         [](const std::string& file, const fx::FixtureLayout&) {
+             EXPECT_TRUE(Contains(file, std::string("\0A\xD8\0\0B", 6))) << "the title's own units";
+         }},
+        {"a title with a control character reads as U+FFFD and is kept as it was",
+         seriesTitleUnits({0x00, 'A', 0x00, 0x01, 0x00, 'B', 0x00, 0x00}), nullptr, {"as11c:programmeTitle=New title"},
+         nullptr, {Tag("ProgrammeTitle", "New title"), Tag("Genre", "Documentary")},
+         [](const std::string& file, const fx::FixtureLayout&) {
+             EXPECT_TRUE(Contains(file, std::string("\0A\0\x01\0B", 6)));
+         }},
+        {"a primer that lacks the entry of a tag in use: a new item takes a tag of its own",
+         [](fx::FixtureOptions& o) { o.as11.ukdpp->audioComments.reset(); },
+         [&](std::string& file, const fx::FixtureLayout& layout) {
+             std::set<std::uint16_t> tags{kPartNumberTag};
+             if (const auto tag = PrimerTag(file, layout, kAudioComments))
+                 tags.insert(*tag);
+             RemovePrimerEntries(file, layout, tags);
+         },
+         {"as11u:audioComments=TEXT"}, nullptr, {Tag("AudioComments", "TEXT")},
+         [&](const std::string& file, const fx::FixtureLayout& layout) {
+             const auto tag = PrimerTag(file, layout, kAudioComments);
+             ASSERT_TRUE(tag.has_value());
+             EXPECT_NE(*tag, kPartNumberTag);
+             EXPECT_EQ(ItemsWithTag(file, layout, *tag), 1);
+             EXPECT_EQ(ItemsWithTag(file, layout, kPartNumberTag), 3) << "the three parts keep their numbers";
+         }},
+        {"tracks of 2^60 frames at 25 fps", nullptr, durations(std::uint64_t{1} << 60),
+         {"--part", "0+100", "--part", "200+100"}, nullptr, {Tag("PartTotal", "2"), Tag("TotalProgrammeDuration", "00:00:08:00")},
+         nullptr},
+        {"tracks of 2^60 frames at 29.97 fps, beyond any count in seconds",
+         [](fx::FixtureOptions& o) { o.essence.frameRate = {30000, 1001}; }, durations(std::uint64_t{1} << 60),
+         {"--part", "0+100"}, "the material package's duration cannot be counted", {}, nullptr},
+        {"a set whose length is one byte too long",
+         nullptr,
+         [](std::string& file, const fx::FixtureLayout& layout) {
+             const auto klvs = HeaderMetadataKlvs(file, layout);
+             const fx::test::Klv& set = klvs.at(1);
+             PutBE(file, set.offset + 17, set.length + 1, set.berWidth - 1);
+         },
+         {"as11c:programmeTitle=Never written"}, "AS-11 metadata cannot be updated: no SMPTE key", {}, nullptr},
+        {"a file cut before its footer", nullptr,
+         [](std::string& file, const fx::FixtureLayout& layout) { file.resize(layout.partitions.back().offset); },
+         {"as11c:programmeTitle=Never written"}, "AS-11 metadata cannot be updated: the file has no footer partition", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx::FixtureOptions o = Delivery();
+        if (c.options)
+            c.options(o);
+        fx::FixtureLayout layout;
+        std::string bytes = fx::buildFixture(o, &layout);
+        if (c.damage)
+            c.damage(bytes, layout);
+        const fs::path file = dir_ / "unusual.mxf";
+        mxfxmp::test::writeFile(file, bytes);
+        fs::remove(file.string() + ".xmp");
+        std::vector<std::string> arguments{"set", file.string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome set = Host(arguments);
+        if (c.refusal) {
+            EXPECT_EQ(set.status, 1) << set.out;
+            EXPECT_TRUE(Contains(set.err, c.refusal)) << set.err;
+            EXPECT_TRUE(mxfxmp::test::readFile(file) == bytes) << "the MXF file changed";
+            EXPECT_FALSE(fs::exists(file.string() + ".xmp")) << "a sidecar was written";
+            continue;
+        }
+        ASSERT_EQ(set.status, 0) << set.err;
+        const std::string mi = MediaInfo(file);
+        for (const std::string& shown : c.mediaInfo)
+            EXPECT_TRUE(Contains(mi, shown)) << shown << "\n" << mi;
+        if (c.check)
+            c.check(mxfxmp::test::readFile(file), layout);
+    }
+}
+
+TEST_F(HostValues, ATextWithADamagedUnitCostsTheReadNoOtherValue)
+{
+    fx::FixtureOptions o = Delivery();
+    o.as11.core->seriesTitle.reset();
+    o.as11.core->rawItems.push_back(
+        {fx::test::key("06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.01.01.01"), {0x00, 'A', 0xDC, 0x00, 0x00, 'B', 0x00, 0x00}});
+    const fs::path file = Fixture(o);
+    const Outcome read = Host({"read", "--json", file.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_TRUE(Contains(read.out, "\"as11c:seriesTitle\": \"A\xEF\xBF\xBD" "B\"")) << read.out;
+    EXPECT_TRUE(Contains(read.out, "\"as11c:programmeTitle\": \"Fixture Programme\"")) << read.out;
+    EXPECT_TRUE(Contains(read.out, "\"as11u:totalNoOfParts\": \"3\"")) << read.out;
+    // The file's own packet stored back changes no byte: the damaged unit stays as it was.
+    const std::string before = mxfxmp::test::readFile(file);
+    const fs::path packet = dir_ / "own.xmp";
+    mxfxmp::test::writeFile(packet, Host({"read", file.string()}).out);
+    ASSERT_EQ(Host({"write", file.string(), packet.string()}).status, 0);
+    EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
+}
+
+TEST_F(HostValues, APathThatIsNotUTF8IsReadAndWrittenLikeAnyOther)
+{
+    const fs::path file = Fixture(Delivery(), "caf\xe9-\xff.mxf");
+    const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=Bytes are bytes"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(fs::exists(file.string() + ".xmp"));
+    fs::remove(file.string() + ".xmp");
+    EXPECT_TRUE(Contains(Host({"read", "--json", file.string()}).out, "\"as11c:programmeTitle\": \"Bytes are bytes\""));
+    // MediaInfo opens only UTF-8 names: it reads the file through a link.
+    const fs::path link = dir_ / "link.mxf";
+    fs::create_symlink(file, link);
+    EXPECT_TRUE(Contains(MediaInfo(link), Tag("ProgrammeTitle", "Bytes are bytes")));
+}
+
+TEST_F(HostValues, AStoreThatFailsChangesNeitherTheMXFFileNorItsSidecar)
+{
+    struct Case {
+        const char* what;
+        const char* name;    // of the MXF file
+        bool sidecarBefore;  // a sidecar is there already
+        bool readOnlyFile;   // the MXF file is read-only for the user
+        bool readOnlyFolder; // so is its folder
+        bool failWrites;     // every write to the MXF file fails (EIO)
+        const char* why;
+    };
+    const std::string longName = std::string(251, 'n') + ".mxf"; // the sidecar's name is 4 bytes too long
+    const Case cases[] = {
+        {"the MXF file is read-only", "f.mxf", true, true, false, false, "permission"},
+        {"every write to the MXF file fails", "f.mxf", true, false, false, true, "was not updated"},
+        {"every write to the MXF file fails, no sidecar yet", "f.mxf", false, false, false, true, "was not updated"},
+        {"the sidecar's name is too long", longName.c_str(), false, false, false, false, "cannot create"},
+        {"the sidecar's folder is read-only", "f.mxf", false, false, true, false, "cannot create"},
+    };
+    fs::permissions(dir_.path(), fs::perms(0755));
+    const std::string fixture = fx::buildFixture(Delivery());
+    const std::string sidecarText = Host({"read", Fixture(Delivery(), "source.mxf").string()}).out;
+    ASSERT_TRUE(Contains(sidecarText, "Fixture Programme"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / "store";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const fs::path file = folder / c.name;
+        const fs::path sidecar = file.string() + ".xmp";
+        mxfxmp::test::writeFile(file, fixture);
+        if (c.sidecarBefore)
+            mxfxmp::test::writeFile(sidecar, sidecarText);
+        fs::permissions(file, c.readOnlyFile ? fs::perms(0444) : fs::perms(0666));
+        if (c.sidecarBefore)
+            fs::permissions(sidecar, fs::perms(0666));
+        fs::permissions(folder, c.readOnlyFolder ? fs::perms(0555) : fs::perms(0777));
+        const std::vector<std::string> arguments{"set", file.string(), "as11c:programmeTitle=Never stored"};
+        const Outcome set =
+            c.failWrites ? HostUnder("strace -f -o /dev/null -P " + Quote(file.string()) +
+                                         " -e trace=write,pwrite64,pwritev,pwritev2"
+                                         " -e inject=write,pwrite64,pwritev,pwritev2:error=EIO",
+                                     arguments)
+                         : HostAsAnotherUser(arguments);
+        fs::permissions(folder, fs::perms(0777));
+        EXPECT_EQ(set.status, 1) << set.out;
+        EXPECT_TRUE(Contains(set.err, c.why)) << set.err;
+        EXPECT_TRUE(mxfxmp::test::readFile(file) == fixture) << "the MXF file changed";
+        std::error_code error;
+        if (c.sidecarBefore)
+            EXPECT_EQ(mxfxmp::test::readFile(sidecar), sidecarText);
+        else
+            EXPECT_FALSE(fs::exists(sidecar, error)) << "a sidecar was left";
+        EXPECT_TRUE(Contains(MediaInfo(file), Tag("ProgrammeTitle", "Fixture Programme")));
+    }
 }
 
 } // namespace

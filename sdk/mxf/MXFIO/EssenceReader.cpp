@@ -65,7 +65,9 @@ Rational64 EssenceReader::duration() const
             continue;
         const Rational64 seconds = Rational64(*units, 1) * Rational64(rate->denominator, rate->numerator);
         auto longer = [&seconds](std::optional<Rational64>& best) {
-            if (!best || seconds.numerator() * best->denominator() > best->numerator() * seconds.denominator())
+            // Durations read from a file may come close to 2^63: compare the cross products in 128 bits.
+            using Wide = __int128;
+            if (!best || Wide{seconds.numerator()} * best->denominator() > Wide{best->numerator()} * seconds.denominator())
                 best = seconds;
         };
         longer(longest);

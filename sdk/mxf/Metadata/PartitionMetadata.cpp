@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 namespace MXF::SDK::Metadata {
 
@@ -257,13 +258,21 @@ std::uint16_t PartitionMetadata::AssignTag(const Types::UniversalLabel& label)
 {
     if (auto tag = primer_.tag(label))
         return *tag;
+    // A tag is taken when the primer lists it or when any item carries it: a file whose primer
+    // lacks an entry still has items under that tag, and a second item there would read as the
+    // first one's label.
+    std::unordered_set<std::uint16_t> carried;
+    for (const auto& set : owned_)
+        for (const auto& element : set->elements())
+            if (element->localTag() != 0) carried.insert(element->localTag());
+    const auto taken = [&](std::uint16_t candidate) { return primer_.usesTag(candidate) || carried.count(candidate) != 0; };
     std::uint16_t tag = 0;
     if (const auto* dict = dictionary()) {
-        if (const auto* p = dict->findProperty(label.bytes()); p && p->localTag != 0 && !primer_.usesTag(p->localTag))
+        if (const auto* p = dict->findProperty(label.bytes()); p && p->localTag != 0 && !taken(p->localTag))
             tag = p->localTag;
     }
     for (std::uint32_t candidate = 0xffff; tag == 0 && candidate >= 0x8000; --candidate)
-        if (!primer_.usesTag(static_cast<std::uint16_t>(candidate)))
+        if (!taken(static_cast<std::uint16_t>(candidate)))
             tag = static_cast<std::uint16_t>(candidate);
     if (tag == 0)
         throw BaseException("no free dynamic local tag left in the primer pack");
