@@ -25,27 +25,10 @@ namespace fx = mxfxmp::fixtures;
 namespace ft = mxfxmp::fixtures::test;
 namespace SDK = MXF::SDK;
 
-constexpr std::string_view kCoreSet = "06.0e.2b.34.02.53.01.01.0d.01.07.01.0b.01.01.00";
-constexpr std::string_view kProgrammeTitle = "06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.01.01.02";
-
-// The programme title of each copy of the header metadata, decoded from the file's own bytes
-// (the copy's HeaderByteCount span as the partition pack gives it), in file order.
+// The programme title of each copy of the header metadata, decoded from the file's own bytes.
 std::vector<std::string> TitlesOfEveryCopy(const std::filesystem::path& path)
 {
-    const std::string file = mxfxmp::test::readFile(path);
-    std::vector<std::string> titles;
-    const auto klvs = ft::walkKlv(file);
-    for (std::size_t i = 0; i < klvs.size(); ++i) {
-        const auto pack = ft::partitionPack(file, klvs[i]);
-        if (!pack || pack->headerByteCount == 0) continue;
-        std::size_t primer = i + 1;
-        while (primer < klvs.size() && klvs[primer].key[13] != 0x05) ++primer; // after any KAG fill
-        const std::uint64_t begin = klvs[primer].offset;
-        const auto md = ft::decodeHeaderMetadata(file, begin, begin + pack->headerByteCount);
-        const auto title = ft::findItem(md, kCoreSet, kProgrammeTitle);
-        titles.push_back(title ? ft::utf16ToUtf8(*title) : "<none>");
-    }
-    return titles;
+    return ft::programmeTitlesOfEveryCopy(mxfxmp::test::readFile(path));
 }
 
 std::string MediaInfoXml(const std::filesystem::path& path, const std::filesystem::path& out)

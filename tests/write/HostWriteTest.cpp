@@ -16,6 +16,7 @@
 
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/fixtures/KlvWalk.hpp"
 #include "tests/support/TestFiles.hpp"
 #include "tests/write/HostCommand.hpp"
 
@@ -327,6 +328,37 @@ TEST(FixtureWrite, OneReadOrSetOpensAndDecodesTheFileOnce)
         ASSERT_NE(at, std::string::npos) << lines;
         EXPECT_LT(std::stoull(lines.substr(at + 11)), 1024u * 1024) << lines;
     }
+}
+
+// A delivery file with closed, complete metadata in both its header (4 MiB reserve) and its
+// footer (8 KiB): `set` changes what our read, MediaInfo and every copy in the file's own bytes
+// hold, and writes only about what changed: no byte of either reserve but its first ones.
+TEST(FixtureWrite, EveryCopyOfABothCopiesFileTakesTheEditAndEveryReaderSeesIt)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "f.mxf";
+    fx::writeFixture(fx::presetOptions("delivery-both-copies"), file);
+    const std::string before = mxfxmp::test::readFile(file);
+    const auto titlesBefore = fx::test::programmeTitlesOfEveryCopy(before);
+    ASSERT_EQ(titlesBefore.size(), 2u);
+    ASSERT_EQ(titlesBefore[0], titlesBefore[1]);
+
+    const std::string title = "One title in every copy";
+    const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=" + title});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string after = mxfxmp::test::readFile(file);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(fx::test::programmeTitlesOfEveryCopy(after), (std::vector<std::string>{title, title}));
+    EXPECT_TRUE(Contains(ReadFromFile(file), "\"as11c:programmeTitle\": \"" + title + "\""));
+    const Outcome mi = mxfxmp::writetest::Run("mediainfo --Output=XML " + Quote(file.string()));
+    ASSERT_EQ(mi.status, 0) << mi.err;
+    EXPECT_TRUE(Contains(mi.out, "<ProgrammeTitle>" + title + "</ProgrammeTitle>")) << mi.out;
+    EXPECT_FALSE(Contains(mi.out, "<ProgrammeTitle>" + titlesBefore[0] + "</ProgrammeTitle>"));
+
+    // Each copy's changed bytes lie in its metadata and its fill's key and length.
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) differing += after[i] != before[i];
+    EXPECT_LT(differing, 2u * (85u << 10) + 2u * 25u) << "of a file of " << after.size() << " bytes";
 }
 
 } // namespace
