@@ -593,8 +593,13 @@ TEST_F(HostValues, AStoreThatFailsChangesNeitherTheMXFFileNorItsSidecar)
     const std::string fixture = fx::buildFixture(Delivery());
     const std::string sidecarText = Host({"read", Fixture(Delivery(), "source.mxf").string()}).out;
     ASSERT_TRUE(Contains(sidecarText, "Fixture Programme"));
+    const bool haveStrace = mxfxmp::writetest::Run("command -v strace").status == 0; // scripts/deps.sh test
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.failWrites && !haveStrace) {
+            ADD_FAILURE() << "strace is needed to make the writes fail";
+            continue;
+        }
         const fs::path folder = dir_ / "store";
         fs::remove_all(folder);
         fs::create_directory(folder);
@@ -609,7 +614,9 @@ TEST_F(HostValues, AStoreThatFailsChangesNeitherTheMXFFileNorItsSidecar)
         fs::permissions(folder, c.readOnlyFolder ? fs::perms(0555) : fs::perms(0777));
         const std::vector<std::string> arguments{"set", file.string(), "as11c:programmeTitle=Never stored"};
         const Outcome set =
-            c.failWrites ? HostUnder("strace -f -o /dev/null -P " + Quote(file.string()) +
+            // The leak checker of a sanitizer build cannot work under ptrace.
+            c.failWrites ? HostUnder("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                                     "strace -f -qq -o /dev/null -P " + Quote(file.string()) +
                                          " -e trace=write,pwrite64,pwritev,pwritev2"
                                          " -e inject=write,pwrite64,pwritev,pwritev2:error=EIO",
                                      arguments)
