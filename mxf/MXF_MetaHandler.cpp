@@ -213,14 +213,14 @@ bool MXF_MetaHandler::IsMetadataWritable()
     const std::string& sidecar = metadataFiles.front();
 
     // The answer is whether a store would succeed: the sidecar can be replaced or created (held
-    // by this instance, or not held by another, a file and not a dangling link), and a file whose
-    // AS-11 metadata is maintained can be written too.
+    // by this instance, or not held by another, a file and not a dangling link), and the media
+    // file can be opened for writing, which every store does to hold it against other writers,
+    // also when only the sidecar changes.
     try {
         if (!sidecarFile && !Host_IO::Writable(sidecar, true))
             return false;
         MXFFileSession& mediaFile = Media((openFlags & kXMPFiles_OpenForUpdate) != 0);
-        if (mediaFile.IsOpen() && !mediaFile.ForUpdate() && mediaFile.AS11() == AS11Presence::Usable &&
-            !Host_IO::Writable(filePath, false))
+        if (mediaFile.IsOpen() && !mediaFile.ForUpdate() && !Host_IO::Writable(filePath, false))
             return false;
     } catch (...) {
         return false;

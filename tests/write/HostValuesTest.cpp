@@ -634,4 +634,61 @@ TEST_F(HostValues, AStoreThatFailsChangesNeitherTheMXFFileNorItsSidecar)
     }
 }
 
+TEST_F(HostValues, WritableIsWhetherAStoreWouldSucceed)
+{
+    // info's answer and what a set then does, for the same user; the MXF file keeps every byte
+    // wherever the answer is no.
+    struct Case {
+        const char* what;
+        bool maintained;    // the file holds AS-11 metadata this plug-in maintains
+        bool readOnlyFile;  // the MXF file is read-only for the user
+        const char* sidecar; // "": none; "read-only"; "dangling": a link to nothing
+        bool readOnlyFolder;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"a maintained file", true, false, "", false, true},
+        {"a maintained file that is read-only", true, true, "", false, false},
+        {"a file without AS-11 metadata", false, false, "", false, true},
+        {"a file without AS-11 metadata that is read-only", false, true, "", false, false},
+        {"a sidecar that is read-only", true, false, "read-only", false, false},
+        {"a sidecar that links to nothing", true, false, "dangling", false, false},
+        {"no sidecar, in a read-only folder", true, false, "", true, false},
+    };
+    fs::permissions(dir_.path(), fs::perms(0755));
+    fx::FixtureOptions plain = Delivery();
+    plain.as11.core.reset();
+    plain.as11.ukdpp.reset();
+    const std::string maintained = fx::buildFixture(Delivery()), other = fx::buildFixture(plain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir_ / "w";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const fs::path file = folder / "f.mxf";
+        const fs::path sidecar = file.string() + ".xmp";
+        const std::string& bytes = c.maintained ? maintained : other;
+        mxfxmp::test::writeFile(file, bytes);
+        fs::permissions(file, c.readOnlyFile ? fs::perms(0444) : fs::perms(0666));
+        if (std::string(c.sidecar) == "read-only") {
+            mxfxmp::test::writeFile(sidecar, "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'/>");
+            fs::permissions(sidecar, fs::perms(0444));
+        } else if (std::string(c.sidecar) == "dangling") {
+            fs::create_symlink(folder / "gone" / "f.xmp", sidecar);
+        }
+        fs::permissions(folder, c.readOnlyFolder ? fs::perms(0555) : fs::perms(0777));
+        const Outcome info = HostAsAnotherUser({"info", file.string()});
+        EXPECT_EQ(info.status, 0) << info.err;
+        EXPECT_TRUE(Contains(info.out, c.writable ? "writable: yes" : "writable: no")) << info.out;
+        const Outcome set = HostAsAnotherUser({"set", file.string(), "as11c:programmeTitle=Stored"});
+        fs::permissions(folder, fs::perms(0777));
+        EXPECT_EQ(set.status, c.writable ? 0 : 1) << set.out << set.err;
+        if (!c.writable) {
+            EXPECT_TRUE(mxfxmp::test::readFile(file) == bytes) << "the MXF file changed";
+        } else if (c.maintained) {
+            EXPECT_TRUE(Contains(MediaInfo(file), Tag("ProgrammeTitle", "Stored")));
+        }
+    }
+}
+
 } // namespace
