@@ -371,6 +371,28 @@ TEST_F(HostValues, PartsThatCannotBeLaidOutAreRefusedNamingThePart)
         EXPECT_TRUE(Contains(set.err, c.why)) << set.err;
         EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
     }
+
+    // A frame rate of 0 counts no frame: a usage error on the command line, a refusal in a packet.
+    const Outcome rate = Host({"set", file.string(), "--part-rate", "0", "--part", "0+100"});
+    EXPECT_NE(rate.status, 0);
+    EXPECT_TRUE(Contains(rate.err, "--part-rate 0")) << rate.err;
+    EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
+    const fs::path packet = dir_ / "rate0.xmp";
+    mxfxmp::test::writeFile(
+        packet, R"(<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+                R"(<rdf:Description rdf:about="" xmlns:temporal="http://ns.brimtarn.velto/xmp/temporal/"><temporal:tracks>)"
+                R"(<rdf:Seq><rdf:li rdf:parseType="Resource"><temporal:name>Markers</temporal:name>)"
+                R"(<temporal:frameRateNumerator>0</temporal:frameRateNumerator>)"
+                R"(<temporal:frameRateDenominator>1</temporal:frameRateDenominator><temporal:markers><rdf:Seq>)"
+                R"(<rdf:li rdf:parseType="Resource"><temporal:start>0</temporal:start><temporal:duration>0</temporal:duration>)"
+                R"(<temporal:field7>Segmentation</temporal:field7></rdf:li></rdf:Seq></temporal:markers></rdf:li></rdf:Seq>)"
+                R"(</temporal:tracks></rdf:Description></rdf:RDF>)");
+    fs::remove(file.string() + ".xmp");
+    const Outcome write = Host({"write", file.string(), packet.string()});
+    EXPECT_EQ(write.status, 1);
+    EXPECT_TRUE(Contains(write.err, "the Markers track has no usable frame rate")) << write.err;
+    EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
+    EXPECT_FALSE(fs::exists(file.string() + ".xmp"));
     EXPECT_TRUE(Contains(MediaInfo(file), Tag("PartTotal", "3")));
 }
 
