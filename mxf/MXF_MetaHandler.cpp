@@ -5,6 +5,7 @@
 #include "io/XIO.hpp"
 #include "io/XMPFiles_IO.hpp"
 #include "mxf/MXFFilePatterns.hpp"
+#include "mxf/MXFStoreCommit.hpp"
 #include "mxf/SidecarPacket.hpp"
 #include "mxfaccess/Dictionaries.hpp"
 #include "mxfaccess/ImportNativeMetadata.hpp"
@@ -22,8 +23,6 @@
 namespace XMP_PLUGIN {
 
 namespace {
-
-constexpr const char* kSidecarSuffix = ".xmp";
 
 // Closes a media file opened for a quick check, whatever the check does.
 std::unique_ptr<XMPFiles_IO> OpenGuarded(const std::string& path)
@@ -79,14 +78,25 @@ MXF_MetaHandler::~MXF_MetaHandler()
 void MXF_MetaHandler::ComputeSidecarPath()
 {
     if (!filePath.empty())
-        sidecarPath = filePath + kSidecarSuffix;
+        sidecarPath = SidecarPathFor(filePath);
 }
 
 MXFFileSession& MXF_MetaHandler::Media(bool forUpdate)
 {
     // A read-only load cannot be written through: an update reopens, once, for writing.
     if (mediaSession && forUpdate && !mediaSession->ForUpdate()) mediaSession.reset();
-    if (!mediaSession) mediaSession = std::make_unique<MXFFileSession>(filePath, forUpdate);
+    if (!mediaSession) {
+        // A store that was interrupted is undone before anything reads the file.
+        if (!filePath.empty()) {
+            if (const auto report = RecoverInterruptedStore(filePath, forUpdate))
+                Report(kReportRecovery, *report);
+        }
+        mediaSession = std::make_unique<MXFFileSession>(filePath, forUpdate);
+        if (forUpdate && (openFlags & kOpenRestoreBackup) != 0 && !restoreDone) {
+            restoreDone = true;
+            Report(kReportRecovery, RestoreBackup(*mediaSession));
+        }
+    }
     return *mediaSession;
 }
 
@@ -130,8 +140,9 @@ void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
         Report(kReportReadWarning, *warning);
 }
 
-void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& packet)
+void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::string& packet)
 {
+    ComputeSidecarPath();
     MXFFileSession& mediaFile = Media(true);
     const bool planOnly = (openFlags & kOpenPlanOnly) != 0;
 
@@ -153,41 +164,22 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::stri
         return;
     }
 
-    // The sidecar must be there to be written before the MXF file changes.
-    bool createdSidecar = false;
-    if (!sidecarFile) {
-        try {
-            createdSidecar = Host_IO::Create(sidecarPath); // false, and no change, when it is already there
-            std::unique_ptr<XMPFiles_IO> file = New_XMPFiles_IO(sidecarPath, false);
-            if (!file)
-                throw XMP_Error(kXMPErr_ExternalFailure, "Failure opening MXF XMP file");
-            sidecarFile = std::move(file);
-        } catch (...) {
-            mediaFile.ForgetLoadedMetadata();
-            throw;
-        }
-    }
-
+    // The sidecar is always replaced through a new file and a rename, whatever the host asked:
+    // rewriting it in place could leave a shorter packet followed by the old one's tail.
+    MXFStoreRequest request;
+    request.sidecarPath = sidecarPath;
+    request.newSidecar = std::move(newPacket);
+    request.heldSidecar = sidecarFile.get();
+    request.releaseSidecar = [this] { sidecarFile.reset(); };
+    request.keepBackup = (openFlags & kOpenKeepBackup) != 0;
+    CommitOutcome outcome;
     try {
-        WritePlanThroughSession(mediaFile, plan);
+        outcome = CommitMXFStore(mediaFile, plan, request);
     } catch (const XMP_Error& e) {
-        if (createdSidecar) {
-            sidecarFile.reset();
-            try {
-                Host_IO::Delete(sidecarPath);
-            } catch (...) {
-            }
-        }
         throw XMP_Error(e.GetID(), std::string("The MXF file's AS-11 metadata was not updated: ") + e.GetErrMsg());
     }
-    if (plan.result == UpdateResult::Unchanged || plan.result == UpdateResult::NotMaintained)
-        mediaFile.ForgetLoadedMetadata();
-
-    if (!newPacket.empty()) {
-        XIO::ReplaceFileContent(*sidecarFile, newPacket, safeUpdate);
-        sidecarFile.reset();
-    }
-    Report(kReportUpdate, UpdateReportText(plan, false));
+    sidecarFile.reset();
+    Report(kReportUpdate, UpdateReportText(plan, false) + CommitReportLines(outcome));
 }
 
 void MXF_MetaHandler::FillMetadataFiles(std::vector<std::string>& metadataFiles)

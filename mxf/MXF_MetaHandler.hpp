@@ -23,9 +23,15 @@ inline constexpr std::int64_t kMaxSidecarSize = 0x40000000;
 
 // Open flags of the host beyond the description's: plan a store without writing anything.
 inline constexpr std::uint32_t kOpenPlanOnly = 0x00100000;
+// Keep what a store overwrote as <media>.mxfxmp-backup.
+inline constexpr std::uint32_t kOpenKeepBackup = 0x00200000;
+// Put the file back as it was before the store that kept the backup (on the first read).
+inline constexpr std::uint32_t kOpenRestoreBackup = 0x00400000;
 
 class MXF_MetaHandler : public PluginBase {
 public:
+    static constexpr std::uint32_t kHonouredOpenFlags = kOpenPlanOnly | kOpenKeepBackup | kOpenRestoreBackup;
+
     MXF_MetaHandler(std::string filePath, std::uint32_t openFlags, std::uint32_t formatCode,
                     std::uint32_t handlerFlags);
     ~MXF_MetaHandler() override;
@@ -62,6 +68,7 @@ private:
     std::string sidecarPath;
     std::unique_ptr<XMPFiles_IO> sidecarFile;
     std::unique_ptr<MXFFileSession> mediaSession;
+    bool restoreDone = false;
 };
 
 } // namespace XMP_PLUGIN

@@ -331,13 +331,15 @@ std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, Commit
                           "an update of this file was interrupted; the file was put back as it was before it");
 }
 
-std::optional<std::string> RecoverFromJournal(std::string_view mediaPath)
+std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, bool waitForWriter)
 {
     HostCommitFiles files;
     if (!files.exists(JournalPathFor(mediaPath)))
         return std::nullopt;
-    // A live writer holds the file and removes its journal when it is done: wait for it.
-    const Host_IO::FileHandle handle = Host_IO::OpenMediaWhenFree(mediaPath);
+    // A live writer holds the file and removes its journal when it is done: a reader waits for
+    // it, another writer gives up at once, as it would on opening the file.
+    const Host_IO::FileHandle handle =
+        waitForWriter ? Host_IO::OpenMediaWhenFree(mediaPath) : Host_IO::OpenMedia(mediaPath, false);
     if (handle == Host_IO::kInvalidFileHandle)
         return std::nullopt;
     const std::unique_ptr<CommitFile> media = WrapHandle(handle, true);

@@ -68,12 +68,13 @@ CommitOutcome CommitStore(const CommitRequest& request, CommitFiles& files);
 std::string RollBackReport(std::string_view journalPath, std::uint64_t sizeBefore, std::uint64_t sizeAfter,
                            std::uint64_t bytesWritten, std::string_view why);
 
-// When a journal lies beside the media file: takes the file exclusively (waiting briefly for a
-// live writer, which removes its journal when done), rolls it and its sidecar back, syncs, and
+// When a journal lies beside the media file: takes the file exclusively (with `waitForWriter`,
+// waiting briefly for a live writer, which removes its journal when done; otherwise failing at
+// once while one holds the file), rolls it and its sidecar back, syncs, and
 // removes the journal. Returns the report text when it rolled back, none when there was nothing
 // to do. A damaged or foreign journal is never applied: XMP_Error 11 naming it, nothing changed.
 // Running it again after it succeeded, or after it was interrupted, is safe.
-std::optional<std::string> RecoverFromJournal(std::string_view mediaPath);
+std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, bool waitForWriter = true);
 // The same on a media file the caller already holds exclusively.
 std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, CommitFile& media, CommitFiles& files);
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -139,8 +140,13 @@ TEST(MXFHandler, ReadForUpdateHoldsTheSidecarUntilStore)
     EXPECT_FALSE(handler.HoldsSidecarOpen());
     struct stat after {};
     ASSERT_EQ(::stat(sidecar.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino); // rewritten in place, not replaced by a new file
+    // Replaced by a new file in one step, never rewritten in place; nothing else is left beside it.
+    EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_NE(readFile(sidecar).find("application/mxf"), std::string::npos);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"clip.mxf", "clip.mxf.xmp"}));
     const Host_IO::FileHandle h = Host_IO::Open(sidecar.string(), false);
     EXPECT_NE(h, Host_IO::kInvalidFileHandle);
     Host_IO::Close(h);

@@ -1,0 +1,122 @@
+#include "mxf/MXFStoreCommit.hpp"
+
+#include "io/XMP_IO.hpp"
+#include "mxfaccess/MXFFileSession.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
+#include "update/UpdatePlan.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace XMP_PLUGIN {
+
+namespace {
+
+// The instance's held sidecar, read through its own handle: a second open of the file would meet
+// the instance's own exclusive hold.
+class HeldSidecar final : public CommitFile {
+public:
+    explicit HeldSidecar(XMP_IO& file) : file_(file) {}
+
+    std::uint64_t size() override { return static_cast<std::uint64_t>(file_.Length()); }
+
+    void read(std::uint64_t offset, std::span<std::uint8_t> out) override
+    {
+        file_.Seek(static_cast<std::int64_t>(offset), SeekMode::FromStart);
+        while (!out.empty()) {
+            const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(out.size(), 1u << 30));
+            file_.Read(out.data(), count, true);
+            out = out.subspan(count);
+        }
+    }
+
+    void write(std::uint64_t, std::span<const std::uint8_t>) override { Refuse(); }
+    void reserve(std::uint64_t) override { Refuse(); }
+    void resize(std::uint64_t) override { Refuse(); }
+    void sync() override { Refuse(); }
+    void close() override {}
+
+private:
+    [[noreturn]] static void Refuse()
+    {
+        throw XMP_Error(kXMPErr_InternalFailure, "the held sidecar is only read; it is replaced by a new file");
+    }
+
+    XMP_IO& file_;
+};
+
+} // namespace
+
+CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, const MXFStoreRequest& request)
+{
+    HostCommitFiles files;
+    std::unique_ptr<CommitFile> media;
+    if (session.IsOpen())
+        media = WrapHandle(session.Handle(), false);
+    std::optional<HeldSidecar> held;
+    if (request.heldSidecar)
+        held.emplace(*request.heldSidecar);
+
+    CommitRequest rq;
+    rq.mediaPath = session.MediaPath();
+    rq.media = media.get();
+    rq.plan = plan.writes;
+    rq.verifyUnchanged = [&session] {
+        if (session.IsOpen())
+            session.VerifyUnchanged();
+    };
+    rq.sidecarPath = request.sidecarPath;
+    if (!request.newSidecar.empty()) {
+        rq.sidecarChange = SidecarChange::Write;
+        rq.newSidecar = request.newSidecar;
+    }
+    rq.heldSidecar = held ? &*held : nullptr;
+    rq.releaseSidecar = request.releaseSidecar;
+    rq.keepBackup = request.keepBackup && media != nullptr;
+
+    const bool writesMedia = !rq.plan.patches.empty() || rq.plan.truncateTo.has_value();
+    try {
+        CommitOutcome outcome = CommitStore(rq, files);
+        if (writesMedia || rq.keepBackup)
+            session.AfterWrite();
+        else
+            session.ForgetLoadedMetadata();
+        return outcome;
+    } catch (...) {
+        // Whatever the commit left (put back, or a journal for the next open), what the session
+        // decoded no longer stands for the file.
+        if (session.IsOpen())
+            session.AfterWrite();
+        throw;
+    }
+}
+
+std::optional<std::string> RecoverInterruptedStore(const std::string& mediaPath, bool forUpdate)
+{
+    return RecoverFromJournal(mediaPath, !forUpdate);
+}
+
+std::string RestoreBackup(MXFFileSession& session)
+{
+    if (!session.IsOpen())
+        throw XMP_Error(kXMPErr_ExternalFailure, session.MediaPath() + " is not there; nothing to restore");
+    HostCommitFiles files;
+    const std::unique_ptr<CommitFile> media = WrapHandle(session.Handle(), false);
+    std::string report;
+    try {
+        report = RestoreFromBackup(session.MediaPath(), *media, files);
+    } catch (...) {
+        session.AfterWrite();
+        throw;
+    }
+    session.AfterWrite();
+    return report;
+}
+
+std::string CommitReportLines(const CommitOutcome& outcome)
+{
+    return "journal-bytes: " + std::to_string(outcome.journalBytes) + "\nsyncs: " + std::to_string(outcome.syncs) +
+           "\n" + (outcome.backupKept ? "backup: kept\n" : "");
+}
+
+} // namespace XMP_PLUGIN

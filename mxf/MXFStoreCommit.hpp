@@ -1,0 +1,43 @@
+#pragma once
+// The handler's side of a crash-safe store: the planned MXF bytes and the new sidecar go through
+// CommitStore (journal, space first, syncs, sidecar by rename) on the session's own handle; an
+// interrupted store found beside the file is rolled back before the file is used.
+
+#include "update/CommitStore.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class XMP_IO;
+
+namespace XMP_PLUGIN {
+
+class MXFFileSession;
+struct UpdatePlan;
+
+struct MXFStoreRequest {
+    std::string sidecarPath;
+    std::string newSidecar;              // empty: the sidecar stays as it is
+    XMP_IO* heldSidecar = nullptr;       // the instance's open sidecar, read for the journal
+    std::function<void()> releaseSidecar; // lets it go before the sidecar is replaced
+    bool keepBackup = false;
+};
+
+// Writes `plan` and the sidecar all together or not at all. Raises XMP_Error with the true cause
+// when the store did not happen (both files are then as they were); the session loads afresh.
+CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, const MXFStoreRequest& request);
+
+// Before an instance uses its media file: when a journal of an interrupted store lies beside it,
+// the file and its sidecar are put back and the report text for the host returned. A reader
+// waits briefly for a live store to end; an update fails at once while another one holds the
+// file. Raises when a journal is there that cannot be applied.
+std::optional<std::string> RecoverInterruptedStore(const std::string& mediaPath, bool forUpdate);
+
+// Puts back the file's state before the store that kept <media>.mxfxmp-backup; the report text.
+std::string RestoreBackup(MXFFileSession& session);
+
+// The update report's lines on what the commit cost.
+std::string CommitReportLines(const CommitOutcome& outcome);
+
+} // namespace XMP_PLUGIN
