@@ -33,13 +33,7 @@ constexpr const char* kPartsProperty = "parts";
 // (such an item is replaced by any value the packet gives).
 std::optional<Types::Value> CurrentValue(const Metadata::SimpleElement* element)
 {
-    try {
-        const Types::Value* value = element ? element->value() : nullptr;
-        if (value)
-            return *value;
-    } catch (...) {
-    }
-    return std::nullopt;
+    return ItemValue(element);
 }
 
 std::optional<AS11ItemEdit> PlanEntry(Metadata::MetadataSet& set, const SXMPMeta& packet, const AS11PropertyEntry& entry)

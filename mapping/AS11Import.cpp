@@ -1,6 +1,7 @@
 #include "mapping/AS11Import.hpp"
 
 #include "mapping/AS11ImportValue.hpp"
+#include "mapping/AS11ItemValue.hpp"
 #include "mapping/AS11Namespaces.hpp"
 #include "mapping/ActiveFormat.hpp"
 #include "mapping/ShimIdentification.hpp"
@@ -28,6 +29,12 @@ void Apply(const AS11PropertyEntry& entry, const AS11PropertyWrite& write, SXMPM
 {
     const char* ns = entry.namespaceURI;
     const char* path = entry.propertyPath;
+    // The file's value wins over the sidecar's whatever form the sidecar gave the property: a
+    // simple value cannot be written over an array or a struct.
+    XMP_OptionBits held = 0;
+    if (write.op != AS11PropertyWrite::Op::TextList && packet.ReadText(ns, path, nullptr, &held) &&
+        (held & kXMP_PropCompositeMask) != 0)
+        packet.RemoveProperty(ns, path);
     switch (write.op) {
     case AS11PropertyWrite::Op::Text:
         packet.WriteText(ns, path, write.text, 0);
@@ -61,9 +68,10 @@ void Apply(const AS11PropertyEntry& entry, const AS11PropertyWrite& write, SXMPM
 void ImportEntry(const Metadata::MetadataSet& set, SXMPMeta& packet, const AS11PropertyEntry& entry)
 {
     const Metadata::SimpleElement* element = set.findElement(entry.elementLabel);
-    const Types::Value* value = element ? element->value() : nullptr;
-    if (value == nullptr)
-        return; // no value in the file: the packet keeps what it had
+    // No value in the file, or bytes that do not fit the item's type: the packet keeps what it had.
+    const std::optional<Types::Value> value = ItemValue(element);
+    if (!value)
+        return;
     if (const auto write = ConvertForImport(entry.kind, *value))
         Apply(entry, *write, packet);
 }

@@ -61,6 +61,30 @@ std::u16string ReplaceInvalidUnits(std::u16string_view units)
     return text;
 }
 
+std::optional<Types::Value> ItemValue(const MXF::SDK::Metadata::SimpleElement* element)
+{
+    if (element == nullptr || !element->hasValue())
+        return std::nullopt;
+    try {
+        return *element->value();
+    } catch (...) {
+    }
+    const auto bytes = element->bytes();
+    if (element->kind() != Types::ValueKind::kUTF16String || bytes.size() % 2 == 0)
+        return std::nullopt;
+    try {
+        const Types::Value even = Types::DecodeValue(Types::ValueKind::kUTF16String, bytes.first(bytes.size() - 1));
+        const auto& text = even.getIf<Types::UTF16String>();
+        if (text == nullptr)
+            return std::nullopt;
+        if (text->terminated())
+            return even;
+        return Types::Value(Types::UTF16String(text->value() + u'\uFFFD', false));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 bool HoldsEmptyText(const Types::Value& value)
 {
     const auto* text = value.getIf<Types::UTF16String>();

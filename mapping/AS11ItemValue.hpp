@@ -3,6 +3,7 @@
 // holds, and how an item value reads in a report.
 
 #include "mapping/AS11ValueKind.hpp"
+#include "sdk/mxf/Metadata/SimpleElement.hpp"
 #include "sdk/mxf/Types/Value.hpp"
 
 #include <optional>
@@ -14,6 +15,10 @@ namespace XMP_PLUGIN {
 // than tab, line feed and carriage return, and U+FFFE and U+FFFF. A text with one damaged unit
 // still has a value, and the packet that holds it still serialises.
 std::u16string ReplaceInvalidUnits(std::u16string_view units);
+
+// The item's value; nothing when the set lacks the item or its bytes do not fit its type. A text
+// whose last byte has no pair reads that byte as U+FFFD, like any other damaged unit.
+std::optional<MXF::SDK::Types::Value> ItemValue(const MXF::SDK::Metadata::SimpleElement* element);
 
 // Whether the item already holds what the packet asks, as the import would show it: a text
 // read with U+FFFD replacements equals the packet's text with them, a list compares item by

@@ -171,6 +171,8 @@ TEST_F(AS11Import, SidecarPropertiesSurviveAndFileValuesWin)
         "<dc:format>application/mxf</dc:format>"
         "<as11u:synopsis>From the sidecar</as11u:synopsis>"
         "<as11u:genre>Sidecar genre</as11u:genre>"
+        "<as11u:originator><rdf:Bag><rdf:li>An array where the file holds a text</rdf:li></rdf:Bag></as11u:originator>"
+        "<as11u:psePass rdf:parseType='Resource'><as11u:x>a struct</as11u:x></as11u:psePass>"
         "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
     fx::FixtureOptions options;
     options.as11.ukdpp->synopsis.reset(); // no value in the file: the sidecar's stays
@@ -183,6 +185,8 @@ TEST_F(AS11Import, SidecarPropertiesSurviveAndFileValuesWin)
     EXPECT_EQ(Text(meta, "dc:format"), "application/mxf");
     EXPECT_EQ(Text(meta, "as11u:synopsis"), "From the sidecar");
     EXPECT_EQ(Text(meta, "as11u:genre"), "Documentary");
+    EXPECT_EQ(Text(meta, "as11u:originator"), "Fixture Productions Ltd");
+    EXPECT_EQ(Text(meta, "as11u:psePass"), "0");
 }
 
 TEST_F(AS11Import, PacketThatDoesNotParseIsReturnedAsItWas)
@@ -194,8 +198,9 @@ TEST_F(AS11Import, PacketThatDoesNotParseIsReturnedAsItWas)
     EXPECT_EQ(packet, before);
 }
 
-// An item whose bytes do not fit its type: a number is skipped, a text costs the whole import.
-TEST_F(AS11Import, DamagedItemsSkipNumbersButNotTexts)
+// An item whose bytes do not fit its type: a number is skipped, a text reads its damaged unit as
+// U+FFFD; neither costs the packet the file's other values.
+TEST_F(AS11Import, DamagedItemsCostNoOtherValue)
 {
     const fx::UL audioTrackLayout = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01,
                                      0x0d, 0x01, 0x07, 0x01, 0x0b, 0x01, 0x01, 0x05};
@@ -210,7 +215,10 @@ TEST_F(AS11Import, DamagedItemsSkipNumbersButNotTexts)
 
     fx::FixtureOptions broken;
     broken.as11.core->rawItems.push_back({seriesTitle, {0x00, 0x41, 0x00}}); // odd UTF-16 length
-    EXPECT_FALSE(Import(broken));
+    const auto damaged = Import(broken);
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(Text(*damaged, "as11c:seriesTitle"), "A\xEF\xBF\xBD");
+    EXPECT_EQ(Text(*damaged, "as11c:programmeTitle"), "Fixture Programme");
 }
 
 TEST_F(AS11Import, ActiveFormatByFileVersion)

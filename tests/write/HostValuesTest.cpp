@@ -493,6 +493,12 @@ TEST_F(HostValues, UnusualAndDamagedFilesGiveTheAskedChangeOrARefusalThatWritesN
          [](const std::string& file, const fx::FixtureLayout&) {
              EXPECT_TRUE(Contains(file, std::string("\0A\0\x01\0B", 6)));
          }},
+        {"a title of an odd number of bytes reads its last byte as U+FFFD and is kept as it was",
+         seriesTitleUnits({0x00, 'A', 0x00, 'B', 0x00}), nullptr, {"as11c:programmeTitle=New title"}, nullptr,
+         {Tag("ProgrammeTitle", "New title"), Tag("Genre", "Documentary")},
+         [](const std::string& file, const fx::FixtureLayout&) {
+             EXPECT_TRUE(Contains(file, std::string("\0A\0B\0", 5)));
+         }},
         {"a primer that lacks the entry of a tag in use: a new item takes a tag of its own",
          [](fx::FixtureOptions& o) { o.as11.ukdpp->audioComments.reset(); },
          [&](std::string& file, const fx::FixtureLayout& layout) {
@@ -560,22 +566,31 @@ TEST_F(HostValues, UnusualAndDamagedFilesGiveTheAskedChangeOrARefusalThatWritesN
 
 TEST_F(HostValues, ATextWithADamagedUnitCostsTheReadNoOtherValue)
 {
-    fx::FixtureOptions o = Delivery();
-    o.as11.core->seriesTitle.reset();
-    o.as11.core->rawItems.push_back(
-        {fx::test::key("06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.01.01.01"), {0x00, 'A', 0xDC, 0x00, 0x00, 'B', 0x00, 0x00}});
-    const fs::path file = Fixture(o);
-    const Outcome read = Host({"read", "--json", file.string()});
-    ASSERT_EQ(read.status, 0) << read.err;
-    EXPECT_TRUE(Contains(read.out, "\"as11c:seriesTitle\": \"A\xEF\xBF\xBD" "B\"")) << read.out;
-    EXPECT_TRUE(Contains(read.out, "\"as11c:programmeTitle\": \"Fixture Programme\"")) << read.out;
-    EXPECT_TRUE(Contains(read.out, "\"as11u:totalNoOfParts\": \"3\"")) << read.out;
-    // The file's own packet stored back changes no byte: the damaged unit stays as it was.
-    const std::string before = mxfxmp::test::readFile(file);
-    const fs::path packet = dir_ / "own.xmp";
-    mxfxmp::test::writeFile(packet, Host({"read", file.string()}).out);
-    ASSERT_EQ(Host({"write", file.string(), packet.string()}).status, 0);
-    EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
+    const std::vector<std::uint8_t> damaged[] = {
+        {0x00, 'A', 0xDC, 0x00, 0x00, 'B', 0x00, 0x00}, // a lone low surrogate
+        {0x00, 'A', 0x00, 'B', 0x00},                   // a last byte without its pair
+    };
+    for (const auto& units : damaged) {
+        const bool odd = units.size() % 2 != 0;
+        SCOPED_TRACE(odd ? "odd length" : "lone surrogate");
+        fx::FixtureOptions o = Delivery();
+        o.as11.core->seriesTitle.reset();
+        o.as11.core->rawItems.push_back({fx::test::key("06.0e.2b.34.01.01.01.01.0d.01.07.01.0b.01.01.01"), units});
+        const fs::path file = Fixture(o);
+        fs::remove(file.string() + ".xmp");
+        const Outcome read = Host({"read", "--json", file.string()});
+        ASSERT_EQ(read.status, 0) << read.err;
+        const std::string title = odd ? "AB\xEF\xBF\xBD" : "A\xEF\xBF\xBD" "B";
+        EXPECT_TRUE(Contains(read.out, "\"as11c:seriesTitle\": \"" + title + "\"")) << read.out;
+        EXPECT_TRUE(Contains(read.out, "\"as11c:programmeTitle\": \"Fixture Programme\"")) << read.out;
+        EXPECT_TRUE(Contains(read.out, "\"as11u:totalNoOfParts\": \"3\"")) << read.out;
+        // The file's own packet stored back changes no byte: the damaged unit stays as it was.
+        const std::string before = mxfxmp::test::readFile(file);
+        const fs::path packet = dir_ / "own.xmp";
+        mxfxmp::test::writeFile(packet, Host({"read", file.string()}).out);
+        ASSERT_EQ(Host({"write", file.string(), packet.string()}).status, 0);
+        EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
+    }
 }
 
 TEST_F(HostValues, APathThatIsNotUTF8IsReadAndWrittenLikeAnyOther)
