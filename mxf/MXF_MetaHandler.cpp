@@ -2,6 +2,7 @@
 
 #include "io/Host_IO.hpp"
 #include "io/Host_IO_Errors.hpp"
+#include "io/UtcDate.hpp"
 #include "io/XIO.hpp"
 #include "io/XMPFiles_IO.hpp"
 #include "mxf/MXFFilePatterns.hpp"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <string_view>
 
 namespace XMP_PLUGIN {
@@ -58,6 +60,24 @@ std::unique_ptr<XMPFiles_IO> OpenForFormatCheck(const std::string& path, bool& b
         return nullptr;
     stats::CountFormatCheck();
     return std::make_unique<XMPFiles_IO>(handle, path, true);
+}
+
+// The last write time of a file this instance holds, as UTC to the second, from the file
+// system's record of it: opening the file again would be refused by the instance's own hold.
+bool HeldFileLastWriteTime(const std::string& mediaPath, XMPDateValue& date)
+{
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(MediaFileSystemPath(mediaPath), ec);
+    if (ec) return false;
+    using namespace std::chrono;
+    const auto utc = time_point_cast<seconds>(file_clock::to_sys(written));
+    const auto day = floor<days>(utc);
+    const year_month_day ymd{day};
+    const hh_mm_ss<seconds> time{utc - day};
+    Host_IO::SetUtcDate(date, static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                        static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(time.hours().count()),
+                        static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+    return true;
 }
 
 } // namespace
@@ -226,23 +246,34 @@ bool MXF_MetaHandler::QueryFileModDate(XMPDateValue& modDate)
     XMPDateValue sidecarDate{};
     XMPDateValue mediaDate{};
     const bool haveSidecar = !sidecarPath.empty() && Host_IO::LastWriteTime(sidecarPath, sidecarDate);
-    const bool haveMedia = !filePath.empty() && Host_IO::LastWriteTime(filePath, mediaDate);
+    // An instance that holds its media file (an update's session) asks through that hold.
+    const bool holding = mediaSession && mediaSession->IsOpen();
+    const bool haveMedia = !filePath.empty() && (holding ? HeldFileLastWriteTime(filePath, mediaDate)
+                                                         : Host_IO::LastWriteTime(filePath, mediaDate));
     if (!haveSidecar || !haveMedia)
-        return false;
-
-    const std::unique_ptr<XMPFiles_IO> media = OpenGuarded(filePath);
-    if (!media)
         return false;
 
     // A media file without a closed, complete footer at its end may still be growing: its own
     // date says nothing about its metadata, so the sidecar's date stands.
     bool useLater = true;
-    const std::int64_t length = media->Length();
-    if (length > static_cast<std::int64_t>(kFooterSearchWindow)) {
-        std::vector<std::uint8_t> tail(kFooterSearchWindow, 0);
-        media->Seek(-static_cast<std::int64_t>(kFooterSearchWindow), SeekMode::FromEnd);
-        media->Read(tail.data(), static_cast<std::uint32_t>(tail.size()), false);
-        useLater = FindLastFooterKey(tail).has_value();
+    std::vector<std::uint8_t> tail(kFooterSearchWindow, 0);
+    if (holding) {
+        HostFileDataSource& source = mediaSession->Source();
+        if (source.size() > kFooterSearchWindow) {
+            source.seek(source.size() - kFooterSearchWindow);
+            source.readExact(tail);
+            useLater = FindLastFooterKey(tail).has_value();
+        }
+    } else {
+        const std::unique_ptr<XMPFiles_IO> media = OpenGuarded(filePath);
+        if (!media)
+            return false;
+        const std::int64_t length = media->Length();
+        if (length > static_cast<std::int64_t>(kFooterSearchWindow)) {
+            media->Seek(-static_cast<std::int64_t>(kFooterSearchWindow), SeekMode::FromEnd);
+            media->Read(tail.data(), static_cast<std::uint32_t>(tail.size()), false);
+            useLater = FindLastFooterKey(tail).has_value();
+        }
     }
 
     if (useLater && SXMPMeta::CompareDates(mediaDate, sidecarDate) > 0)

@@ -239,15 +239,26 @@ TEST(MXFHandler, ModificationDateByFooterAndAge)
         SetAge(media, c.mediaAge);
         SetAge(dir / "clip.mxf.xmp", c.sidecarAge);
 
-        XMPDateValue mediaDate{}, sidecarDate{}, got{};
+        XMPDateValue mediaDate{}, sidecarDate{};
         ASSERT_TRUE(Host_IO::LastWriteTime(media.string(), mediaDate));
         ASSERT_TRUE(Host_IO::LastWriteTime((dir / "clip.mxf.xmp").string(), sidecarDate));
-        auto handler = Handler(media);
-        ASSERT_TRUE(handler.QueryFileModDate(got));
         const XMPDateValue& want = c.expectMedia ? mediaDate : sidecarDate;
-        EXPECT_EQ(got.year, want.year);
-        EXPECT_EQ(got.minute, want.minute);
-        EXPECT_EQ(got.second, want.second);
+        // Asked of a fresh instance, and of one opened for update that holds the file.
+        for (const bool holding : {false, true}) {
+            SCOPED_TRACE(holding ? "instance holding the file for update" : "fresh instance");
+            auto handler = Handler(media, holding ? kXMPFiles_OpenForUpdate : 0);
+            if (holding) {
+                ASSERT_TRUE(handler.IsMetadataWritable()); // opens the instance's session
+            }
+            XMPDateValue got{};
+            ASSERT_TRUE(handler.QueryFileModDate(got));
+            EXPECT_EQ(got.year, want.year);
+            EXPECT_EQ(got.month, want.month);
+            EXPECT_EQ(got.day, want.day);
+            EXPECT_EQ(got.hour, want.hour);
+            EXPECT_EQ(got.minute, want.minute);
+            EXPECT_EQ(got.second, want.second);
+        }
     }
 }
 
