@@ -197,21 +197,24 @@ RewritePlan PlanRelocateToFooter(SDK::DataIO::DataSource& source, const Partitio
     const std::uint64_t gap = layout.metadataOffset - newPackEnd;
     if (gap != 0 && gap < kMinimumFillLength) throw BaseException("no fill item fits between the footer pack and its metadata");
 
-    // Order of safety: the footer first says it is open, then receives its new content, then its
-    // closed pack; only then do the other partitions give up their claim. Whenever a write fails,
-    // the file keeps one consistent final header metadata (the old one, or the new one), or at
-    // worst none at all, never a closed partition describing half-written bytes.
+    // Order of safety: the footer first says it is open; the index table segments and the random
+    // index pack are written at their new places before the metadata goes over the old ones (the
+    // new places lie at or after the old, and the pack lists the same partitions), then the
+    // metadata, then its closed pack; only then do the other partitions give up their claim.
+    // Whenever a write fails, the file keeps one consistent final header metadata (the old one,
+    // or the new one), or at worst none at all, never a closed partition describing half-written
+    // bytes.
     const auto patches = MarkPartitionsOpen(partitions);
     RewritePlan r;
     r.where = RewritePlan::Where::Footer;
     r.plan.patches.push_back(patches.back());
+    if (layout.indexTargetOffset != facts.indexOffset) Append(r.plan, layout.indexTargetOffset, std::move(index), "index table segments");
+    Append(r.plan, layout.ripOffset, rip.serialize(), "random index pack");
     Append(r.plan, layout.metadataOffset, newMetadata, "header metadata in the footer");
     if (layout.fill) {
         Append(r.plan, layout.metadataOffset + newMetadata.size(),
                SDK::Utils::FillKLVBytes(layout.fill->wholeLength, layout.fill->berWidth), "fill after the header metadata");
     }
-    if (layout.indexTargetOffset != facts.indexOffset) Append(r.plan, layout.indexTargetOffset, std::move(index), "index table segments");
-    Append(r.plan, layout.ripOffset, rip.serialize(), "random index pack");
     if (gap != 0) Append(r.plan, newPackEnd, SDK::Utils::FillKLVBytes(gap, 4), "fill after the footer partition pack");
     Append(r.plan, footerOffset, std::move(packBytes), "footer partition pack");
     for (std::size_t i = 0; i + 1 < patches.size(); ++i) r.plan.patches.push_back(patches[i]);

@@ -334,5 +334,52 @@ TEST(Relocation, AFailureAtAnyWriteLeavesAReadableFileAndItsEssence)
     }
 }
 
+// Until their replacements are written, the footer's old index table segments and the old
+// random index pack stay as they were: a store cut short anywhere before then still leaves the
+// file's only index and its partition list in place.
+TEST(Relocation, OldIndexAndRandomIndexPackAreOverwrittenOnlyAfterTheirReplacements)
+{
+    fx::FixtureOptions kag1 = fx::presetOptions("ukdpp");
+    kag1.partitions.front().fillAfterMetadata = 0;
+    fx::FixtureOptions kag512 = fx::presetOptions("kag512");
+    kag512.partitions.front().fillAfterMetadata = 0;
+    kag512.partitions.back().indexTable = true;
+    const struct {
+        const char* what;
+        fx::FixtureOptions options;
+    } cases[] = {{"KAG 1", kag1}, {"KAG 512", kag512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mxfxmp::test::ScratchDir dir;
+        const auto path = dir.path() / "f.mxf";
+        const auto layout = fx::writeFixture(c.options, path);
+        const auto& footer = layout.partitions.back();
+        ASSERT_FALSE(footer.index.empty());
+        OpenedFile file(path);
+        const RewritePlan r = PlanRelocateToFooter(file.source, file.partitions, file.reader.runIn(), file.Grown(3000));
+        // The first patch that goes over the old index or the old pack, other than their
+        // replacements themselves.
+        const auto isReplacement = [](const Patch& p) {
+            return p.what == "index table segments" || p.what == "random index pack";
+        };
+        std::size_t firstOverOld = r.plan.patches.size();
+        for (std::size_t i = 0; i < r.plan.patches.size(); ++i) {
+            const Patch& p = r.plan.patches[i];
+            if (!isReplacement(p) && p.offset + p.bytes.size() > footer.index.offset && p.offset < layout.fileSize) {
+                firstOverOld = i;
+                break;
+            }
+        }
+        ASSERT_LT(firstOverOld, r.plan.patches.size()) << "the new metadata goes where the old index was";
+        bool ripWritten = false;
+        for (std::size_t i = 0; i < r.plan.patches.size(); ++i) {
+            if (!isReplacement(r.plan.patches[i])) continue;
+            EXPECT_LT(i, firstOverOld) << r.plan.patches[i].what << " is written after the old one is gone";
+            ripWritten = ripWritten || r.plan.patches[i].what == "random index pack";
+        }
+        EXPECT_TRUE(ripWritten);
+    }
+}
+
 } // namespace
 } // namespace XMP_PLUGIN
