@@ -49,7 +49,7 @@ t_mi_par=$(median_seconds -- xargs -a "$work/many.list" -P "$jobs" -n $(( (count
 r_mi=$(ratio "$t_mi" "$t_ours")
 header_row
 row "check --json -j $jobs, all files" "$(ms "$t_ours")" "" "" "" ""
-row "vs mediainfo --Output=JSON" "$(ms "$t_ours")" "$(ms "$t_mi")" "${r_mi}x" ">= 10x faster" "$(verdict at_least "$r_mi" 10)"
+row "vs mediainfo --Output=JSON" "$(ms "$t_ours")" "$(ms "$t_mi")" "${r_mi}x" ">= 10x faster" "$(verdict ratio_at_least "$t_mi" "$t_ours" 10)"
 row "  check -j 1 vs mediainfo" "$(ms "$t_one")" "$(ms "$t_mi")" "$(ratio "$t_mi" "$t_one")x" "" ""
 row "  vs $jobs mediainfo processes (xargs -P)" "$(ms "$t_ours")" "$(ms "$t_mi_par")" "$(ratio "$t_mi_par" "$t_ours")x" "" ""
 row "per file" "$(ms "$(awk -v t="$t_ours" -v n="$count" 'BEGIN { print t / n }')")" "" "" "" ""

@@ -145,12 +145,25 @@ peak_kib() {
   field maxrss_kib "$m"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0 && a == a + 0) printf "%.1f", a / b; else print "n/a" }'; }
-ms() { awk -v s="$1" 'BEGIN { if (s == s + 0) printf "%.1f ms", s * 1000; else print "n/a" }'; }
-kib() { awk -v b="$1" 'BEGIN { if (b == b + 0) printf "%.1f KiB", b / 1024; else print "n/a" }'; }
-mib() { awk -v k="$1" 'BEGIN { if (k == k + 0) printf "%.1f MiB", k / 1024; else print "n/a" }'; }
-at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == a + 0 && a >= b) }'; }
-at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a == a + 0 && a <= b) }'; }
+# A figure is a plain decimal number; "nan" (a failed timing), "n/a" and empty are not, and no
+# goal takes them as met (awk would compare a NaN as true).
+is_number() { [[ $1 =~ ^[0-9]*\.?[0-9]+([eE][-+]?[0-9]+)?$ ]]; }
+# Two decimals below 10, so that a ratio just past a goal does not print as the goal itself.
+ratio() {
+  if is_number "$1" && is_number "$2"; then
+    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf (a / b < 10 ? "%.2f" : "%.1f"), a / b; else print "n/a" }'
+  else
+    echo n/a
+  fi
+}
+ms() { if is_number "$1"; then awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; else echo n/a; fi; }
+kib() { if is_number "$1"; then awk -v b="$1" 'BEGIN { printf "%.1f KiB", b / 1024 }'; else echo n/a; fi; }
+mib() { if is_number "$1"; then awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; else echo n/a; fi; }
+at_least() { is_number "$1" && awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+at_most() { is_number "$1" && awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+# Goals on ratios are judged on the unrounded quotient: 2.004x is not "within 2x".
+ratio_at_least() { is_number "$1" && is_number "$2" && awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN { exit !(b > 0 && a / b >= k) }'; }
+ratio_at_most() { is_number "$1" && is_number "$2" && awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN { exit !(b > 0 && a / b <= k) }'; }
 
 # One row of a figures table: what, ours, peer, ratio, goal, met|MISS|"" (no goal)|a reason the
 # figure cannot be taken here. Every row also goes into the summary of all targets ($target_label).

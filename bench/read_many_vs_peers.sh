@@ -41,8 +41,8 @@ r_exif=$(ratio "$t_exif" "$t_ours")
 r_mi=$(ratio "$t_mi" "$t_ours")
 header_row
 row "read --json -j $jobs, all files" "$(ms "$t_ours")" "" "" "" ""
-row "vs exiftool -j" "$(ms "$t_ours")" "$(ms "$t_exif")" "${r_exif}x" ">= 10x faster" "$(verdict at_least "$r_exif" 10)"
-row "vs mediainfo --Output=JSON" "$(ms "$t_ours")" "$(ms "$t_mi")" "${r_mi}x" ">= 10x faster" "$(verdict at_least "$r_mi" 10)"
+row "vs exiftool -j" "$(ms "$t_ours")" "$(ms "$t_exif")" "${r_exif}x" ">= 10x faster" "$(verdict ratio_at_least "$t_exif" "$t_ours" 10)"
+row "vs mediainfo --Output=JSON" "$(ms "$t_ours")" "$(ms "$t_mi")" "${r_mi}x" ">= 10x faster" "$(verdict ratio_at_least "$t_mi" "$t_ours" 10)"
 row "per file" "$(ms "$(awk -v t="$t_ours" -v n="$count" 'BEGIN { print t / n }')")" "" "" "" ""
 rm -rf "$work/many"
 

@@ -50,7 +50,7 @@ for target in "${targets[@]}"; do
   r_xml=$(ratio "$t_xml" "$t_ours")
   header_row
   row "read time vs MediaInfo --Output=XML" "$(ms "$t_ours")" "$(ms "$t_xml")" "${r_xml}x" ">= 20x faster" \
-    "$(verdict at_least "$r_xml" 20)"
+    "$(verdict ratio_at_least "$t_xml" "$t_ours" 20)"
   row "read time vs fastest peer AS-11 dumper" "$(ms "$t_ours")" "none here" "" "not slower" "not measurable here"
   row "  vs mediainfo --ParseSpeed=0 (its fastest)" "$(ms "$t_ours")" "$(ms "$t_fast")" "$(ratio "$t_fast" "$t_ours")x" "" ""
   row "  vs exiftool (prints no AS-11)" "$(ms "$t_ours")" "$(ms "$t_exif")" "$(ratio "$t_exif" "$t_ours")x" "" ""

@@ -112,11 +112,11 @@ for target in "${targets[@]}"; do
   r_sync=$(ratio "$t_ours" "$t_nosync")
   r_bytes=$(ratio "$written_all" "$written")
   row "set time with syncs vs without (eatmydata)" "$(ms "$t_ours")" "$(ms "$t_nosync")" "${r_sync}x" "<= 2x" \
-    "$(verdict at_most "$r_sync" 2)"
+    "$(verdict ratio_at_most "$t_ours" "$t_nosync" 2)"
   row "  time in journal calls + syncs (strace -T)" \
     "$(ms "$(field journal_seconds "$io")") + $(ms "$(field sync_seconds "$io")")" "" "" "" ""
   row "bytes written with the journal vs without" "$(kib "$written_all")" "$(kib "$written")" "${r_bytes}x" "<= 2x" \
-    "$(verdict at_most "$r_bytes" 2)"
+    "$(verdict ratio_at_most "$written_all" "$written" 2)"
   row "peak RSS" "$(mib "$rss")" "" "" "< 32 MiB" "$(verdict at_most "$rss" $((32 * 1024 - 1)))"
   echo "  message: $message"
 
@@ -125,7 +125,7 @@ for target in "${targets[@]}"; do
     t_cp=$(runs=3 median_seconds --prepare "rm -f $copy" -- cp --sparse=never "$file" "$copy")
     rm -f "$copy"
     row "vs a full copy of the file (cp)" "$(ms "$t_ours")" "$(ms "$t_cp")" "$(ratio "$t_cp" "$t_ours")x" \
-      ">= 100x faster" "$(verdict at_least "$(ratio "$t_cp" "$t_ours")" 100)"
+      ">= 100x faster" "$(verdict ratio_at_least "$t_cp" "$t_ours" 100)"
   fi
   rm -f "$file" "$file.xmp"
 done
