@@ -1,73 +1,95 @@
-// mxfxmp info FILE: what the manifest and the handler say about a file.
+// mxfxmp info FILE...: what the manifest and the handler say about each file.
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "host/Commands.hpp"
+#include "host/FileNotices.hpp"
+#include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
-#include "host/PathText.hpp"
 #include "host/HostSession.hpp"
+#include "host/PathText.hpp"
+#include "host/WriteAccess.hpp"
 
 namespace mxfxmp::host {
 
 namespace {
 
 struct InfoOptions {
-    std::string file;
+    RunnerOptions runner;
 };
 
-void PrintList(const char* title, const std::vector<std::string>& items)
+void PrintList(std::ostream& out, const char* title, const std::vector<std::string>& items)
 {
-    std::cout << title << ":";
+    out << title << ":";
     if (items.empty())
-        std::cout << " (none)";
-    std::cout << '\n';
+        out << " (none)";
+    out << '\n';
     for (const auto& item : items)
-        std::cout << "  " << item << '\n';
+        out << "  " << item << '\n';
+}
+
+FileOutcome Describe(HostSession& session, const FileTarget& target)
+{
+    const PluginManifest& manifest = session.Manifest();
+    const HandlerDeclaration& handler = manifest.handler;
+    std::ostringstream out;
+    out << "file: " << target.shown << '\n'
+        << "plug-in: " << Utf8Path(session.PluginFile()) << '\n'
+        << "module: " << manifest.moduleIdentifier << '\n'
+        << "handler: " << handler.name << ' ' << handler.version << " (" << handler.handlerType << ")\n";
+
+    bool passes = false;
+    try {
+        passes = PassesFormatChecks(handler, target.path);
+    } catch (const ManifestError& e) {
+        throw HostError(target.shown, e.what());
+    }
+    const FormatCheck& check = handler.checks.front();
+    out << "manifest check: " << (passes ? "passes" : "fails") << " (" << HexBytes(check.bytes) << " at offset "
+        << check.offset << ")\n";
+    FileOutcome outcome;
+    const bool accepted = session.Host().MatchFileFormat(target.path);
+    if (!accepted && !session.Host().OpenInstance(target.path, kOpenForRead)) {
+        out << "format answer: not supported yet (the plug-in has no handler " << handler.name << ")\n";
+        outcome.out = out.str();
+        return outcome;
+    }
+    out << "format answer: " << (accepted ? "accepted" : "not accepted") << '\n';
+    auto instance = session.Open(target.path, kOpenForRead);
+    const std::vector<std::string> metadataFiles = instance->MetadataFiles();
+    PrintList(out, "metadata files", metadataFiles);
+    PrintList(out, "associated resources", instance->AssociatedResources());
+    if (!passes || !accepted) {
+        // A host would not hand this file to the handler: ask it nothing that touches files.
+        out << "(not an MXF file the handler accepts: no date or writability)\n";
+        outcome.out = out.str();
+        return outcome;
+    }
+    const auto date = instance->ModificationDate();
+    out << "modification date: " << (date ? FormatDate(*date) : "(unknown)") << '\n';
+    // The plug-in answers for the asset as a whole; the two files are told apart beside it.
+    out << "writable: " << (instance->IsMetadataWritable() ? "yes" : "no")
+        << " (the plug-in's answer, for the MXF file and its sidecar together)\n";
+    out << "  MXF file: " << DescribeWriteAccess(target.path) << '\n';
+    if (!metadataFiles.empty())
+        out << "  sidecar " << metadataFiles.front() << ": " << DescribeWriteAccess(PathFromUtf8(metadataFiles.front()))
+            << '\n';
+    AddFileNotices(*instance, outcome);
+    outcome.out = out.str();
+    return outcome;
 }
 
 int RunInfo(const GlobalOptions& global, const InfoOptions& options)
 {
     HostSession session(global);
-    const PluginManifest& manifest = session.Manifest();
-    const HandlerDeclaration& handler = manifest.handler;
-    std::cout << "file: " << options.file << '\n'
-              << "plug-in: " << Utf8Path(session.PluginFile()) << '\n'
-              << "module: " << manifest.moduleIdentifier << '\n'
-              << "handler: " << handler.name << ' ' << handler.version << " ("
-              << handler.handlerType << ")\n";
-
-    const auto file = PathFromUtf8(options.file);
-    bool passes = false;
-    try {
-        passes = PassesFormatChecks(handler, file);
-    } catch (const ManifestError& e) {
-        throw HostError(options.file, e.what());
-    }
-    const FormatCheck& check = handler.checks.front();
-    std::cout << "manifest check: " << (passes ? "passes" : "fails") << " ("
-              << HexBytes(check.bytes) << " at offset " << check.offset << ")\n";
-    const bool accepted = session.Host().MatchFileFormat(file);
-    if (!accepted && !session.Host().OpenInstance(file, kOpenForRead)) {
-        std::cout << "format answer: not supported yet (the plug-in has no handler "
-                  << handler.name << ")\n";
-        return kExitSuccess;
-    }
-    std::cout << "format answer: " << (accepted ? "accepted" : "not accepted") << '\n';
-    auto instance = session.Open(file, kOpenForRead);
-    PrintList("metadata files", instance->MetadataFiles());
-    PrintList("associated resources", instance->AssociatedResources());
-    if (!passes || !accepted) {
-        // A host would not hand this file to the handler: ask it nothing that touches files.
-        std::cout << "(not an MXF file the handler accepts: no date or writability)\n";
-        return kExitSuccess;
-    }
-    const auto date = instance->ModificationDate();
-    std::cout << "modification date: " << (date ? FormatDate(*date) : "(unknown)") << '\n';
-    std::cout << "writable: " << (instance->IsMetadataWritable() ? "yes" : "no") << '\n';
-    return kExitSuccess;
+    FileCommand command;
+    command.doneVerb = "described";
+    command.separator = "\n";
+    command.work = [&](const FileTarget& target) { return Describe(session, target); };
+    return RunFiles(options.runner, command);
 }
 
 } // namespace
@@ -77,8 +99,8 @@ void SetupInfo(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     auto options = std::make_shared<InfoOptions>();
     CLI::App* info = app.add_subcommand(
         "info", "Format check, metadata files, associated resources, modification date and "
-                "writability of a file");
-    info->add_option("FILE", options->file, "Any file")->required()->check(CLI::ExistingFile);
+                "writability of files");
+    AddFileArguments(*info, options->runner, "Any files");
     info->callback([&global, &chosen, options] {
         chosen = [&global, options] { return RunInfo(global, *options); };
     });

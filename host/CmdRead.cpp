@@ -1,15 +1,15 @@
-// mxfxmp read FILE: the file's XMP packet on stdout.
+// mxfxmp read FILE...: each file's XMP packet on stdout, or one JSON array for scripts.
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
 #include <memory>
 
 #include "host/Commands.hpp"
+#include "host/FileNotices.hpp"
+#include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
-#include "host/PathText.hpp"
 #include "host/HostSession.hpp"
-#include "host/PacketListing.hpp"
+#include "host/PacketJson.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
 namespace mxfxmp::host {
@@ -17,32 +17,61 @@ namespace mxfxmp::host {
 namespace {
 
 struct ReadOptions {
-    std::string file;
+    RunnerOptions runner;
     bool json = false;
 };
+
+// Each line of `text` indented by two spaces, as an element of the top-level array.
+std::string Indented(const std::string& text)
+{
+    std::string out = "  ";
+    for (const char c : text) {
+        out += c;
+        if (c == '\n')
+            out += "  ";
+    }
+    return out;
+}
 
 int RunRead(const GlobalOptions& global, const ReadOptions& options)
 {
     HostSession session(global);
-    const auto file = PathFromUtf8(options.file);
-    session.RequireAcceptedFile(file);
-    auto instance = session.Open(file, kOpenForRead);
-    const std::string packet = instance->ReadPacket();
-    // What the plug-in hands over must be XMP; a sidecar that is not is named, not printed.
-    try {
-        if (options.json) {
-            std::cout << PacketToJson(packet);
-            return kExitSuccess;
-        }
-        SXMPMeta check;
-        check.ParsePacket(packet);
-    } catch (const XMP_Error& e) {
-        throw HostError(options.file, std::string("the XMP packet does not parse: ") + e.GetErrMsg());
+    const JsonProvenance provenance{ProgramVersion(), session.Manifest().moduleIdentifier,
+                                    session.Manifest().build};
+    FileCommand command;
+    command.doneVerb = "read";
+    command.wantedNoun = "MXF files";
+    command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
+    if (options.json) {
+        command.begin = "[\n";
+        command.separator = ",\n";
+        command.end = "\n]\n";
+        command.empty = "[]\n";
+    } else {
+        command.headed = true;
     }
-    std::cout << packet;
-    if (!packet.empty() && packet.back() != '\n')
-        std::cout << '\n';
-    return kExitSuccess;
+    command.work = [&](const FileTarget& target) {
+        auto instance = session.OpenAccepted(target.path, kOpenForRead);
+        const std::string packet = instance->ReadPacket();
+        FileOutcome outcome;
+        AddFileNotices(*instance, outcome);
+        // What the plug-in hands over must be XMP; a sidecar that is not is named, not printed.
+        try {
+            if (options.json) {
+                outcome.out = Indented(JsonText(FileObject(target.shown, provenance, outcome.warnings, packet)));
+                return outcome;
+            }
+            SXMPMeta check;
+            check.ParsePacket(packet);
+        } catch (const XMP_Error& e) {
+            throw HostError(target.shown, std::string("the XMP packet does not parse: ") + e.GetErrMsg());
+        }
+        outcome.out = packet;
+        if (!packet.empty() && packet.back() != '\n')
+            outcome.out += '\n';
+        return outcome;
+    };
+    return RunFiles(options.runner, command);
 }
 
 } // namespace
@@ -51,10 +80,13 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
 {
     auto options = std::make_shared<ReadOptions>();
     CLI::App* read = app.add_subcommand(
-        "read", "Print the XMP packet of an MXF file (its sidecar and AS-11 properties)");
-    read->add_option("FILE", options->file, "The MXF file")->required()->check(CLI::ExistingFile);
+        "read", "Print the XMP packet of MXF files (sidecar and AS-11 properties)");
+    AddFileArguments(*read, options->runner, "The MXF files");
     read->add_flag("--json", options->json,
-                   "Print one JSON object of property -> value (arrays as arrays) instead of the packet");
+                   "Print one JSON array, an object per file: SourceFile, then each property typed "
+                   "by its kind (see the README)");
+    read->footer("Exit status: 0 every file read, 1 some failed, 2 usage error, 3 every file read but "
+                 "some hold AS-11 metadata that could not be decoded (warned on stderr).");
     read->callback([&global, &chosen, options] {
         chosen = [&global, options] { return RunRead(global, *options); };
     });

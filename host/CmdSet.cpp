@@ -1,17 +1,18 @@
-// mxfxmp set FILE PROPERTY=VALUE...: read, change properties, store.
+// mxfxmp set FILE... PROPERTY=VALUE...: read, change properties, store, file by file.
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
 #include <memory>
 #include <vector>
 
 #include "host/Commands.hpp"
+#include "host/FileNotices.hpp"
+#include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
-#include "host/PathText.hpp"
 #include "host/HostSession.hpp"
 #include "host/PacketEdits.hpp"
-#include "host/UpdateSummary.hpp"
+#include "host/PathText.hpp"
+#include "host/StoreOutcome.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
 namespace mxfxmp::host {
@@ -19,63 +20,113 @@ namespace mxfxmp::host {
 namespace {
 
 struct SetOptions {
-    std::string file;
-    std::vector<std::string> assignments;
+    RunnerOptions runner;
+    std::vector<std::string> arguments; // files and assignments, in any order
     std::vector<std::string> removals;
     std::vector<std::string> parts;
     std::string partRate;
     bool clearParts = false;
-    bool safe = false;
-    bool quiet = false;
+    StoreOptions store;
+    PacketEdits edits; // from the arguments, checked before any file is opened
 };
 
-// The AS-11 namespaces share this stem; a packet naming it carries AS-11 properties.
-constexpr const char* kAS11NamespaceStem = "http://www.amwa.tv/mxf/as/11/";
-
-int RunSet(const GlobalOptions& global, const SetOptions& options)
+bool IsNameCharacter(char c)
 {
-    // Every argument is checked before the file is opened.
-    PacketEdits edits;
-    for (const auto& text : options.assignments) edits.properties.push_back(ParseAssignment(text));
-    for (const auto& name : options.removals) {
-        if (name.find('=') != std::string::npos)
-            throw HostError("--delete " + name, "expected a property name such as as11u:genre, without a value");
-        PropertyEdit edit = ParseAssignment(name + "=");
-        edit.kind = PropertyEdit::Kind::Remove;
-        edits.properties.push_back(edit);
-    }
-    for (const auto& text : options.parts) edits.parts.push_back(ParsePart(text));
-    if (!options.partRate.empty()) ParsePartRate(options.partRate, edits);
-    edits.replaceParts = options.clearParts || !edits.parts.empty();
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
 
-    HostSession session(global);
-    const auto file = PathFromUtf8(options.file);
-    session.RequireAcceptedFile(file);
-    auto instance = session.Open(file, kOpenForUpdate);
+// PREFIX:NAME=... or PREFIX:NAME[]=...; a path never looks like that unless a folder name holds a
+// colon, and "./" in front tells such a path apart.
+bool IsAssignment(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    const std::size_t equals = text.find('=');
+    if (colon == std::string_view::npos || colon == 0 || equals == std::string_view::npos || equals < colon + 2)
+        return false;
+    for (std::size_t i = 0; i < colon; ++i)
+        if (!IsNameCharacter(text[i]))
+            return false;
+    std::string_view name = text.substr(colon + 1, equals - colon - 1);
+    if (name.size() > 2 && name.substr(name.size() - 2) == "[]")
+        name.remove_suffix(2);
+    for (const char c : name)
+        if (!IsNameCharacter(c))
+            return false;
+    return true;
+}
+
+// Turns the command line into edits and files; raises CLI::ValidationError (a usage error).
+void PrepareEdits(SetOptions& options)
+{
+    PacketEdits& edits = options.edits;
+    try {
+        for (const auto& text : options.arguments) {
+            std::error_code error;
+            // "X=Y" that names no file is a malformed assignment, not a missing file.
+            if (IsAssignment(text) ||
+                (text.find('=') != std::string::npos && !std::filesystem::exists(PathFromUtf8(text), error)))
+                edits.properties.push_back(ParseAssignment(text));
+            else
+                options.runner.inputs.push_back(text);
+        }
+        for (const auto& name : options.removals) {
+            if (name.find('=') != std::string::npos)
+                throw HostError("--delete " + name, "expected a property name such as as11u:genre, without a value");
+            PropertyEdit edit = ParseAssignment(name + "=");
+            edit.kind = PropertyEdit::Kind::Remove;
+            edits.properties.push_back(edit);
+        }
+        for (const auto& text : options.parts) edits.parts.push_back(ParsePart(text));
+        if (!options.partRate.empty()) ParsePartRate(options.partRate, edits);
+    } catch (const HostError& error) {
+        throw CLI::ValidationError(error.WhatFailed(), error.Why());
+    }
+    edits.replaceParts = options.clearParts || !edits.parts.empty();
+    if (options.runner.inputs.empty())
+        throw CLI::ValidationError("set", "no file given");
+    if (edits.properties.empty() && !edits.replaceParts)
+        throw CLI::ValidationError("set", "nothing to change: give PREFIX:NAME=VALUE, --delete, --part or --clear-parts");
+}
+
+FileOutcome SetOne(HostSession& session, const SetOptions& options, const FileTarget& target)
+{
+    auto instance = session.OpenAccepted(target.path, StoreOpenFlags(options.store));
     const std::string packetText = instance->ReadPacket();
     SXMPMeta packet;
     try {
         packet.ParsePacket(packetText);
     } catch (const XMP_Error& e) {
-        throw HostError(options.file, std::string("the XMP packet does not parse: ") + e.GetErrMsg());
+        throw HostError("", std::string("the XMP packet does not parse: ") + e.GetErrMsg());
     }
-    std::vector<std::string> changes;
+    std::vector<std::string> lines;
     try {
-        changes = ApplyEdits(edits, packet);
+        lines = ApplyEdits(options.edits, packet);
     } catch (const XMP_Error& e) {
-        throw HostError("set " + options.file, e.GetErrMsg());
+        throw HostError("", e.GetErrMsg());
     }
     std::string newText;
     packet.SerializePacket(&newText);
+    instance->StorePacket(newText, options.store.safe);
 
-    const MXFFileState before = InspectMXFFile(file);
-    instance->StorePacket(newText, options.safe);
-    const MXFFileState after = InspectMXFFile(file);
-    if (!options.quiet) {
-        for (const auto& line : changes) std::cout << line << '\n';
-        std::cout << DescribeStore(before, after, packetText.find(kAS11NamespaceStem) != std::string::npos) << '\n';
-    }
-    return kExitSuccess;
+    FileOutcome outcome;
+    AddFileNotices(*instance, outcome);
+    for (auto& line : DescribeStore(*instance, options.store)) lines.push_back(std::move(line));
+    if (!options.runner.quiet)
+        for (const auto& line : lines) outcome.out += line + '\n';
+    return outcome;
+}
+
+int RunSet(const GlobalOptions& global, const SetOptions& options)
+{
+    HostSession session(global);
+    FileCommand command;
+    command.doneVerb = options.store.dryRun ? "planned" : "updated";
+    command.wantedNoun = "MXF files";
+    command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
+    command.headed = true;
+    command.work = [&](const FileTarget& target) { return SetOne(session, options, target); };
+    return RunFiles(options.runner, command);
 }
 
 } // namespace
@@ -84,11 +135,14 @@ void SetupSet(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
 {
     auto options = std::make_shared<SetOptions>();
     CLI::App* set = app.add_subcommand(
-        "set", "Change properties of an MXF file's metadata, e.g. as11c:programmeTitle=\"...\"");
-    set->add_option("FILE", options->file, "The MXF file")->required()->check(CLI::ExistingFile);
-    set->add_option("ASSIGNMENT", options->assignments,
-                    "PREFIX:NAME=VALUE sets a text; PREFIX:NAME[]=VALUE appends an item to an ordered "
-                    "array (the first one given replaces the array), e.g. as11u:distributor[]=BBC");
+        "set", "Change properties of MXF files' metadata, e.g. as11c:programmeTitle=\"...\"");
+    AddRunnerFlags(*set, options->runner);
+    set->add_option("ARGUMENT", options->arguments,
+                    "MXF files (a folder with -r, - for paths on stdin) and assignments in any order: "
+                    "PREFIX:NAME=VALUE sets a value; PREFIX:NAME[]=VALUE appends an item to an ordered "
+                    "array (the first one given replaces the array), e.g. as11u:distributor[]=BBC")
+        ->required()
+        ->type_name("FILE|ASSIGNMENT...");
     set->add_option("--delete", options->removals,
                     "Remove a property, e.g. --delete as11u:genre; an AS-11 item is removed from the MXF "
                     "file too (required items cannot be removed); one name per --delete")
@@ -104,14 +158,12 @@ void SetupSet(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     set->add_flag("--clear-parts", options->clearParts,
                   "Make the programme one part from its start to its end (replaces the segmentation markers)")
         ->excludes("--part");
-    set->add_flag("--safe", options->safe,
-                  "Replace the sidecar through a temporary file and a swap");
-    set->add_flag("-q,--quiet", options->quiet, "Print no summary");
-    set->footer("Prints each change and where the MXF file's metadata was written (in place or in the footer).");
+    AddStoreOptions(*set, options->store);
+    set->footer("Prints each change and where the MXF file's metadata was written (in place or in the "
+                "footer), as the plug-in reports it.\nExit status: 0 every file updated, 1 some failed, "
+                "2 usage error.");
     set->callback([&global, &chosen, options] {
-        if (options->assignments.empty() && options->removals.empty() && options->parts.empty() &&
-            !options->clearParts)
-            throw CLI::ValidationError("set", "nothing to change: give PREFIX:NAME=VALUE, --delete, --part or --clear-parts");
+        PrepareEdits(*options);
         chosen = [&global, options] { return RunSet(global, *options); };
     });
 }

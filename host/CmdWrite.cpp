@@ -1,27 +1,28 @@
-// mxfxmp write FILE PACKET [--safe]: store a packet into the MXF file and its sidecar.
+// mxfxmp write FILE... PACKET: store one packet into each MXF file and its sidecar.
 
 #include <CLI/CLI.hpp>
 
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "host/Commands.hpp"
+#include "host/FileNotices.hpp"
+#include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
-#include "host/PathText.hpp"
 #include "host/HostSession.hpp"
-#include "host/UpdateSummary.hpp"
+#include "host/PathText.hpp"
+#include "host/StoreOutcome.hpp"
 
 namespace mxfxmp::host {
 
 namespace {
 
 struct WriteOptions {
-    std::string file;
+    RunnerOptions runner;
+    std::vector<std::string> arguments; // FILE... PACKET, or FILE... with --packet
     std::string packetFile;
-    bool safe = false;
-    bool quiet = false;
+    StoreOptions store;
 };
 
 // Packets are text of modest size; refuse anything that could not be one.
@@ -32,36 +33,43 @@ std::string ReadPacketFile(const std::string& path)
     std::error_code error;
     const auto size = std::filesystem::file_size(PathFromUtf8(path), error);
     if (error)
-        throw HostError("reading the packet " + path, error.message());
+        throw HostError(path, "cannot read the packet: " +
+                                  (error == std::errc::no_such_file_or_directory ? std::string("no such file")
+                                                                                 : error.message()));
     if (size > kMaxPacketBytes)
-        throw HostError("reading the packet " + path, "larger than 1 GiB");
+        throw HostError(path, "cannot read the packet: larger than 1 GiB");
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in && !in.eof())
-        throw HostError("reading the packet " + path, "read failed");
-    return text.str();
+        throw HostError(path, "cannot read the packet: read failed");
+    std::string packet = text.str();
+    if (packet.find('\0') != std::string::npos)
+        throw HostError(path, "cannot store the packet: it holds a NUL byte");
+    return packet;
 }
 
 int RunWrite(const GlobalOptions& global, const WriteOptions& options)
 {
     const std::string packet = ReadPacketFile(options.packetFile);
-    if (packet.find('\0') != std::string::npos)
-        throw HostError("reading the packet " + options.packetFile, "it holds a NUL byte");
     HostSession session(global);
-    const auto file = PathFromUtf8(options.file);
-    session.RequireAcceptedFile(file);
-    auto instance = session.Open(file, kOpenForUpdate);
-    // The handler learns where the sidecar is, and holds it for the update, while reading.
-    const std::string current = instance->ReadPacket();
-    const MXFFileState before = InspectMXFFile(file);
-    instance->StorePacket(packet, options.safe);
-    const MXFFileState after = InspectMXFFile(file);
-    if (!options.quiet) {
-        const bool as11 = current.find("http://www.amwa.tv/mxf/as/11/") != std::string::npos;
-        std::cout << DescribeStore(before, after, as11) << '\n';
-    }
-    return kExitSuccess;
+    FileCommand command;
+    command.doneVerb = options.store.dryRun ? "planned" : "updated";
+    command.wantedNoun = "MXF files";
+    command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
+    command.headed = true;
+    command.work = [&](const FileTarget& target) {
+        auto instance = session.OpenAccepted(target.path, StoreOpenFlags(options.store));
+        // The handler learns where the sidecar is, and holds it for the update, while reading.
+        (void)instance->ReadPacket();
+        instance->StorePacket(packet, options.store.safe);
+        FileOutcome outcome;
+        AddFileNotices(*instance, outcome);
+        if (!options.runner.quiet)
+            for (const auto& line : DescribeStore(*instance, options.store)) outcome.out += line + '\n';
+        return outcome;
+    };
+    return RunFiles(options.runner, command);
 }
 
 } // namespace
@@ -70,15 +78,24 @@ void SetupWrite(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
 {
     auto options = std::make_shared<WriteOptions>();
     CLI::App* write = app.add_subcommand(
-        "write", "Store an XMP packet: updates the MXF file in place, then its sidecar");
-    write->add_option("FILE", options->file, "The MXF file")->required()->check(CLI::ExistingFile);
-    write->add_option("PACKET", options->packetFile, "A file holding the XMP packet")
+        "write", "Store an XMP packet into MXF files: updates each in place, then its sidecar");
+    AddRunnerFlags(*write, options->runner);
+    write->add_option("ARGUMENT", options->arguments,
+                      "The MXF files (a folder with -r, - for paths on stdin), then the file holding "
+                      "the XMP packet (unless --packet names it)")
         ->required()
-        ->check(CLI::ExistingFile);
-    write->add_flag("--safe", options->safe,
-                    "Replace the sidecar through a temporary file and a swap");
-    write->add_flag("-q,--quiet", options->quiet, "Print no summary");
+        ->type_name("FILE... PACKET");
+    write->add_option("--packet", options->packetFile, "The file holding the XMP packet")->type_name("PACKET");
+    AddStoreOptions(*write, options->store);
+    write->footer("Exit status: 0 every file updated, 1 some failed, 2 usage error.");
     write->callback([&global, &chosen, options] {
+        options->runner.inputs = options->arguments;
+        if (options->packetFile.empty()) {
+            if (options->runner.inputs.size() < 2)
+                throw CLI::ValidationError("write", "give the MXF files, then the packet file (or --packet PACKET)");
+            options->packetFile = options->runner.inputs.back();
+            options->runner.inputs.pop_back();
+        }
         chosen = [&global, options] { return RunWrite(global, *options); };
     });
 }

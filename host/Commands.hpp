@@ -20,6 +20,11 @@ void SetupWrite(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
 void SetupSet(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
 void SetupInfo(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
 void SetupCheck(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
+void SetupList(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
+void SetupRestore(CLI::App& app, const GlobalOptions& global, CommandRun& chosen);
+
+// --version: this program's version, the plug-in's module identifier, handler and build.
+int PrintVersion(const GlobalOptions& global);
 
 // Runs `work`, printing a HostError (or anything else) as "mxfxmp: <what failed>: <why>".
 int ReportFailures(const std::function<int()>& work);

@@ -99,4 +99,20 @@ std::unique_ptr<HandlerInstance> HostSession::Open(const std::filesystem::path& 
     return instance;
 }
 
+std::unique_ptr<HandlerInstance> HostSession::OpenAccepted(const std::filesystem::path& file,
+                                                           std::uint32_t openFlags)
+{
+    RequireAcceptedFile(file);
+    return Open(file, openFlags);
+}
+
+bool HostSession::PassesManifestCheck(const std::filesystem::path& file) const noexcept
+{
+    try {
+        return PassesFormatChecks(Manifest().handler, file);
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace mxfxmp::host

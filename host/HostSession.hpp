@@ -33,6 +33,14 @@ public:
     std::unique_ptr<HandlerInstance> Open(const std::filesystem::path& file,
                                           std::uint32_t openFlags);
 
+    // RequireAcceptedFile, then Open. Safe to call from several threads at once.
+    std::unique_ptr<HandlerInstance> OpenAccepted(const std::filesystem::path& file,
+                                                  std::uint32_t openFlags);
+
+    // The manifest's byte check alone, for picking MXF files out of a folder; false for a file
+    // that cannot be read.
+    bool PassesManifestCheck(const std::filesystem::path& file) const noexcept;
+
 private:
     std::filesystem::path pluginFile_;
     std::unique_ptr<PluginHost> host_;

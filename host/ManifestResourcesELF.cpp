@@ -16,7 +16,9 @@ ManifestResources ReadManifestResources(const std::filesystem::path& library)
             throw ManifestError("no MODULE_IDENTIFIER resource in " + library.string());
         if (!uids)
             throw ManifestError("no XMPPLUGINUIDS resource in " + library.string());
-        return ManifestResources{std::move(*moduleIdentifier), std::move(*uids)};
+        auto build = file.Section(XMP_PLUGIN::kBuildSection);
+        return ManifestResources{std::move(*moduleIdentifier), std::move(*uids),
+                                 build ? std::move(*build) : std::vector<std::uint8_t>()};
     } catch (const ElfError& error) {
         throw ManifestError(library.string() + ": " + error.what());
     }

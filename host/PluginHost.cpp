@@ -68,38 +68,57 @@ bool PluginHost::MatchFileFormat(const std::filesystem::path& file)
     const std::string path = Utf8Path(file);
     const std::int32_t result = match(manifest_.handler.name.c_str(), path.c_str(), nullptr,
                                       &matches, &record);
-    RequireSuccess(result, record, "checking the format of " + path);
+    RequireSuccess(result, record, "checking the format");
     return matches != 0;
 }
 
 std::unique_ptr<HandlerInstance> PluginHost::OpenInstance(const std::filesystem::path& file,
                                                           std::uint32_t openFlags)
 {
-    auto create = Require(api_.createHandlerInstance, "CreateHandlerInstance");
-    XMP_PluginHandle handle = nullptr;
+    auto create = Require(api_.createHandlerInstance2, "CreateHandlerInstance2");
+    auto instance = std::make_unique<HandlerInstance>(api_);
     ErrorRecord record = FreshRecord();
     const std::string path = Utf8Path(file);
     const std::int32_t result =
         create(manifest_.handler.name.c_str(), path.c_str(), manifest_.handler.formatCode,
-               manifest_.handler.handlerFlags, openFlags, &handle, &record);
-    if (handle == nullptr && result == kPluginCode_CreateHandler && record.message == nullptr)
+               manifest_.handler.handlerFlags, openFlags, &instance->handle_, &record,
+               &instance->notifier_, nullptr);
+    if (instance->handle_ == nullptr && result == kPluginCode_CreateHandler && record.message == nullptr)
         return nullptr; // no such handler in this plug-in
-    RequireSuccess(result, record, "opening " + path);
-    if (handle == nullptr)
-        throw HostError("opening " + path, "the plug-in returned no instance");
-    return std::make_unique<HandlerInstance>(api_, handle, path);
+    RequireSuccess(result, record, "opening it");
+    if (instance->handle_ == nullptr)
+        throw HostError("opening it", "the plug-in returned no instance");
+    return instance;
 }
 
-HandlerInstance::HandlerInstance(const PluginAPI& api, XMP_PluginHandle handle, std::string file)
-    : api_(api), handle_(handle), file_(std::move(file))
+HandlerInstance::HandlerInstance(const PluginAPI& api) : api_(api)
 {
+    // Any non-null client procedure asks for reports; the collector is the context.
+    notifier_.wrapperProc = &CollectNotice;
+    notifier_.clientProc = this;
+    notifier_.clientContext = this;
+    notifier_.limit = 0;
 }
 
 HandlerInstance::~HandlerInstance()
 {
-    if (api_.deleteHandlerInstance != nullptr) {
+    if (handle_ != nullptr && api_.deleteHandlerInstance != nullptr) {
         ErrorRecord record = FreshRecord();
         api_.deleteHandlerInstance(handle_, &record);
+    }
+}
+
+XMP_Bool HandlerInstance::CollectNotice(void*, void* clientContext, const char* path,
+                                        std::uint8_t severity, std::int32_t code,
+                                        const char* message)
+{
+    try {
+        static_cast<HandlerInstance*>(clientContext)
+            ->notices_.push_back(PluginNotice{severity, code, path != nullptr ? path : "",
+                                              message != nullptr ? message : ""});
+        return 1;
+    } catch (...) {
+        return 0; // never let an exception cross into the plug-in
     }
 }
 
@@ -111,7 +130,7 @@ std::string HandlerInstance::ReadPacket()
     const std::int32_t result = read(handle_, nullptr, &packet, &record);
     std::string text = packet != nullptr ? std::string(packet) : std::string();
     FreeHostBuffer(packet);
-    RequireSuccess(result, record, "reading the XMP of " + file_);
+    RequireSuccess(result, record, "reading the XMP");
     return text;
 }
 
@@ -121,7 +140,7 @@ void HandlerInstance::StorePacket(const std::string& packet, bool safeUpdate)
     ErrorRecord record = FreshRecord();
     const std::int32_t result =
         store(handle_, nullptr, safeUpdate ? 1 : 0, packet.c_str(), &record);
-    RequireSuccess(result, record, "storing the XMP of " + file_);
+    RequireSuccess(result, record, "storing the XMP");
 }
 
 std::vector<std::string> HandlerInstance::MetadataFiles()
@@ -130,7 +149,7 @@ std::vector<std::string> HandlerInstance::MetadataFiles()
     std::vector<std::string> files;
     ErrorRecord record = FreshRecord();
     RequireSuccess(fill(handle_, &files, &SetStringList, &record), record,
-                   "listing the metadata files of " + file_);
+                   "listing the metadata files");
     return files;
 }
 
@@ -140,7 +159,7 @@ std::vector<std::string> HandlerInstance::AssociatedResources()
     std::vector<std::string> files;
     ErrorRecord record = FreshRecord();
     RequireSuccess(get(handle_, &files, &SetStringList, &record), record,
-                   "listing the associated resources of " + file_);
+                   "listing the associated resources");
     return files;
 }
 
@@ -151,7 +170,7 @@ std::optional<HostDateValue> HandlerInstance::ModificationDate()
     XMP_Bool ok = 0;
     ErrorRecord record = FreshRecord();
     RequireSuccess(query(handle_, &ok, reinterpret_cast<XMPDateValue*>(&date), &record), record,
-                   "asking the modification date of " + file_);
+                   "asking the modification date");
     if (ok == 0)
         return std::nullopt;
     return date;
@@ -163,7 +182,7 @@ bool HandlerInstance::IsMetadataWritable()
     XMP_Bool answer = 0;
     ErrorRecord record = FreshRecord();
     RequireSuccess(writable(handle_, &answer, &record), record,
-                   "asking whether the metadata of " + file_ + " can be written");
+                   "asking whether the metadata can be written");
     return answer != 0;
 }
 

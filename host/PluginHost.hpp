@@ -17,8 +17,19 @@
 namespace mxfxmp::host {
 
 // Open flags the host passes with an instance.
-inline constexpr std::uint32_t kOpenForRead = 0x1;
-inline constexpr std::uint32_t kOpenForUpdate = 0x2;
+inline constexpr std::uint32_t kOpenForRead = kMXFXMP_OpenForRead;
+inline constexpr std::uint32_t kOpenForUpdate = kMXFXMP_OpenForUpdate;
+inline constexpr std::uint32_t kOpenPlanOnly = kMXFXMP_OpenPlanOnly;
+inline constexpr std::uint32_t kOpenKeepBackup = kMXFXMP_OpenKeepBackup;
+inline constexpr std::uint32_t kOpenRestoreBackup = kMXFXMP_OpenRestoreBackup;
+
+// One call of the host's error notifier by an instance.
+struct PluginNotice {
+    std::uint8_t severity = 0;
+    std::int32_t code = 0;
+    std::string path;
+    std::string message;
+};
 
 class HandlerInstance;
 
@@ -37,6 +48,8 @@ public:
     bool MatchFileFormat(const std::filesystem::path& file);
 
     // Null when the plug-in has no handler of the manifest's name; raises HostError otherwise.
+    // The instance gets the host's error notifier, whose calls it collects (Notices()). Safe to
+    // call from several threads at once.
     std::unique_ptr<HandlerInstance> OpenInstance(const std::filesystem::path& file,
                                                   std::uint32_t openFlags);
 
@@ -47,9 +60,11 @@ private:
     PluginAPI api_{};
 };
 
+// One handler instance, used by one thread at a time. Its failures are HostError("<what>",
+// "<the plug-in's message> (code N)"), where <what> does not name the file.
 class HandlerInstance {
 public:
-    HandlerInstance(const PluginAPI& api, XMP_PluginHandle handle, std::string file);
+    explicit HandlerInstance(const PluginAPI& api);
     ~HandlerInstance();
     HandlerInstance(const HandlerInstance&) = delete;
     HandlerInstance& operator=(const HandlerInstance&) = delete;
@@ -61,10 +76,18 @@ public:
     std::optional<HostDateValue> ModificationDate();
     bool IsMetadataWritable();
 
+    // What the instance told the host through the notifier so far, in order.
+    const std::vector<PluginNotice>& Notices() const noexcept { return notices_; }
+
 private:
+    friend class PluginHost;
+    static XMP_Bool CollectNotice(void* clientProc, void* clientContext, const char* path,
+                                  std::uint8_t severity, std::int32_t code, const char* message);
+
     const PluginAPI& api_;
-    XMP_PluginHandle handle_;
-    std::string file_;
+    XMP_PluginHandle handle_ = nullptr;
+    ErrorNotifierRecord notifier_{};
+    std::vector<PluginNotice> notices_;
 };
 
 // Turns a failed record into HostError("<what>", "<message> (code N)").

@@ -196,6 +196,16 @@ std::string ModuleIdentifierText(const std::vector<std::uint8_t>& bytes)
     return text;
 }
 
+// One printable line, at most a few hundred bytes; anything else is not shown.
+std::string BuildText(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text(bytes.begin(), bytes.end());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return printable && text.size() <= 256 ? text : std::string();
+}
+
 } // namespace
 
 PluginManifest ParseManifest(const ManifestResources& resources)
@@ -237,6 +247,7 @@ PluginManifest ParseManifest(const ManifestResources& resources)
             handler.formatCode = (handler.formatCode << 8) | static_cast<std::uint8_t>(c);
     }
     state.manifest.moduleIdentifier = ModuleIdentifierText(resources.moduleIdentifier);
+    state.manifest.build = BuildText(resources.build);
     return std::move(state.manifest);
 }
 

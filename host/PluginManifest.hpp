@@ -40,12 +40,14 @@ struct PluginManifest {
     std::string moduleIdentifier; // without its line end
     std::string architecture;
     HandlerDeclaration handler;
+    std::string build; // the plug-in's build text without its line end; empty when it has none
 };
 
-// The two resources as the library carries them.
+// The two resources as the library carries them, and the optional build text beside them.
 struct ManifestResources {
     std::vector<std::uint8_t> moduleIdentifier;
     std::vector<std::uint8_t> pluginUIDs;
+    std::vector<std::uint8_t> build;
 };
 
 // Reads the resources from the library file without loading it. Raises ManifestError.

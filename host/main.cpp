@@ -2,18 +2,35 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <iostream>
 
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
 #include "host/HostOptions.hpp"
+#include "host/StandardOutput.hpp"
 
 using namespace mxfxmp::host;
+
+namespace {
+
+// A run's status, made a failure when its output could not be written.
+int Finish(int status)
+{
+    if (const auto lost = FinishStdout()) {
+        std::cerr << "mxfxmp: standard output: " << (lost->empty() ? "write failed" : *lost) << '\n';
+        return status == kExitUsage ? status : kExitFailure;
+    }
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     GlobalOptions global;
     CommandRun chosen;
+    bool version = false;
 
     CLI::App app{"mxfxmp - read and write the XMP metadata of MXF files (AS-11, UK DPP) "
                  "through the mxfxmp plug-in"};
@@ -28,30 +45,39 @@ int main(int argc, char** argv)
                    "The folder registered as the host's \"dictionaries\" directory (default: "
                    "Dictionaries beside this program)")
         ->envname(kDictionariesEnvironment);
-    app.footer("The plug-in is found beside this program unless --plugin or MXFXMP_PLUGIN "
+    app.add_flag("-V,--version", version, "Print the version of this program and of its plug-in");
+    app.footer("Every command takes many files: folders with -r (MXF files, told by their content), - "
+               "for paths on stdin, -j N files at once.\n"
+               "The plug-in is found beside this program unless --plugin or MXFXMP_PLUGIN "
                "names it;\nthe dictionaries folder likewise, overridden by --dictionaries or "
-               "MXFXMP_DICTIONARIES.\nExit status: 0 success, 1 the operation failed, 2 usage "
-               "error.");
+               "MXFXMP_DICTIONARIES.\nExit status: 0 success, 1 some files failed, 2 usage "
+               "error, 3 (read) some files hold AS-11 metadata that could not be decoded.");
     app.fallthrough();
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
 
     SetupRead(app, global, chosen);
     SetupWrite(app, global, chosen);
     SetupSet(app, global, chosen);
     SetupInfo(app, global, chosen);
     SetupCheck(app, global, chosen);
+    SetupList(app, global, chosen);
+    SetupRestore(app, global, chosen);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
+        return Finish(app.exit(help));
     } catch (const CLI::CallForAllHelp& help) {
-        return app.exit(help);
+        return Finish(app.exit(help));
     } catch (const CLI::ParseError& error) {
         std::cerr << "mxfxmp: usage: " << error.what() << "\n(run mxfxmp --help)\n";
         return kExitUsage;
     }
-    if (!chosen)
+    if (version)
+        return Finish(ReportFailures([&] { return PrintVersion(global); }));
+    if (!chosen) {
+        std::cerr << "mxfxmp: usage: a command is required\n(run mxfxmp --help)\n";
         return kExitUsage;
-    return ReportFailures(chosen);
+    }
+    return Finish(ReportFailures(chosen));
 }

@@ -15,10 +15,11 @@ namespace XMP_PLUGIN {
 inline constexpr const char* kUnknownExceptionMessage = "Caught unknown exception";
 
 // The record points at this text after the entry has returned, when the exception that carried
-// it (and any message it owned) is gone. Copies are kept per thread, so calls on other threads
-// never overwrite them; on one thread a copy stays valid for the next kKeptMessageCount
-// failures, long after the host has read its record.
-inline constexpr std::size_t kKeptMessageCount = 8;
+// it (and any message it owned) is gone. Each distinct text is kept once, until the library is
+// unloaded, whatever the host calls meanwhile and on whichever thread. The store is bounded: past
+// kKeptMessageBytes of distinct texts, a new one is answered with kMessageNotKept.
+inline constexpr std::size_t kKeptMessageBytes = std::size_t{16} << 20;
+inline constexpr const char* kMessageNotKept = "(message not kept: too many distinct messages)";
 const char* KeepMessageText(const char* text);
 
 // Writes the exception being handled into the record; the entry's preset code stays unless the

@@ -60,6 +60,17 @@ void PluginBase::SetErrorNotifier(ErrorWrapperProc wrapperProc, void* clientProc
     errorNotifier.reportPath = filePath;
 }
 
+void PluginBase::NotifyHost(std::int32_t code, const std::string& message) const noexcept
+{
+    if (!errorNotifier.CanReport())
+        return;
+    try {
+        errorNotifier.ForwardToClient(nullptr, 0, code, message.c_str());
+    } catch (...) {
+        // A host's procedure that throws across the boundary loses its report, nothing more.
+    }
+}
+
 void PluginBase::SetProgressNotifier(const ProgressNotifierRecord*, void*, void*) {}
 
 } // namespace XMP_PLUGIN

@@ -49,6 +49,12 @@ public:
     std::uint32_t FormatCode() const noexcept { return formatCode; }
     const ErrorCallbackInfo& ErrorNotifier() const noexcept { return errorNotifier; }
 
+    // Tells the host something through its error notifier, when it gave one with a client
+    // procedure: a report (kPluginReport_*, text built with PluginReport) at severity 0. Reports
+    // are not errors and do not count against the notifier's limit. Never throws; what the
+    // host's wrapper answers is not used.
+    void NotifyHost(std::int32_t code, const std::string& message) const noexcept;
+
 protected:
     // Sidecar, owning and folder handlers keep their metadata elsewhere than in filePath.
     bool IsEmbeddingHandler() const noexcept;

@@ -6,16 +6,43 @@
 //                                 const char* parentName, const char* leafName);
 //   static bool InitializeHandlerType();   // run once, when the first creator prepares the type
 //   static void TerminateHandlerType();    // run when the last preparation is undone
-// and a constructor (path, open flags, format code, handler flags).
+// and a constructor (path, open flags, format code, handler flags). A class that honours some of
+// the plug-in's own open flags (kOpenFlag_*) names them in
+//   static constexpr std::uint32_t kHonouredOpenFlags;
+// an instance asked for any other of them is refused, so that a host never takes a flag as done
+// (a plan-only store that writes, say) when the handler does not know it.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "plugin/PluginBase.hpp"
 #include "plugin/PluginCreatorBase.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 namespace XMP_PLUGIN {
+
+template <class Handler>
+constexpr std::uint32_t HonouredOpenFlags()
+{
+    if constexpr (requires { Handler::kHonouredOpenFlags; })
+        return Handler::kHonouredOpenFlags;
+    else
+        return 0;
+}
+
+// Raises XMP_Error 4 naming the first of the plug-in's own open flags the handler does not honour.
+inline void RequireHonouredOpenFlags(std::uint32_t openFlags, std::uint32_t honoured)
+{
+    const std::uint32_t refused = openFlags & kOpenFlag_PrivateMask & ~honoured;
+    if (refused == 0)
+        return;
+    const std::uint32_t first = refused & (~refused + 1);
+    char text[96];
+    std::snprintf(text, sizeof text, "this plug-in does not support the open flag 0x%08X", first);
+    throw XMP_Error(kXMPErr_BadParam, std::string(text));
+}
 
 template <class Handler>
 class PluginCreator final : public PluginCreatorBase {
@@ -26,6 +53,7 @@ public:
                               std::uint32_t handlerFlags, const ErrorNotifierRecord* errorNotifier,
                               const ProgressNotifierRecord* progressNotifier) override
     {
+        RequireHonouredOpenFlags(openFlags, HonouredOpenFlags<Handler>());
         auto handler = std::make_unique<Handler>(std::string(path), openFlags, formatCode,
                                                  handlerFlags);
         if (errorNotifier != nullptr && errorNotifier->wrapperProc != nullptr)

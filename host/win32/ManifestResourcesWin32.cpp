@@ -51,8 +51,11 @@ std::vector<std::uint8_t> TxtResource(const DataModule& module, const wchar_t* n
 ManifestResources ReadManifestResources(const std::filesystem::path& library)
 {
     const DataModule module(library);
+    std::vector<std::uint8_t> build;
+    if (FindResourceW(module.get(), L"MXFXMP_BUILD", L"TXT") != nullptr)
+        build = TxtResource(module, L"MXFXMP_BUILD", "MXFXMP_BUILD", library);
     return ManifestResources{TxtResource(module, L"MODULE_IDENTIFIER", "MODULE_IDENTIFIER", library),
-                             TxtResource(module, L"XMPPLUGINUIDS", "XMPPLUGINUIDS", library)};
+                             TxtResource(module, L"XMPPLUGINUIDS", "XMPPLUGINUIDS", library), std::move(build)};
 }
 
 } // namespace mxfxmp::host

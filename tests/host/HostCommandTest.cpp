@@ -53,7 +53,7 @@ const std::string kHeaderKey("\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x
 
 TEST(HostCommandTest, HelpOnEveryLevel)
 {
-    for (const std::string command : {"", "read ", "write ", "set ", "info "}) {
+    for (const std::string command : {"", "read ", "write ", "set ", "info ", "list ", "restore "}) {
         const Outcome o = RunHost(command + "--help");
         EXPECT_EQ(o.status, 0) << command << o.err;
         EXPECT_TRUE(Contains(o.out, "Usage:")) << command;
@@ -73,20 +73,77 @@ TEST(HostCommandTest, UsageErrorsExitWith2)
     mxfxmp::test::writeFile(dir / "a.mxf", kHeaderKey);
     const std::string file = "'" + (dir / "a.mxf").string() + "'";
     const std::vector<std::string> cases = {
-        "",                              // no command
-        "frobnicate",                    // unknown command
-        "read",                          // missing file
-        "read '" + (dir / "none").string() + "'", // file does not exist
-        "write " + file,                 // missing packet
-        "set " + file,                   // missing assignment
-        "read --bogus " + file,          // unknown option
-        "read " + file + " extra",       // one argument too many
+        "",                                     // no command
+        "frobnicate",                           // unknown command
+        "read",                                 // no file
+        "write " + file,                        // no packet
+        "set " + file,                          // nothing to change
+        "set as11c:programmeTitle=x",           // no file
+        "set " + file + " X=Y",                 // not PREFIX:NAME=VALUE
+        "set " + file + " nosuch:name=1",       // unknown namespace prefix
+        "set " + file + " --part 10",           // not START+DURATION
+        "read --bogus " + file,                 // unknown option
+        "read -j 0 " + file,                    // no workers
     };
     for (const auto& args : cases) {
         const Outcome o = RunHost(args);
         EXPECT_EQ(o.status, 2) << args << "\n" << o.err;
         EXPECT_EQ(o.err.rfind("mxfxmp: usage: ", 0), 0u) << args << "\n" << o.err;
         EXPECT_TRUE(o.out.empty()) << args;
+    }
+}
+
+// A file that is missing, a folder, or not MXF is not bad usage: that file fails (exit 1) with a
+// line that starts with its name, and the others are still handled.
+TEST(HostCommandTest, FileProblemsFailThatFileOnly)
+{
+    mxfxmp::test::ScratchDir dir;
+    mxfxmp::test::writeFile(dir / "text.mxf", "not an MXF file at all");
+    fs::create_directory(dir / "folder");
+    const std::string missing = (dir / "none.mxf").string();
+    const std::string folder = (dir / "folder").string();
+    const std::string text = (dir / "text.mxf").string();
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"read '" + missing + "'", "mxfxmp: " + missing + ": no such file\n"},
+        {"info '" + folder + "'", "mxfxmp: " + folder + ": is a folder (give -r to handle the files in it)\n"},
+        {"read '" + text + "'", "mxfxmp: " + text + ": not an MXF file"},
+        {"set '" + missing + "' as11c:programmeTitle=x", "mxfxmp: " + missing + ": no such file\n"},
+        {"write '" + missing + "' '" + text + "'", "mxfxmp: " + missing + ": no such file\n"},
+        {"write '" + text + "' '" + missing + "'", "mxfxmp: " + missing + ": cannot read the packet: no such file\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = RunHost(c.arguments);
+        EXPECT_EQ(o.status, 1) << c.arguments << "\n" << o.err;
+        EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << c.arguments << "\n" << o.err;
+    }
+}
+
+TEST(HostCommandTest, VersionNamesTheProgramAndThePlugin)
+{
+    const Outcome o = RunHost("--version");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.rfind("mxfxmp " MXFXMP_PROJECT_VERSION "\nplug-in: " + (BinDir() / "libmxfxmp.so").string() +
+                              "\nmodule: velto.brimtarn.XMP.plugins.MXF\nhandler: velto.brimtarn.xmp.MXF 1.00\n"
+                              "build: " MXFXMP_PROJECT_VERSION " ",
+                          0),
+              0u)
+        << o.out;
+    const Outcome missing = RunHost("--plugin /nonexistent/lib.so --version");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "mxfxmp " MXFXMP_PROJECT_VERSION "\n");
+    EXPECT_TRUE(Contains(missing.err, "/nonexistent/lib.so: no such file")) << missing.err;
+}
+
+// Output that cannot be written is a failure, never a silent loss.
+TEST(HostCommandTest, StdoutThatCannotBeWrittenFails)
+{
+    for (const std::string command : {"--version", "--help", "list"}) {
+        const int raw = std::system(("'" + (BinDir() / "mxfxmp").string() + "' " + command + " >/dev/full 2>/dev/null").c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << command;
     }
 }
 
@@ -193,8 +250,7 @@ TEST_F(HostDrivingTest, ReadPrintsThePacketTheHandlerProduced)
     mxfxmp::test::writeFile(media + ".xmp", "fail");
     const Outcome failed = RunHost(plugin + "read" + Quoted(media));
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, "mxfxmp: reading the XMP of " + media +
-                              ": Failure opening MXF XMP file (code 11)\n");
+    EXPECT_EQ(failed.err, "mxfxmp: " + media + ": reading the XMP: Failure opening MXF XMP file (code 11)\n");
     EXPECT_TRUE(failed.out.empty());
 }
 
@@ -228,7 +284,10 @@ TEST_F(HostDrivingTest, InfoListsWhatTheHandlerAnswers)
     EXPECT_TRUE(Contains(o.out, expected)) << o.out;
     // The manifest's flags reach the instance: the base date refuses a sidecar-using, owning
     // handler. Opened for reading, the stand-in says writable.
-    EXPECT_TRUE(Contains(o.out, "modification date: (unknown)\nwritable: yes\n")) << o.out;
+    EXPECT_TRUE(Contains(o.out, "modification date: (unknown)\nwritable: yes (the plug-in's answer, for the MXF "
+                                "file and its sidecar together)\n  MXF file: writable\n  sidecar " +
+                                media + ".xmp: not there; can be created\n"))
+        << o.out;
 
     // The manifest's check passes but the handler's own refuses a short file.
     const auto shortFile = (dir / "short.mxf").string();

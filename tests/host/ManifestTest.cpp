@@ -55,6 +55,22 @@ TEST(ManifestTest, LibraryCarriesTheSourceFilesByteForByte)
     EXPECT_EQ(xml.find("  "), std::string::npos) << "spaces used for indentation";
 }
 
+// The host reads the headers and the manifest's sections, not the library: a few small reads
+// whatever the library's size. The build text beside the manifest names this build.
+TEST(ManifestTest, ManifestIsReadWithoutReadingTheLibrary)
+{
+    const ElfFile file(BuiltPlugin());
+    ASSERT_TRUE(file.Section(XMP_PLUGIN::kModuleIdentifierSection).has_value());
+    ASSERT_TRUE(file.Section(XMP_PLUGIN::kPluginUIDsSection).has_value());
+    const auto build = file.Section(XMP_PLUGIN::kBuildSection);
+    ASSERT_TRUE(build.has_value());
+    EXPECT_LT(file.BytesRead(), 8192u) << "of a library of " << file.Size() << " bytes";
+    EXPECT_GT(file.Size(), 65536u);
+    const PluginManifest manifest = ReadManifest(BuiltPlugin());
+    EXPECT_EQ(manifest.build.rfind(MXFXMP_PROJECT_VERSION " ", 0), 0u) << manifest.build;
+    EXPECT_EQ(std::string(build->begin(), build->end()), manifest.build + "\n");
+}
+
 // A peer reader of ELF files sees the same bytes in the same sections.
 TEST(ManifestTest, ObjcopyFindsTheSameResources)
 {
@@ -183,7 +199,7 @@ TEST(ManifestTest, DamagedLibrariesAreRefused)
 ManifestResources Resources(std::string uids, std::string id = "velto.brimtarn.XMP.plugins.MXF\r\n")
 {
     return ManifestResources{std::vector<std::uint8_t>(id.begin(), id.end()),
-                             std::vector<std::uint8_t>(uids.begin(), uids.end())};
+                             std::vector<std::uint8_t>(uids.begin(), uids.end()), {}};
 }
 
 TEST(ManifestTest, MalformedDocumentsAreRefusedWithAReason)

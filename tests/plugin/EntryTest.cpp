@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin/ErrorConversion.hpp"
@@ -346,17 +347,30 @@ TEST_F(EntryTest, ExceptionsBecomeRecordsUnderStorePacket)
     Delete(handle);
 }
 
-TEST_F(EntryTest, KeptMessagesSurviveLaterFailuresOnTheThread)
+// A host may hold a record (or an error built on its pointer) across later calls on any thread
+// and past the instance that failed: the text stays, and one text is kept once.
+TEST_F(EntryTest, KeptMessagesOutliveLaterFailuresThreadsAndTheInstance)
 {
     XMP_PluginHandle handle = Create();
     script.storeThrows = HandlerScript::Throw::Standard;
     ErrorRecord first{0, 0, nullptr};
     api.storePacket(handle, nullptr, 0, "one", &first);
-    ErrorRecord second{0, 0, nullptr};
-    api.storePacket(handle, nullptr, 0, "two", &second);
-    EXPECT_STREQ(first.message, "cannot store one");
-    EXPECT_STREQ(second.message, "cannot store two");
+    for (int i = 0; i < 100; ++i) {
+        ErrorRecord later{0, 0, nullptr};
+        api.storePacket(handle, nullptr, 0, ("later " + std::to_string(i)).c_str(), &later);
+    }
+    std::thread other([&] {
+        XMP_PluginHandle mine = Create();
+        ErrorRecord record{0, 0, nullptr};
+        api.storePacket(mine, nullptr, 0, "on another thread", &record);
+        Delete(mine);
+    });
+    other.join();
+    ErrorRecord again{0, 0, nullptr};
+    api.storePacket(handle, nullptr, 0, "one", &again);
     Delete(handle);
+    EXPECT_STREQ(first.message, "cannot store one");
+    EXPECT_EQ(again.message, first.message);
 }
 
 TEST_F(EntryTest, QueryFileModDateNeedsItsOutArguments)

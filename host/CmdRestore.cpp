@@ -1,0 +1,62 @@
+// mxfxmp restore FILE...: put back the metadata an update made with --backup replaced.
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
+#include "host/Commands.hpp"
+#include "host/FileNotices.hpp"
+#include "host/FileRunner.hpp"
+#include "host/HostError.hpp"
+#include "host/HostSession.hpp"
+#include "host/ReportText.hpp"
+
+namespace mxfxmp::host {
+
+namespace {
+
+struct RestoreOptions {
+    RunnerOptions runner;
+};
+
+int RunRestore(const GlobalOptions& global, const RestoreOptions& options)
+{
+    HostSession session(global);
+    FileCommand command;
+    command.doneVerb = "restored";
+    command.wantedNoun = "MXF files";
+    command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
+    command.headed = true;
+    command.work = [&](const FileTarget& target) {
+        // The instance puts the backup back before it reads anything.
+        auto instance = session.OpenAccepted(target.path, kOpenForUpdate | kOpenRestoreBackup);
+        (void)instance->ReadPacket();
+        const auto reports = ReportsOf(instance->Notices(), kMXFXMP_ReportRestored);
+        if (reports.empty())
+            throw HostError("", "the plug-in restored nothing (is there a " + target.shown + ".mxfxmp-backup?)");
+        FileOutcome outcome;
+        if (!options.runner.quiet)
+            outcome.out = DescribeRestore(reports.back()) + "\n";
+        for (const auto& report : ReportsOf(instance->Notices(), kMXFXMP_ReportReadWarning))
+            outcome.warnings.push_back(DescribeReadWarning(report));
+        return outcome;
+    };
+    return RunFiles(options.runner, command);
+}
+
+} // namespace
+
+void SetupRestore(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
+{
+    auto options = std::make_shared<RestoreOptions>();
+    CLI::App* restore = app.add_subcommand(
+        "restore", "Put back the metadata that an update made with --backup replaced (FILE.mxfxmp-backup)");
+    AddFileArguments(*restore, options->runner, "The MXF files");
+    restore->footer("Only the metadata bytes are kept and restored, never essence. A file changed again "
+                    "since its backup was made is refused.");
+    restore->callback([&global, &chosen, options] {
+        chosen = [&global, options] { return RunRestore(global, *options); };
+    });
+}
+
+} // namespace mxfxmp::host

@@ -1,0 +1,408 @@
+// The multi-file runner: input expansion, the worker pool, ordered output, the closing count.
+
+#include "host/FileRunner.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "host/HostError.hpp"
+#include "host/PathText.hpp"
+#include "host/StandardOutput.hpp"
+
+namespace mxfxmp::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How far ahead of the file being printed the workers may run: bounds the outputs held in memory
+// when one early file is slow.
+constexpr std::size_t kMinimumLookahead = 64;
+constexpr std::size_t kLookaheadPerWorker = 8;
+// A progress line appears only for runs that take a while, and changes at most this often.
+constexpr auto kProgressDelay = std::chrono::milliseconds(800);
+constexpr auto kProgressInterval = std::chrono::milliseconds(150);
+
+struct Entry {
+    FileTarget target;
+    std::optional<std::string> inputError; // the input itself failed (no such file, a folder without -r)
+    std::size_t folder = SIZE_MAX;         // index of the folder it was found in, if any
+};
+
+struct FolderInput {
+    std::string shown;
+    std::size_t wanted = 0; // files of it the command handled
+};
+
+struct Inputs {
+    std::vector<Entry> entries;
+    std::vector<FolderInput> folders;
+    bool expanded = false; // a folder or "-" was among the inputs
+};
+
+bool StderrIsTerminal()
+{
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+void WriteStderr(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string DedupKey(const fs::path& path)
+{
+    std::error_code error;
+    fs::path key = fs::weakly_canonical(path, error);
+    if (error)
+        key = path;
+    return Utf8Path(key);
+}
+
+class InputExpander {
+public:
+    explicit InputExpander(bool recursive) : recursive_(recursive) {}
+
+    Inputs Expand(const std::vector<std::string>& texts)
+    {
+        for (const auto& text : texts) {
+            if (text == "-") {
+                inputs_.expanded = true;
+                std::string line;
+                while (std::getline(std::cin, line)) {
+                    if (!line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    if (!line.empty())
+                        AddNamed(line);
+                }
+                continue;
+            }
+            AddNamed(text);
+        }
+        return std::move(inputs_);
+    }
+
+private:
+    void AddNamed(const std::string& text)
+    {
+        const fs::path path = PathFromUtf8(text);
+        std::error_code error;
+        const fs::file_status status = fs::status(path, error);
+        if (fs::is_directory(status)) {
+            if (!recursive_)
+                return AddFailed(text, "is a folder (give -r to handle the files in it)");
+            return AddFolder(text, path);
+        }
+        if (!fs::exists(status))
+            return AddFailed(text, error && error != std::errc::no_such_file_or_directory
+                                       ? error.message()
+                                       : std::string("no such file"));
+        AddFile(FileTarget{path, text}, SIZE_MAX);
+    }
+
+    void AddFolder(const std::string& text, const fs::path& folder)
+    {
+        inputs_.expanded = true;
+        const std::size_t index = inputs_.folders.size();
+        inputs_.folders.push_back(FolderInput{text, 0});
+        std::vector<fs::path> found;
+        std::error_code error;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::none, error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            std::error_code typeError;
+            if (it->is_regular_file(typeError))
+                found.push_back(it->path());
+        }
+        std::sort(found.begin(), found.end());
+        for (const auto& file : found)
+            AddFile(FileTarget{file, Utf8Path(file)}, index);
+        if (error)
+            AddFailed(text, "cannot list the folder: " + error.message());
+    }
+
+    void AddFile(FileTarget target, std::size_t folder)
+    {
+        // A file named twice (or found twice) is handled once: two updates of one file in one
+        // run would only race each other.
+        if (!seen_.insert(DedupKey(target.path)).second)
+            return;
+        inputs_.entries.push_back(Entry{std::move(target), std::nullopt, folder});
+    }
+
+    void AddFailed(const std::string& text, std::string why)
+    {
+        inputs_.entries.push_back(Entry{FileTarget{PathFromUtf8(text), text}, std::move(why), SIZE_MAX});
+    }
+
+    bool recursive_;
+    Inputs inputs_;
+    std::set<std::string> seen_;
+};
+
+FileOutcome RunOne(const FileCommand& command, const Entry& entry)
+{
+    if (entry.inputError) {
+        FileOutcome failed;
+        failed.error = *entry.inputError;
+        return failed;
+    }
+    try {
+        if (entry.folder != SIZE_MAX && command.wanted && !command.wanted(entry.target.path)) {
+            FileOutcome skipped;
+            skipped.skipped = true;
+            return skipped;
+        }
+        return command.work(entry.target);
+    } catch (const HostError& error) {
+        // Messages name the file once, at the start of the line.
+        const std::string& what = error.WhatFailed();
+        FileOutcome failed;
+        failed.error = what.empty() || what == entry.target.shown || what == Utf8Path(entry.target.path)
+                           ? error.Why()
+                           : what + ": " + error.Why();
+        return failed;
+    } catch (const std::exception& error) {
+        FileOutcome failed;
+        failed.error = std::string("internal error: ") + error.what();
+        return failed;
+    } catch (...) {
+        FileOutcome failed;
+        failed.error = "internal error";
+        return failed;
+    }
+}
+
+// Results flow from the workers to the printing thread through this.
+class ResultBoard {
+public:
+    ResultBoard(std::size_t count, std::size_t lookahead)
+        : results_(count), ready_(count, false), lookahead_(lookahead)
+    {
+    }
+
+    // The next index a worker should do, or nothing when all are taken. Waits while the worker
+    // would run too far ahead of the printer.
+    std::optional<std::size_t> Claim()
+    {
+        std::unique_lock lock(mutex_);
+        const std::size_t index = next_++;
+        if (index >= results_.size())
+            return std::nullopt;
+        workerWake_.wait(lock, [&] { return index < printed_ + lookahead_; });
+        return index;
+    }
+
+    void Post(std::size_t index, FileOutcome outcome)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            results_[index] = std::move(outcome);
+            ready_[index] = true;
+        }
+        printerWake_.notify_one();
+    }
+
+    // Waits for result `index` (at most `timeout`); nothing when it is not ready yet.
+    std::optional<FileOutcome> Take(std::size_t index, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        if (!printerWake_.wait_for(lock, timeout, [&] { return ready_[index]; }))
+            return std::nullopt;
+        FileOutcome outcome = std::move(results_[index]);
+        results_[index] = FileOutcome{};
+        printed_ = index + 1;
+        lock.unlock();
+        workerWake_.notify_all();
+        return outcome;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable workerWake_, printerWake_;
+    std::vector<FileOutcome> results_;
+    std::vector<bool> ready_;
+    std::size_t next_ = 0;
+    std::size_t printed_ = 0;
+    std::size_t lookahead_;
+};
+
+class ProgressLine {
+public:
+    ProgressLine(bool enabled, std::size_t total)
+        : enabled_(enabled && total > 1), total_(total), start_(Clock::now())
+    {
+    }
+    ~ProgressLine() { Clear(); }
+
+    void Show(std::size_t done)
+    {
+        if (!enabled_)
+            return;
+        const auto now = Clock::now();
+        if (now - start_ < kProgressDelay || (shownLength_ > 0 && now - lastShown_ < kProgressInterval))
+            return;
+        lastShown_ = now;
+        std::string text = "mxfxmp: " + std::to_string(done) + "/" + std::to_string(total_) + " files";
+        const std::size_t length = text.size();
+        if (length < shownLength_)
+            text.append(shownLength_ - length, ' ');
+        WriteStderr("\r" + text);
+        shownLength_ = length;
+    }
+
+    // Removes the line, so that a message can take its place.
+    void Clear()
+    {
+        if (shownLength_ == 0)
+            return;
+        WriteStderr("\r" + std::string(shownLength_, ' ') + "\r");
+        shownLength_ = 0;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool enabled_;
+    std::size_t total_;
+    Clock::time_point start_;
+    Clock::time_point lastShown_{};
+    std::size_t shownLength_ = 0;
+};
+
+std::string Files(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+} // namespace
+
+unsigned WorkerCount(unsigned asked, std::size_t files)
+{
+    unsigned workers = asked != 0 ? asked : std::thread::hardware_concurrency();
+    if (workers == 0)
+        workers = 1;
+    if (files < workers)
+        workers = static_cast<unsigned>(std::max<std::size_t>(files, 1));
+    return workers;
+}
+
+CLI::Option* AddFileArguments(CLI::App& command, RunnerOptions& options, const std::string& fileHelp)
+{
+    AddRunnerFlags(command, options);
+    return command.add_option("FILE", options.inputs, fileHelp + "; a folder with -r; - reads paths from stdin")
+        ->required()
+        ->type_name("FILE...");
+}
+
+void AddRunnerFlags(CLI::App& command, RunnerOptions& options)
+{
+    command.add_flag("-r,--recursive", options.recursive,
+                     "Handle the files in folders and their subfolders (MXF files, told by their content)");
+    command.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the machine's cores)")
+        ->check(CLI::Range(1u, 1024u))
+        ->type_name("N");
+    command.add_flag("-q,--quiet", options.quiet, "Print no summary and no progress");
+}
+
+int RunFiles(const RunnerOptions& options, const FileCommand& command)
+{
+    Inputs inputs = InputExpander(options.recursive).Expand(options.inputs);
+    const std::size_t total = inputs.entries.size();
+    const unsigned workers = WorkerCount(options.jobs, total);
+
+    ResultBoard board(total, std::max(kMinimumLookahead, kLookaheadPerWorker * workers));
+    std::vector<std::jthread> pool;
+    pool.reserve(workers);
+    for (unsigned w = 0; w < workers && total > 0; ++w) {
+        pool.emplace_back([&] {
+            while (const auto index = board.Claim())
+                board.Post(*index, RunOne(command, inputs.entries[*index]));
+        });
+    }
+
+    ProgressLine progress(!options.quiet && StderrIsTerminal(), total);
+    std::size_t done = 0, failed = 0, warned = 0, outputs = 0;
+    bool outputLost = false;
+    auto print = [&](std::string_view text) {
+        if (!outputLost && !WriteStdout(text))
+            outputLost = true;
+    };
+    for (std::size_t i = 0; i < total; ++i) {
+        std::optional<FileOutcome> outcome;
+        while (!(outcome = board.Take(i, kProgressInterval)))
+            progress.Show(i);
+        const Entry& entry = inputs.entries[i];
+        if (outcome->skipped)
+            continue;
+        if (entry.folder != SIZE_MAX)
+            ++inputs.folders[entry.folder].wanted;
+        if (!outcome->warnings.empty() || !outcome->notes.empty() || outcome->error)
+            progress.Clear();
+        for (const auto& note : outcome->notes)
+            WriteStderr("mxfxmp: " + entry.target.shown + ": note: " + note + "\n");
+        for (const auto& warning : outcome->warnings)
+            WriteStderr("mxfxmp: " + entry.target.shown + ": warning: " + warning + "\n");
+        if (outcome->error) {
+            ++failed;
+            WriteStderr("mxfxmp: " + entry.target.shown + ": " + *outcome->error + "\n");
+            continue;
+        }
+        ++done;
+        if (!outcome->warnings.empty())
+            ++warned;
+        if (!outcome->out.empty()) {
+            print(outputs == 0 ? command.begin : command.separator);
+            if (command.headed && total > 1)
+                print("======== " + entry.target.shown + "\n");
+            print(outcome->out);
+            ++outputs;
+        }
+        progress.Show(i + 1);
+    }
+    pool.clear(); // every worker has finished: all results were taken
+    progress.Clear();
+    print(outputs > 0 ? command.end : command.empty);
+
+    for (const auto& folder : inputs.folders) {
+        if (folder.wanted == 0)
+            WriteStderr("mxfxmp: " + folder.shown + ": no " + command.wantedNoun + " found in this folder\n");
+    }
+    if (const auto lost = FinishStdout()) {
+        WriteStderr("mxfxmp: standard output: " + (lost->empty() ? std::string("write failed") : *lost) + "\n");
+        outputLost = true;
+    }
+    const std::size_t handled = done + failed;
+    if (handled == 0 && inputs.folders.empty())
+        WriteStderr("mxfxmp: no files to handle\n");
+    if (!options.quiet && (handled != 1 || inputs.expanded)) {
+        std::string line = Files(done) + " " + command.doneVerb + ", " + std::to_string(failed) + " failed";
+        if (warned > 0)
+            line += ", " + std::to_string(warned) + " with warnings";
+        WriteStderr(line + "\n");
+    }
+    if (failed > 0 || outputLost || handled == 0)
+        return kExitFailure;
+    return warned > 0 ? kExitSomeWarned : kExitSuccess;
+}
+
+} // namespace mxfxmp::host

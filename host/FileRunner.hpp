@@ -1,0 +1,79 @@
+#pragma once
+// Runs one command over many files: the files and folders a user names (folders with -r, "-" for
+// paths on stdin), a bounded pool of workers, each file's output printed in the order the files
+// were given, one error line per failed file, a closing count on stderr and one exit status.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+class Option;
+} // namespace CLI
+
+namespace mxfxmp::host {
+
+struct RunnerOptions {
+    std::vector<std::string> inputs; // files, folders, "-" (UTF-8, as given)
+    bool recursive = false;          // folders: every wanted file below them
+    unsigned jobs = 0;               // workers; 0: as many as the machine has cores
+    bool quiet = false;              // no closing count, no progress line
+};
+
+// Declares FILE... (at least one), -r/--recursive, -j/--jobs and -q/--quiet on a subcommand.
+CLI::Option* AddFileArguments(CLI::App& command, RunnerOptions& options, const std::string& fileHelp);
+// Declares only -r/--recursive, -j/--jobs and -q/--quiet, for commands whose files share the positionals
+// with other arguments (the command fills `inputs` itself).
+void AddRunnerFlags(CLI::App& command, RunnerOptions& options);
+
+// One file as the workers receive it.
+struct FileTarget {
+    std::filesystem::path path;
+    std::string shown; // as messages name it: the text the user gave, or the path found in a folder
+};
+
+// What one file's work produced. Texts in `errors` and `warnings` are the "why" part: the runner
+// prints them as "mxfxmp: FILE: why" and "mxfxmp: FILE: warning: why".
+struct FileOutcome {
+    std::string out;                // for stdout, printed in the order the files were given
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;   // printed "mxfxmp: FILE: note: why"; change no status
+    std::optional<std::string> error; // set: the file failed
+    bool skipped = false;             // not a file the command wants (found in a folder only)
+};
+
+struct FileCommand {
+    // "N files <doneVerb>, M failed": "read", "updated", "checked".
+    std::string doneVerb;
+    // Called on worker threads, several at once; may throw HostError (or any exception), which
+    // fails that file only.
+    std::function<FileOutcome(const FileTarget&)> work;
+    // Which files found in a folder the command wants (e.g. MXF files, told by their content).
+    // Called on worker threads; files named directly are always handed to `work`.
+    std::function<bool(const std::filesystem::path&)> wanted;
+    // What `wanted` accepts, for "no MXF files found in this folder".
+    std::string wantedNoun = "files";
+    // Framing of the outputs on stdout: `begin` before the first, `separator` between two, `end`
+    // after the last; `empty` instead when no file gave any output (e.g. "[]" for a JSON array).
+    std::string begin, separator, end, empty;
+    // When the run covers more than one file, each file's output is preceded by
+    // "======== FILE" on a line of its own.
+    bool headed = false;
+};
+
+// Exit statuses of a run.
+inline constexpr int kExitSomeWarned = 3; // every file done, some with warnings
+
+// Expands the inputs, runs the command on each file and prints as described above. Returns 0
+// when every file was done, 1 when some failed or stdout could not be written, 3 when every
+// file was done but some warned.
+int RunFiles(const RunnerOptions& options, const FileCommand& command);
+
+// The workers a run starts for `files` files: -j N, else the machine's cores, never more than
+// there are files and never fewer than one.
+unsigned WorkerCount(unsigned asked, std::size_t files);
+
+} // namespace mxfxmp::host

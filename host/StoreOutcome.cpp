@@ -1,0 +1,49 @@
+// Open flags and the summary of a store.
+
+#include "host/StoreOutcome.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include "host/HostError.hpp"
+#include "host/ReportText.hpp"
+
+namespace mxfxmp::host {
+
+void AddStoreOptions(CLI::App& command, StoreOptions& options)
+{
+    command.add_flag("--safe", options.safe, "Replace the sidecar through a temporary file and a swap");
+    command.add_flag("-n,--dry-run", options.dryRun,
+                     "Check and plan the update, print what would change, write nothing");
+    command.add_flag("--backup", options.backup,
+                     "Keep the file's previous metadata beside it (FILE.mxfxmp-backup) for mxfxmp restore");
+}
+
+std::uint32_t StoreOpenFlags(const StoreOptions& options)
+{
+    std::uint32_t flags = kOpenForUpdate;
+    if (options.dryRun)
+        flags |= kOpenPlanOnly;
+    if (options.backup)
+        flags |= kOpenKeepBackup;
+    return flags;
+}
+
+std::vector<std::string> DescribeStore(const HandlerInstance& instance, const StoreOptions& options)
+{
+    const std::vector<ReportFields> reports = ReportsOf(instance.Notices(), kMXFXMP_ReportUpdate);
+    if (reports.empty()) {
+        if (options.dryRun)
+            throw HostError("", "the plug-in sent no plan for the dry run; it may have written the file");
+        return {"stored (the plug-in reported no details)"};
+    }
+    const ReportFields& report = reports.back();
+    if (options.dryRun && report.Value("result").value_or("").rfind("planned-", 0) != 0)
+        throw HostError("", "the plug-in reported \"" + report.Value("result").value_or("") +
+                                "\" for a dry run: the file may have been written");
+    std::vector<std::string> lines = DescribeUpdate(report);
+    if (options.backup && !options.dryRun)
+        lines.push_back("previous metadata kept: mxfxmp restore puts it back");
+    return lines;
+}
+
+} // namespace mxfxmp::host

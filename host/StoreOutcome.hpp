@@ -1,0 +1,33 @@
+#pragma once
+// What `set` and `write` share: the open flags their options ask for, and what they print after
+// a store, taken from the plug-in's update report.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/PluginHost.hpp"
+
+namespace CLI {
+class App;
+}
+
+namespace mxfxmp::host {
+
+struct StoreOptions {
+    bool safe = false;   // the sidecar through a temporary file and a swap
+    bool dryRun = false; // plan and report, write nothing
+    bool backup = false; // keep the previous metadata for `mxfxmp restore`
+};
+
+// Declares --safe, --dry-run and --backup.
+void AddStoreOptions(CLI::App& command, StoreOptions& options);
+
+std::uint32_t StoreOpenFlags(const StoreOptions& options);
+
+// The lines after a successful store: what the plug-in reported it did (or planned). Raises
+// HostError when a dry run was not reported as a plan: the host cannot vouch that nothing was
+// written.
+std::vector<std::string> DescribeStore(const HandlerInstance& instance, const StoreOptions& options);
+
+} // namespace mxfxmp::host

@@ -1,0 +1,14 @@
+#pragma once
+// Whether this user may write a file, or create it where it is not yet: what `info` says of the
+// MXF file and of its sidecar beside the plug-in's own answer.
+
+#include <filesystem>
+#include <string>
+
+namespace mxfxmp::host {
+
+// "writable", "read-only for this user", "not there; can be created", "not there; its folder is
+// read-only for this user", ...
+std::string DescribeWriteAccess(const std::filesystem::path& file);
+
+} // namespace mxfxmp::host
