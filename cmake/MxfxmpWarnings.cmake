@@ -1,6 +1,6 @@
 # Warning and sanitizer flags shared by every target of the project.
-add_compile_options(-Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused
-                    -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+add_compile_options(-Wall -Wextra -Wshadow -Wcast-align -Wunused -Wformat=2 -Wimplicit-fallthrough
+                    "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Woverloaded-virtual>")
 if(MXFXMP_WERROR)
   add_compile_options(-Werror)
 endif()

@@ -12,6 +12,7 @@
 #include "host/HostSession.hpp"
 #include "host/PacketEdits.hpp"
 #include "host/PathText.hpp"
+#include "host/PropertyNames.hpp"
 #include "host/StoreOutcome.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
@@ -56,6 +57,23 @@ bool IsAssignment(std::string_view text)
     return true;
 }
 
+// An edit of a property the plug-in knows, or of a sidecar-only namespace; raises HostError with
+// the nearest known names otherwise.
+PropertyEdit CheckedEdit(const std::string& text)
+{
+    PropertyEdit edit;
+    try {
+        edit = ParseAssignment(text);
+    } catch (const HostError& error) {
+        std::string name = text.substr(0, text.find('='));
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0)
+            name.resize(name.size() - 2);
+        throw HostError(error.WhatFailed(), error.Why() + NearestNamesText(name));
+    }
+    RequireKnownPropertyName(edit.name);
+    return edit;
+}
+
 // Turns the command line into edits and files; raises CLI::ValidationError (a usage error).
 void PrepareEdits(SetOptions& options)
 {
@@ -66,14 +84,14 @@ void PrepareEdits(SetOptions& options)
             // "X=Y" that names no file is a malformed assignment, not a missing file.
             if (IsAssignment(text) ||
                 (text.find('=') != std::string::npos && !std::filesystem::exists(PathFromUtf8(text), error)))
-                edits.properties.push_back(ParseAssignment(text));
+                edits.properties.push_back(CheckedEdit(text));
             else
                 options.runner.inputs.push_back(text);
         }
         for (const auto& name : options.removals) {
             if (name.find('=') != std::string::npos)
                 throw HostError("--delete " + name, "expected a property name such as as11u:genre, without a value");
-            PropertyEdit edit = ParseAssignment(name + "=");
+            PropertyEdit edit = CheckedEdit(name + "=");
             edit.kind = PropertyEdit::Kind::Remove;
             edits.properties.push_back(edit);
         }

@@ -6,7 +6,7 @@
 #include <map>
 #include <string_view>
 
-#include "mapping/AS11PropertyMap.hpp"
+#include "mapping/AS11ItemRules.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
 namespace mxfxmp::host {
@@ -74,6 +74,19 @@ Json Typed(AS11ValueKind kind, const std::string& text)
         break;
     }
     return text;
+}
+
+// The kind of each property the plug-in maps, as11s:afd included; null for others.
+const AS11ValueKind* MappedKind(std::string_view property)
+{
+    static const auto kinds = [] {
+        std::map<std::string, AS11ValueKind, std::less<>> map;
+        for (const auto& info : XMP_PLUGIN::ListAS11Properties())
+            map.emplace(std::string(info.propertyPath), info.kind);
+        return map;
+    }();
+    const auto found = kinds.find(property);
+    return found != kinds.end() ? &found->second : nullptr;
 }
 
 // One step of a property path: a name ("ns:field") or an array index ([3], 1-based).
@@ -163,9 +176,8 @@ Json PacketProperties(const std::string& packet)
             object[key] = leaf.value;
             continue;
         }
-        const XMP_PLUGIN::AS11PropertyEntry* mapped = XMP_PLUGIN::FindAS11PropertyEntry(top);
-        if (mapped != nullptr && leaf.path == top) {
-            object[top] = Typed(mapped->kind, leaf.value);
+        if (const AS11ValueKind* kind = MappedKind(top); kind != nullptr && leaf.path == top) {
+            object[top] = Typed(*kind, leaf.value);
             continue;
         }
         Place(object, Steps(leaf.path), Json(leaf.value));

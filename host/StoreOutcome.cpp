@@ -31,16 +31,19 @@ std::uint32_t StoreOpenFlags(const StoreOptions& options)
 std::vector<std::string> DescribeStore(const HandlerInstance& instance, const StoreOptions& options)
 {
     const std::vector<ReportFields> reports = ReportsOf(instance.Notices(), kMXFXMP_ReportUpdate);
+    std::vector<std::string> lines;
     if (reports.empty()) {
         if (options.dryRun)
             throw HostError("", "the plug-in sent no plan for the dry run; it may have written the file");
-        return {"stored (the plug-in reported no details)"};
+        lines.push_back("stored (the plug-in reported no details)");
+    } else {
+        const ReportFields& report = reports.back();
+        if (options.dryRun && report.Value("result").value_or("").rfind("planned-", 0) != 0)
+            throw HostError("", "the plug-in reported \"" + report.Value("result").value_or("") +
+                                    "\" for a dry run: the file may have been written");
+        lines = DescribeUpdate(report);
     }
-    const ReportFields& report = reports.back();
-    if (options.dryRun && report.Value("result").value_or("").rfind("planned-", 0) != 0)
-        throw HostError("", "the plug-in reported \"" + report.Value("result").value_or("") +
-                                "\" for a dry run: the file may have been written");
-    std::vector<std::string> lines = DescribeUpdate(report);
+    // The plug-in refuses a flag it does not honour, so a store that succeeded kept the backup.
     if (options.backup && !options.dryRun)
         lines.push_back("previous metadata kept: mxfxmp restore puts it back");
     return lines;

@@ -10,42 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/HostRun.hpp"
 #include "tests/support/TestFiles.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using mxfxmp::test::Contains;
+using Outcome = mxfxmp::test::HostOutcome;
+
 fs::path BinDir()
 {
-    return fs::read_symlink("/proc/self/exe").parent_path();
+    return mxfxmp::test::HostBinDir();
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the host with `arguments` (already quoted for the shell) in a clean environment.
 Outcome RunHost(const std::string& arguments, const std::string& environment = "")
 {
-    mxfxmp::test::ScratchDir dir;
-    const std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES " + environment +
-                                " '" + (BinDir() / "mxfxmp").string() + "' " + arguments + " >'" +
-                                (dir / "out").string() + "' 2>'" + (dir / "err").string() +
-                                "' </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome outcome;
-    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    outcome.out = mxfxmp::test::readFile(dir / "out");
-    outcome.err = mxfxmp::test::readFile(dir / "err");
-    return outcome;
-}
-
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
+    return mxfxmp::test::RunHostCommand(arguments, environment);
 }
 
 const std::string kHeaderKey("\x06\x0E\x2B\x34\x02\x05\x01\x01\x0D\x01\x02\x01\x01\x02\x04\x00",
@@ -141,9 +123,10 @@ TEST(HostCommandTest, VersionNamesTheProgramAndThePlugin)
 // Output that cannot be written is a failure, never a silent loss.
 TEST(HostCommandTest, StdoutThatCannotBeWrittenFails)
 {
-    for (const std::string command : {"--version", "--help", "list"}) {
-        const int raw = std::system(("'" + (BinDir() / "mxfxmp").string() + "' " + command + " >/dev/full 2>/dev/null").c_str());
-        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << command;
+    for (const std::string command : {"--version", "--help", "list", "list --json"}) {
+        const Outcome o = mxfxmp::test::RunHostCommand(command, "", "", "/dev/full");
+        EXPECT_EQ(o.status, 1) << command;
+        EXPECT_EQ(o.err, "mxfxmp: standard output: No space left on device\n") << command;
     }
 }
 

@@ -2,8 +2,10 @@
 // driving of every request can be checked without the MXF handler. Its answers are derived
 // from the file names, so a test can see each one came through the API table.
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,10 +28,16 @@ std::string Slurp(const std::string& path)
 class StubHandler : public XMP_PLUGIN::PluginBase {
 public:
     using PluginBase::PluginBase;
+    static constexpr std::uint32_t kHonouredOpenFlags = ::kOpenFlag_PrivateMask;
 
-    // The packet is the sidecar's content; a sidecar holding "fail" makes the read fail.
+    // The packet is the sidecar's content; a sidecar holding "fail" makes the read fail. A file
+    // <media>.delay holding a number of milliseconds makes the read take that long.
     void ReadPacket(XMP_FileRef*, std::string& packet) override
     {
+        if (const std::string delay = Slurp(filePath + ".delay"); !delay.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(delay)));
+        std::ofstream(filePath + ".flags") << openFlags;
+        SendReports(filePath + ".on-read");
         packet = Slurp(filePath + ".xmp");
         if (packet == "fail")
             throw XMP_Error(11, "Failure opening MXF XMP file");
@@ -40,6 +48,21 @@ public:
     {
         std::ofstream(filePath + ".stored", std::ios::binary)
             << (safeUpdate ? "safe\n" : "in place\n") << packet;
+        SendReports(filePath + ".on-store");
+    }
+
+    // Each block of the file ("CODE\nmessage...", blocks ended by a line "%%") goes to the
+    // host's notifier.
+    void SendReports(const std::string& file) const
+    {
+        std::string text = Slurp(file);
+        while (!text.empty()) {
+            const std::size_t end = text.find("%%\n");
+            const std::string block = text.substr(0, end);
+            text = end == std::string::npos ? std::string() : text.substr(end + 3);
+            const std::size_t line = block.find('\n');
+            NotifyHost(std::stoi(block.substr(0, line)), line == std::string::npos ? "" : block.substr(line + 1));
+        }
     }
 
     void FillMetadataFiles(std::vector<std::string>& files) override

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -488,6 +489,82 @@ TEST_F(EntryTest, NotifierRecordsReachTheInstance)
     EXPECT_EQ(api.setErrorNotifier(handle, &notifier, &record2), -1);
     EXPECT_EQ(defaults.limit, 5u);
     Delete(handle);
+}
+
+// A report reaches the host's wrapper with the client's procedure and context, the instance's path,
+// severity 0; without a client procedure nothing is called.
+TEST_F(EntryTest, ReportsGoThroughTheHostsNotifier)
+{
+    struct Seen {
+        int calls = 0;
+        std::string path, message;
+        std::uint8_t severity = 9;
+        std::int32_t code = 0;
+    };
+    static Seen seen;
+    seen = Seen{};
+    auto wrapper = [](void* client, void* context, const char* path, std::uint8_t severity, std::int32_t code,
+                      const char* message) -> XMP_Bool {
+        EXPECT_EQ(client, context);
+        ++seen.calls;
+        seen = Seen{seen.calls, path, message, severity, code};
+        return 0;
+    };
+    ErrorNotifierRecord notifier{wrapper, &seen, &seen, 1};
+    XMP_PluginHandle handle = nullptr;
+    ErrorRecord record{0, 0, nullptr};
+    ASSERT_EQ(api.createHandlerInstance2(kTestHandlerName, "/m/a.mxf", 0, 0, 2, &handle, &record, &notifier, nullptr),
+              -1);
+    auto* instance = static_cast<XMP_PLUGIN::PluginBase*>(handle);
+    instance->NotifyHost(kPluginReport_Update, "mxfxmp-report 1\nresult: in-place\n");
+    instance->NotifyHost(kPluginReport_ReadWarning, "second"); // reports do not count against the limit
+    EXPECT_EQ(seen.calls, 2);
+    EXPECT_EQ(seen.path, "/m/a.mxf");
+    EXPECT_EQ(seen.severity, 0);
+    EXPECT_EQ(seen.code, 902);
+    EXPECT_EQ(seen.message, "second");
+    Delete(handle);
+
+    ASSERT_EQ(api.createHandlerInstance2(kTestHandlerName, "/m/a.mxf", 0, 0, 2, &handle, &record, nullptr, nullptr), -1);
+    static_cast<XMP_PLUGIN::PluginBase*>(handle)->NotifyHost(kPluginReport_Update, "unheard");
+    EXPECT_EQ(seen.calls, 2);
+    Delete(handle);
+}
+
+// An instance asked for one of the plug-in's own open flags that its handler does not honour is
+// refused, so that no host takes a plan-only store for one that wrote nothing.
+TEST_F(EntryTest, OwnOpenFlagsTheHandlerDoesNotHonourRefuseTheInstance)
+{
+    for (const std::uint32_t flag : {kOpenFlag_PlanOnly, kOpenFlag_KeepBackup, kOpenFlag_RestoreBackup}) {
+        XMP_PluginHandle handle = &host;
+        ErrorRecord record{0, 0, nullptr};
+        EXPECT_EQ(api.createHandlerInstance2(kTestHandlerName, "/m/a.mxf", 0, 0, 2 | flag, &handle, &record, nullptr,
+                                             nullptr),
+                  kXMPErr_BadParam);
+        EXPECT_EQ(handle, nullptr);
+        char expected[80];
+        std::snprintf(expected, sizeof expected, "this plug-in does not support the open flag 0x%08X", flag);
+        EXPECT_STREQ(record.message, expected);
+    }
+    EXPECT_EQ(script.destroyed, 0);
+    // Bits outside the plug-in's own are the host's business and pass.
+    EXPECT_NE(Create(kTestHandlerName, "/m/a.mxf", 0), nullptr);
+}
+
+struct PlainHandler {};
+struct PlansOnlyHandler {
+    static constexpr std::uint32_t kHonouredOpenFlags = kOpenFlag_PlanOnly;
+};
+
+TEST(HonouredOpenFlags, ComeFromTheHandlerClass)
+{
+    using Plain = PlainHandler;
+    using PlansOnly = PlansOnlyHandler;
+    EXPECT_EQ(XMP_PLUGIN::HonouredOpenFlags<Plain>(), 0u);
+    EXPECT_EQ(XMP_PLUGIN::HonouredOpenFlags<PlansOnly>(), kOpenFlag_PlanOnly);
+    EXPECT_NO_THROW(XMP_PLUGIN::RequireHonouredOpenFlags(kOpenFlag_PlanOnly | 0x3, kOpenFlag_PlanOnly));
+    EXPECT_THROW(XMP_PLUGIN::RequireHonouredOpenFlags(kOpenFlag_PlanOnly | kOpenFlag_KeepBackup, kOpenFlag_PlanOnly),
+                 XMP_Error);
 }
 
 TEST_F(EntryTest, ShutdownTerminatesHandlerTypesAndFreesTheRegistry)

@@ -5,20 +5,24 @@
 #include "tests/read/InteropExpectations.hpp"
 #include "tests/read/ReadSupport.hpp"
 #include "tests/support/TestFiles.hpp"
+#include "mapping/AS11ItemRules.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace fx = mxfxmp::fixtures;
 using mxfxmp::test::ScratchDir;
+using Json = nlohmann::ordered_json;
 
 struct Outcome {
     int status = -1;
@@ -109,25 +113,66 @@ TEST(HostRead, PacketIsRDFThatAPeerParserReads)
     EXPECT_GT(std::count(triples.begin(), triples.end(), '\n'), 50);
 }
 
-TEST(HostRead, JsonListsPropertiesWithArraysAsArrays)
+// An independent AS-11 parser's typed values (the .as11.json beside each interop file, its last
+// closed complete copy) are what `read --json` gives, item by item, number for number; the files
+// come back in the order given, whatever the workers' order.
+TEST(HostRead, JsonAgreesWithAnIndependentParserItemByItem)
 {
     MXFXMP_REQUIRE_INTEROP();
-    const Outcome full = Host("read --json " + Quote((mxfxmp::test::interopDir() / "a_ukdpp_full_3parts_1080i50.mxf").string()));
-    ASSERT_EQ(full.status, 0) << full.err;
-    for (const char* part : {
-             "\"as11c:seriesTitle\": \"Ærøskøbing Chronicles — Série 2 «Øst»\"",
-             "\"as11c:episodeTitleNumber\": \"Episode 7: Naïve Ünïcode & <Markup> \\\"Quotes\\\" 'Apos'\"",
-             "\"as11u:synopsis\": \"Line one of the synopsis.\\nLine two: Ærø & <Tōkyō> \\\"quoted\\\".\"",
-             "\"as11u:distributor\": [\n    \"Ærø Distribution GmbH\"\n  ]",
-             "\"as11u:programmeDuration\": \"42762\"",
-             "\"as11s:afd\": \"10\"",
-         })
-        EXPECT_TRUE(Contains(full.out, part)) << part << "\n" << full.out;
-    EXPECT_EQ(full.out.front(), '{');
-
-    const Outcome plain = Host("read --json " + Quote((mxfxmp::test::interopDir() / "d_plain_op1a_1080i50.mxf").string()));
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out, "{\n  \"dc:identifier\": \"060A2B340101010501010F20130000009FCD72C153204D8A976E516BE5697554\"\n}\n");
+    std::string arguments = "read --json -j 3";
+    std::vector<std::string> names;
+    for (const auto& file : mxfxmp::test::InteropFiles()) {
+        names.push_back(file.name);
+        arguments += " " + Quote((mxfxmp::test::interopDir() / file.name).string());
+    }
+    const Outcome o = Host(arguments);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Json all = Json::parse(o.out);
+    ASSERT_TRUE(all.is_array());
+    ASSERT_EQ(all.size(), names.size());
+    // The independent parser's spelling of two item names.
+    const std::map<std::string, std::string> peerNames = {{"ThreeD", "3D"}, {"ThreeDType", "3DType"}};
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const Json& ours = all[i];
+        EXPECT_EQ(ours["SourceFile"], (mxfxmp::test::interopDir() / names[i]).string());
+        EXPECT_EQ(ours["JSONShape"], 1);
+        EXPECT_EQ(ours["CreatingLibrary"]["name"], "mxfxmp");
+        const fs::path peerFile = mxfxmp::test::interopDir() / (fs::path(names[i]).stem().string() + ".as11.json");
+        const Json copies = Json::parse(mxfxmp::test::readFile(peerFile));
+        const Json& final = copies.back();
+        if (!ours.contains("as11c:shimName")) {
+            // Not a file whose AS-11 metadata the plug-in maintains: nothing but the identifier.
+            const Json& core = final["core"];
+            EXPECT_FALSE(core.is_object() && core.value("ShimName", "").rfind("UK DPP", 0) == 0);
+            continue;
+        }
+        for (const auto& [framework, section] : {std::pair{XMP_PLUGIN::AS11Framework::Core, "core"},
+                                                 std::pair{XMP_PLUGIN::AS11Framework::UKDPP, "ukdpp"}}) {
+            for (const auto& [item, value] : final[section].items()) {
+                const auto alias = peerNames.find(item);
+                const auto* rule = XMP_PLUGIN::FindAS11ItemRule(framework, alias != peerNames.end() ? alias->second : item);
+                ASSERT_NE(rule, nullptr) << item;
+                const std::string property(rule->propertyPath);
+                ASSERT_TRUE(ours.contains(property)) << property;
+                const Json& mine = ours[property];
+                if (mine.is_array()) { // a list: the file holds its items joined by "; "
+                    std::string joined;
+                    for (const auto& part : mine) joined += (joined.empty() ? "" : "; ") + part.get<std::string>();
+                    EXPECT_EQ(joined, value) << property;
+                } else if (rule->type == XMP_PLUGIN::AS11ItemType::Timestamp) {
+                    EXPECT_EQ(value.get<std::string>().rfind(mine.get<std::string>() + "T", 0), 0u) << property;
+                } else {
+                    EXPECT_EQ(mine, value) << property;
+                    EXPECT_EQ(mine.type_name(), std::string(value.type_name())) << property;
+                }
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 80u);
+    EXPECT_EQ(all[0]["as11s:afd"], 10);
 }
 
 TEST(HostRead, SidecarThatDoesNotParseIsAClearError)
@@ -139,7 +184,7 @@ TEST(HostRead, SidecarThatDoesNotParseIsAClearError)
     for (const char* command : {"read ", "read --json "}) {
         const Outcome o = Host(command + Quote(media.string()));
         EXPECT_EQ(o.status, 1) << command;
-        EXPECT_TRUE(o.out.empty()) << command << o.out;
+        EXPECT_EQ(o.out, std::string(command) == "read " ? "" : "[]\n") << command << o.out;
         EXPECT_TRUE(Contains(o.err, "mxfxmp: " + media.string() + ": the XMP packet does not parse")) << o.err;
     }
 }
@@ -160,9 +205,10 @@ TEST(HostRead, FixtureWithSidecarThroughTheHost)
                             "</rdf:Description></rdf:RDF>");
     const Outcome o = Host("read --json " + Quote(media.string()));
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(Contains(o.out, "\"as11u:synopsis\": \"Kept from the sidecar\"")) << o.out;
-    EXPECT_TRUE(Contains(o.out, "\"as11u:genre\": \"Documentary\"")) << o.out;
-    EXPECT_TRUE(Contains(o.out, "\"dc:format\": \"application/mxf\"")) << o.out;
+    const Json json = Json::parse(o.out).at(0);
+    EXPECT_EQ(json["as11u:synopsis"], "Kept from the sidecar") << o.out;
+    EXPECT_EQ(json["as11u:genre"], "Documentary") << o.out;
+    EXPECT_EQ(json["dc:format"], "application/mxf") << o.out;
 }
 
 TEST(HostInfo, FilesDateAndWritability)
@@ -181,6 +227,8 @@ TEST(HostInfo, FilesDateAndWritability)
         << fresh.out;
     EXPECT_TRUE(Contains(fresh.out, "modification date: (unknown)")) << fresh.out; // no sidecar yet
     EXPECT_TRUE(Contains(fresh.out, "writable: yes")) << fresh.out;
+    EXPECT_TRUE(Contains(fresh.out, "  MXF file: writable\n  sidecar " + media.string() + ".xmp: not there; can be created\n"))
+        << fresh.out;
     EXPECT_FALSE(fs::exists(media.string() + ".xmp")); // the probe leaves nothing behind
 
     // A sidecar the user may read but not write.
@@ -189,6 +237,7 @@ TEST(HostInfo, FilesDateAndWritability)
     const Outcome readOnly = Host("info " + Quote(media.string()), true);
     ASSERT_EQ(readOnly.status, 0) << readOnly.err;
     EXPECT_TRUE(Contains(readOnly.out, "writable: no")) << readOnly.out;
+    EXPECT_TRUE(Contains(readOnly.out, "  sidecar " + media.string() + ".xmp: read-only for this user\n")) << readOnly.out;
     EXPECT_FALSE(Contains(readOnly.out, "modification date: (unknown)")) << readOnly.out;
 }
 

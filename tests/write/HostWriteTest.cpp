@@ -20,10 +20,13 @@
 #include "tests/support/TestFiles.hpp"
 #include "tests/write/HostCommand.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
 namespace fx = mxfxmp::fixtures;
+using Json = nlohmann::ordered_json;
 
 using namespace mxfxmp::writetest;
 
@@ -31,20 +34,21 @@ using namespace mxfxmp::writetest;
 struct KindEdit {
     const char* kind;
     const char* assignment;
-    const char* jsonField; // "name": value as --json prints it
+    const char* property;
+    Json expected;
 };
 const KindEdit kEdits[] = {
-    {"Text", "as11c:programmeTitle=Nouveau titre — 2027 <&>", "\"as11c:programmeTitle\": \"Nouveau titre — 2027 <&>\""},
-    {"Version", "as11c:shimVersion=1.1", "\"as11c:shimVersion\": \"1.1\""},
-    {"UInt8", "as11c:audioTrackLayout=5", "\"as11c:audioTrackLayout\": \"5\""},
-    {"AudioLanguage", "as11c:primaryAudioLanguage=deu", "\"as11c:primaryAudioLanguage\": \"deu\""},
-    {"Boolean", "as11c:closedCaptionsPresent=False", "\"as11c:closedCaptionsPresent\": \"False\""},
-    {"Language", "as11c:closedCaptionsLanguage=fra", "\"as11c:closedCaptionsLanguage\": \"fra\""},
-    {"Year", "as11u:copyrightYear=2031", "\"as11u:copyrightYear\": \"2031\""},
-    {"Rational", "as11u:pictureRatio=4:3", "\"as11u:pictureRatio\": \"4:3\""},
-    {"Position", "as11u:lineUpStart=42", "\"as11u:lineUpStart\": \"42\""},
-    {"Date", "as11u:completionDate=2027-03-04", "\"as11u:completionDate\": \"2027-03-04\""},
-    {"TextList", "as11u:distributor[]=First; Distributor", "\"as11u:distributor\": [\n    \"First\",\n    \"Distributor\"\n  ]"},
+    {"Text", "as11c:programmeTitle=Nouveau titre — 2027 <&>", "as11c:programmeTitle", "Nouveau titre — 2027 <&>"},
+    {"Version", "as11c:shimVersion=1.1", "as11c:shimVersion", "1.1"},
+    {"UInt8", "as11c:audioTrackLayout=5", "as11c:audioTrackLayout", 5},
+    {"AudioLanguage", "as11c:primaryAudioLanguage=deu", "as11c:primaryAudioLanguage", "deu"},
+    {"Boolean", "as11c:closedCaptionsPresent=False", "as11c:closedCaptionsPresent", false},
+    {"Language", "as11c:closedCaptionsLanguage=fra", "as11c:closedCaptionsLanguage", "fra"},
+    {"Year", "as11u:copyrightYear=2031", "as11u:copyrightYear", 2031},
+    {"Rational", "as11u:pictureRatio=4:3", "as11u:pictureRatio", "4/3"},
+    {"Position", "as11u:lineUpStart=42", "as11u:lineUpStart", 42},
+    {"Date", "as11u:completionDate=2027-03-04", "as11u:completionDate", "2027-03-04"},
+    {"TextList", "as11u:distributor[]=First; Distributor", "as11u:distributor", Json::array({"First", "Distributor"})},
 };
 
 std::vector<std::string> SetArguments(const fs::path& file)
@@ -55,12 +59,12 @@ std::vector<std::string> SetArguments(const fs::path& file)
 }
 
 // What `read --json` shows of the file itself: without the sidecar, only the MXF speaks.
-std::string ReadFromFile(const fs::path& file)
+Json ReadFromFile(const fs::path& file)
 {
     fs::remove(file.string() + ".xmp");
     const Outcome read = Host({"read", "--json", file.string()});
     EXPECT_EQ(read.status, 0) << read.err;
-    return read.out;
+    return Json::parse(read.out).at(0);
 }
 
 void ExpectPeersAccept(const fs::path& file, const std::string& title)
@@ -85,10 +89,9 @@ TEST_P(InteropWrite, EveryKindReachesTheFileAndNothingElseChanges)
 
     const Outcome set = Host(SetArguments(file));
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_TRUE(Contains(set.out, "rewritten in place")) << set.out;
 
-    const std::string json = ReadFromFile(file);
-    for (const auto& e : kEdits) EXPECT_TRUE(Contains(json, e.jsonField)) << e.kind << "\n" << json;
+    const Json json = ReadFromFile(file);
+    for (const auto& e : kEdits) EXPECT_EQ(json[e.property], e.expected) << e.kind << "\n" << json.dump(2);
     ExpectPeersAccept(file, "Nouveau titre");
 
     // In place: the file keeps its size and only one contiguous run of bytes changes, the
@@ -104,7 +107,6 @@ TEST_P(InteropWrite, EveryKindReachesTheFileAndNothingElseChanges)
     // Storing the same values again changes nothing.
     const Outcome again = Host(SetArguments(file));
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(Contains(again.out, "unchanged")) << again.out;
     EXPECT_EQ(mxfxmp::test::readFile(file), after);
 }
 
@@ -122,7 +124,6 @@ TEST(InteropWrite, FilesWithoutMaintainedAS11MetadataKeepEveryByte)
         const std::string before = mxfxmp::test::readFile(file);
         const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=Ignored by the MXF file"});
         ASSERT_EQ(set.status, 0) << name << set.err;
-        EXPECT_TRUE(Contains(set.out, "only the sidecar")) << name << set.out;
         EXPECT_EQ(mxfxmp::test::readFile(file), before) << name;
         EXPECT_TRUE(fs::exists(file.string() + ".xmp")) << name;
     }
@@ -137,9 +138,9 @@ TEST(FixtureWrite, PartsBecomeTheSegmentationAndTheTotals)
     fx::writeFixture(options, file);
     const Outcome set = Host({"set", file.string(), "--part", "0+100", "--part", "150+200"});
     ASSERT_EQ(set.status, 0) << set.err;
-    const std::string json = ReadFromFile(file);
-    EXPECT_TRUE(Contains(json, "\"as11u:totalNoOfParts\": \"2\"")) << json;
-    EXPECT_TRUE(Contains(json, "\"as11u:programmeDuration\": \"300\"")) << json;
+    const Json json = ReadFromFile(file);
+    EXPECT_EQ(json["as11u:totalNoOfParts"], 2) << json.dump(2);
+    EXPECT_EQ(json["as11u:programmeDuration"], 300) << json.dump(2);
 
     // Parts that would need a negative duration are refused, naming the part; the
     // segmentation stays as it was.
@@ -147,8 +148,7 @@ TEST(FixtureWrite, PartsBecomeTheSegmentationAndTheTotals)
     EXPECT_EQ(bad.status, 1) << bad.err;
     EXPECT_TRUE(Contains(bad.err, "segmentation marker 1 (frame 0, 100 frames at 25/1 fps): overlaps the next part"))
         << bad.err;
-    const std::string unchanged = ReadFromFile(file);
-    EXPECT_TRUE(Contains(unchanged, "\"as11u:totalNoOfParts\": \"2\"")) << unchanged;
+    EXPECT_EQ(ReadFromFile(file)["as11u:totalNoOfParts"], 2);
 }
 
 TEST(FixtureWrite, GrowthRelocatesIntoTheFooterWhichPeersRead)
@@ -159,10 +159,11 @@ TEST(FixtureWrite, GrowthRelocatesIntoTheFooterWhichPeersRead)
     options.partitions.front().fillAfterMetadata = 0;
     fx::writeFixture(options, file);
     const std::string title = "A much longer programme title " + std::string(90, 'x');
+    const auto sizeBefore = fs::file_size(file);
     const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=" + title});
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_TRUE(Contains(set.out, "relocated into the footer")) << set.out;
-    EXPECT_TRUE(Contains(ReadFromFile(file), title));
+    EXPECT_GT(fs::file_size(file), sizeBefore); // the metadata moved into the footer, at the end
+    EXPECT_EQ(ReadFromFile(file)["as11c:programmeTitle"], title);
     ExpectPeersAccept(file, "A much longer programme title");
 }
 

@@ -56,6 +56,12 @@
  * Texts. UTF-8 everywhere: paths, packets, messages. On Windows the plug-in turns paths into
  * UTF-16 itself.
  *
+ * Dictionaries. The plug-in needs two files: "Dictionaries/mxf_file.bin" beside the host's
+ * executable (the process's, not the library's), and "mxf_file_as11.bin" in the folder the host
+ * registers as its "dictionaries" directory. A host registers it by exporting TarnFindDirectory
+ * (below) from its executable; without it the plug-in reads no AS-11 metadata. On Linux export
+ * it dynamically (-Wl,--export-dynamic-symbol=TarnFindDirectory); on Windows with dllexport.
+ *
  * ---------------------------------------------------------------------------------------------
  * What the plug-in tells the host. Besides the error record, an instance reports through the
  * error notifier passed with CreateHandlerInstance2 (or SetErrorNotifier): the plug-in calls
@@ -244,6 +250,14 @@ typedef int32_t (*InitializePluginProc)(const char* moduleID, PluginAPI* pluginA
                                         ErrorRecord* record);
 typedef int32_t (*InitializePlugin2Proc)(const char* moduleID, HostAPI* hostAPI,
                                          PluginAPI* pluginAPI, ErrorRecord* record);
+
+/* Exported by the host program (see "Dictionaries"): for `name` (UTF-16, nameLength units, not
+   terminated; the plug-in asks for "dictionaries") write the folder's path, ending with a path
+   separator, into `path` (UTF-16, at most `capacity` units, not terminated) and its length into
+   *pathLength. Answer 1 when written, 0 when the name is unknown, -1 when `capacity` is too small
+   (*pathLength then says how many units are needed). May be called from any thread. */
+typedef int (*TarnFindDirectoryProc)(const uint16_t* name, size_t nameLength, uint16_t* path, size_t capacity,
+                                     size_t* pathLength);
 
 /* Codes. Each entry presets its own (501 to 516) and leaves it when it fails without a more
    precise one; other codes come with the error: 4 missing argument, 11 file failure, 106 bad
