@@ -9,8 +9,8 @@ trap 'rm -rf "$work"' EXIT
 "$bin/mxfxmp-fixture" "$work/clip.mxf" --preset ukdpp --quiet
 "$bin/c_host_example" "$bin/libmxfxmp.so" "$bin/Dictionaries" "$work/clip.mxf" >"$work/c.xmp"
 env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES "$bin/mxfxmp" read "$work/clip.mxf" >"$work/host.xmp"
-# mxfxmp ends the packet with a line feed; the packet itself is the same text.
-printf '\n' >>"$work/c.xmp"
+# mxfxmp ends what it prints with a line feed; the packet itself is the same text.
+[ -z "$(tail -c 1 "$work/c.xmp")" ] || printf '\n' >>"$work/c.xmp"
 cmp "$work/c.xmp" "$work/host.xmp"
 grep -q 'as11c:programmeTitle' "$work/c.xmp" || { echo "no AS-11 values: the dictionaries lookup failed"; exit 1; }
 
