@@ -364,8 +364,10 @@ std::vector<std::string> SuggestPropertyNames(std::string_view name, std::size_t
             distance = 0;
         else if (Lower(LocalName(rule.propertyPath)) == lowerLocal)
             distance = 1;
-        // Allow about a third of the name to be wrong before it stops being "near".
-        const std::size_t allowed = std::max<std::size_t>(2, LocalName(rule.propertyPath).size() / 3);
+        // Allow about a third of the longer name to be wrong before it stops being "near": an
+        // abbreviation spelled out (totalNumberOfParts) is as near as a slip.
+        const std::size_t allowed =
+            std::max<std::size_t>(2, std::max(LocalName(rule.propertyPath).size(), LocalName(name).size()) / 3);
         if (distance <= allowed)
             candidates.push_back({distance, rule.propertyPath});
     }

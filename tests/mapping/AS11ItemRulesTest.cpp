@@ -173,6 +173,7 @@ TEST(SuggestPropertyNames, NearestKnownNamesFirst)
              {"as11u:textlessElementsExist", "as11u:TextlessElementsExist"},
              {"as11c:programeTitle", "as11c:programmeTitle"},
              {"as11u:copyrihgtYear", "as11u:copyrightYear"}, // two letters swapped
+             {"as11u:totalNumberOfParts", "as11u:totalNoOfParts"}, // an abbreviation spelled out
          }) {
         const auto names = SuggestPropertyNames(c.asked);
         ASSERT_FALSE(names.empty()) << c.asked;
