@@ -1,0 +1,60 @@
+# bash completion for mxfxmp. Commands and options come from the program's own help, property
+# names from `mxfxmp list --names`, so the completion knows what the installed program knows.
+_mxfxmp_help_options()
+{
+    "$1" ${2:+"$2"} --help 2>/dev/null | awk '/^(Options|Positionals):$/ { on = 1; next } /^$/ { on = 0 }
+        on && /^  -/ { split($1, names, ","); for (i in names) print names[i] }'
+}
+
+_mxfxmp()
+{
+    local program=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+    local command="" i word
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        case $word in
+        --plugin | --dictionaries) ((i++)) ;;
+        -*) ;;
+        *) command=$word; break ;;
+        esac
+    done
+    COMPREPLY=()
+
+    case $prev in
+    --plugin | --dictionaries | -o | --output)
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return ;;
+    -j | --jobs | --part | --part-rate) return ;;
+    --delete)
+        COMPREPLY=($(compgen -W "$("$program" list --names 2>/dev/null)" -- "$cur"))
+        return ;;
+    esac
+
+    if [[ -z $command ]]; then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W "$(_mxfxmp_help_options "$program")" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "$("$program" --help 2>/dev/null | awk '/^Subcommands:$/ { on = 1; next }
+                /^$/ { on = 0 } on && /^  [^ ]/ { print $1 }')" -- "$cur"))
+        fi
+        return
+    fi
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$(_mxfxmp_help_options "$program" "$command")" -- "$cur"))
+        return
+    fi
+    # A property name, completed up to its "=", where one may be given.
+    if [[ ($command == set && $cur == *:* && $cur != *=*) || $command == list ]]; then
+        local suffix="="
+        [[ $command == list ]] && suffix=""
+        local name
+        while read -r name; do
+            [[ $name == "$cur"* ]] && COMPREPLY+=("$name$suffix")
+        done < <("$program" list --names 2>/dev/null)
+        [[ $command == set ]] && compopt -o nospace 2>/dev/null
+        [[ ${#COMPREPLY[@]} -gt 0 || $command == list ]] && return
+    fi
+    COMPREPLY=($(compgen -f -- "$cur"))
+    compopt -o filenames 2>/dev/null
+}
+complete -F _mxfxmp mxfxmp

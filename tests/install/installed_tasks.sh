@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# What a user does with the installed program, once after `cmake --install` into a scratch prefix
+# and once from the Debian package unpacked into a scratch root: many files per call, typed JSON,
+# the property list, exit codes, version, man page, completion, a C host built against the
+# installed header through pkg-config and through the CMake package.
+# Usage: installed_tasks.sh BUILD_DIR CMAKE CPACK INTEROP_DIR CONSUMER_DIR CC
+set -euo pipefail
+build=$1 cmake=$2 cpack=$3 interop=$4 consumer=$5 cc=$6
+sample=$interop/e_d10_ukdpp_sd_2parts.mxf
+[ -f "$sample" ] || { echo "no interop files in $interop"; exit 77; }
+for tool in dpkg-deb pkg-config mediainfo; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh test)"; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# Nothing from the build tree may leak in.
+unset MXFXMP_PLUGIN MXFXMP_DICTIONARIES PKG_CONFIG_PATH
+export LC_ALL=C.UTF-8
+
+"$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/deb/*.deb)
+# The package names what a fresh machine must add: the C++ runtime and Expat.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libstdc++6 libexpat1; do
+  [[ $depends == *"$lib"* ]] || fail "the package does not depend on $lib: $depends"
+done
+dpkg-deb -x "$deb" "$work/root"
+[ -L "$work/root/usr/bin/mxfxmp" ] || fail "the package has no /usr/bin/mxfxmp link"
+
+tasks() {
+  local root=$1 m=$1/bin/mxfxmp t=$work/tasks
+  rm -rf "$t" && mkdir -p "$t/files/sub"
+  echo "== $root"
+
+  # version: program, plug-in's module and build, the plug-in found in lib/mxfxmp/.
+  "$m" --version >"$t/version"
+  grep -q '^mxfxmp [0-9]' "$t/version" || fail "--version: $(cat "$t/version")"
+  grep -q "^plug-in: $root/lib/mxfxmp/libmxfxmp.so\$" "$t/version" || fail "--version plug-in: $(cat "$t/version")"
+  grep -q '^module: ' "$t/version" && grep -q '^build: [0-9]' "$t/version" || fail "--version: $(cat "$t/version")"
+
+  # Fix one property across 10 delivery files, a folder with -r; a peer reads the new value.
+  for i in 0 1 2 3 4 5 6 7 8 9; do
+    if [ $i -lt 5 ]; then cp "$sample" "$t/files/clip$i.mxf"; else cp "$sample" "$t/files/sub/clip$i.mxf"; fi
+  done
+  echo "not an MXF file" >"$t/files/sub/notes.mxf"
+  "$m" set -r "$t/files" 'as11c:programmeTitle=Fixed title' >"$t/set.out" 2>"$t/set.err" ||
+    fail "set over a folder: $(cat "$t/set.err")"
+  grep -q '^10 files updated' "$t/set.err" || fail "set summary: $(cat "$t/set.err")"
+  [ "$(mediainfo --Output=XML "$t"/files/clip*.mxf "$t"/files/sub/clip*.mxf | grep -c '<ProgrammeTitle>Fixed title</ProgrammeTitle>')" = 10 ] ||
+    fail "mediainfo does not show the new title in all 10 files"
+
+  # Feed a script: one array, SourceFile first, numbers as numbers, in the order given.
+  "$m" read --json "$t/files/clip1.mxf" "$t/files/clip0.mxf" >"$t/read.json"
+  [ "$(grep -c '"SourceFile"' "$t/read.json")" = 2 ] || fail "read --json: $(head -c 400 "$t/read.json")"
+  [ "$(head -c 1 "$t/read.json")" = "[" ] || fail "read --json is not an array"
+  [ "$(grep -m1 '"SourceFile"' "$t/read.json")" = "    \"SourceFile\": \"$t/files/clip1.mxf\"," ] ||
+    fail "the files are not in the order given: $(grep '"SourceFile"' "$t/read.json")"
+  grep -q '"as11u:totalNoOfParts": 2,' "$t/read.json" || fail "totalNoOfParts is not a number"
+  grep -q '"as11c:programmeTitle": "Fixed title"' "$t/read.json" || fail "read --json lacks the new title"
+
+  # Find a property's name; an unknown one suggests the nearest.
+  "$m" list --names | grep -qx 'as11u:totalNoOfParts' || fail "list --names"
+  "$m" list as11u:audioDescriptionType | grep -q 'UInt8 *when as11u:audioDescriptionPresent=1 *UK DPP AudioDescriptionType' || fail "list NAME"
+  set +e
+  "$m" set "$t/files/clip0.mxf" as11u:totalNumberOfParts=1 2>"$t/err"; status=$?
+  set -e
+  [ $status = 2 ] && grep -q 'as11u:totalNoOfParts' "$t/err" || fail "unknown name ($status): $(cat "$t/err")"
+
+  # Exit status: a missing file fails the file (1), naming it first; bad usage is 2.
+  set +e
+  "$m" read "$t/files/clip0.mxf" "$t/missing.mxf" >/dev/null 2>"$t/err"; status=$?
+  set -e
+  [ $status = 1 ] && grep -q "^mxfxmp: $t/missing.mxf: " "$t/err" || fail "missing file ($status): $(cat "$t/err")"
+  grep -q '1 file read, 1 failed\|1 files read, 1 failed' "$t/err" || fail "read summary: $(cat "$t/err")"
+  set +e
+  "$m" read --no-such-option "$t/files/clip0.mxf" >/dev/null 2>&1; status=$?
+  set -e
+  [ $status = 2 ] || fail "bad usage exits $status"
+
+  # Every command has its help; the man page holds each one's and renders cleanly.
+  local man=$root/share/man/man1/mxfxmp.1
+  for command in $("$m" --help | awk '/^Subcommands:$/ { on = 1; next } /^$/ { on = 0 } on && /^  [^ ]/ { print $1 }'); do
+    "$m" "$command" --help | grep -q '^Usage: mxfxmp '"$command" || fail "$command --help"
+    grep -qx ".SS $command" "$man" || fail "the man page lacks $command"
+  done
+  if command -v groff >/dev/null; then
+    [ -z "$(groff -man -Tutf8 -ww -z "$man" 2>&1)" ] || fail "man page warnings: $(groff -man -Tutf8 -ww -z "$man" 2>&1)"
+  fi
+
+  # Completion: commands, options and property names from the installed program itself.
+  local completion=$root/share/bash-completion/completions/mxfxmp
+  [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" set as11c:programmeT); COMP_CWORD=2; _mxfxmp; echo "${COMPREPLY[*]}"' _ \
+       "$completion" "$m")" = "as11c:programmeTitle=" ] || fail "completion of a property name"
+  [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" set --dry); COMP_CWORD=2; _mxfxmp; echo "${COMPREPLY[*]}"' _ \
+       "$completion" "$m")" = "--dry-run" ] || fail "completion of an option"
+
+  # A host in C against the installed header, through pkg-config; the plug-in needs the
+  # dictionaries beside the executable.
+  local pc=$root/lib/pkgconfig
+  mkdir -p "$t/chost"
+  ln -s "$(PKG_CONFIG_PATH=$pc pkg-config --variable=dictionariesdir mxfxmp)" "$t/chost/Dictionaries"
+  "$cc" -std=c11 -Wall -Wextra -Werror $(PKG_CONFIG_PATH=$pc pkg-config --cflags mxfxmp) \
+    "$(PKG_CONFIG_PATH=$pc pkg-config --variable=examplesdir mxfxmp)/read_packet.c" -o "$t/chost/read_packet" \
+    -ldl -Wl,--export-dynamic-symbol=TarnFindDirectory
+  local plugin dictionaries
+  plugin=$(PKG_CONFIG_PATH=$pc pkg-config --variable=plugin mxfxmp)
+  dictionaries=$(PKG_CONFIG_PATH=$pc pkg-config --variable=dictionariesdir mxfxmp)
+  "$t/chost/read_packet" "$plugin" "$dictionaries" "$t/files/clip0.mxf" >"$t/c.xmp"
+  "$m" read "$t/files/clip0.mxf" >"$t/host.xmp"
+  [ -z "$(tail -c 1 "$t/c.xmp")" ] || printf '\n' >>"$t/c.xmp"
+  cmp -s "$t/c.xmp" "$t/host.xmp" || fail "the C host (pkg-config) reads another packet"
+  grep -q 'Fixed title' "$t/c.xmp" || fail "the C host read no AS-11 values"
+
+  # The same host through the CMake package.
+  "$cmake" -S "$consumer" -B "$t/consumer" -DCMAKE_PREFIX_PATH="$root" -DCMAKE_C_COMPILER="$cc" >/dev/null
+  "$cmake" --build "$t/consumer" >/dev/null
+  ln -s "$(sed -n 2p "$t/consumer/plugin.txt")" "$t/consumer/Dictionaries"
+  "$t/consumer/read_packet" $(sed -n 1p "$t/consumer/plugin.txt") "$(sed -n 2p "$t/consumer/plugin.txt")" \
+    "$t/files/clip0.mxf" >"$t/c2.xmp"
+  [ -z "$(tail -c 1 "$t/c2.xmp")" ] || printf '\n' >>"$t/c2.xmp"
+  cmp -s "$t/c2.xmp" "$t/host.xmp" || fail "the C host (CMake package) reads another packet"
+}
+
+tasks "$work/prefix"
+tasks "$work/root/usr"
+echo "the installed program and the package do what a user asks"
