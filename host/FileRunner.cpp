@@ -402,7 +402,7 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
     }
     if (failed > 0 || outputLost || handled == 0)
         return kExitFailure;
-    return warned > 0 ? kExitSomeWarned : kExitSuccess;
+    return kExitSuccess;
 }
 
 } // namespace mxfxmp::host

@@ -64,12 +64,9 @@ struct FileCommand {
     bool headed = false;
 };
 
-// Exit statuses of a run.
-inline constexpr int kExitSomeWarned = 3; // every file done, some with warnings
-
 // Expands the inputs, runs the command on each file and prints as described above. Returns 0
-// when every file was done, 1 when some failed or stdout could not be written, 3 when every
-// file was done but some warned.
+// when every file was done (warnings are told on stderr and in the count, they fail nothing),
+// 1 when some failed or stdout could not be written.
 int RunFiles(const RunnerOptions& options, const FileCommand& command);
 
 // The workers a run starts for `files` files: -j N, else the machine's cores, never more than

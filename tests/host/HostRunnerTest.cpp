@@ -206,8 +206,8 @@ TEST_F(HostRunnerTest, DryRunBackupAndRestore)
     EXPECT_TRUE(Contains(nothing.err, "mxfxmp: " + media + ": the plug-in restored nothing")) << nothing.err;
 }
 
-// A read that met damaged AS-11 metadata warns, names the cause, and exits 3 (every file read,
-// some with warnings); a roll-back found on the way is a note and changes no status.
+// A read that met damaged AS-11 metadata warns and names the cause; the file was read, so the
+// status stays 0. A roll-back found on the way is a note.
 TEST_F(HostRunnerTest, ReadWarningsAndNotes)
 {
     const std::string damaged = Media("damaged.mxf");
@@ -215,12 +215,12 @@ TEST_F(HostRunnerTest, ReadWarningsAndNotes)
     mxfxmp::test::writeFile(damaged + ".on-read",
                             Report(902, "cause: set 060e2b34... at offset 4242: length runs past the partition\n"));
     const auto o = Run("read " + ShellQuote(damaged) + " " + ShellQuote(good));
-    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "mxfxmp: " + damaged + ": warning: its AS-11 metadata could not be decoded: set 060e2b34... at "
                      "offset 4242: length runs past the partition\n2 files read, 0 failed, 1 with warnings\n");
 
     const auto json = Run("read --json " + ShellQuote(damaged));
-    EXPECT_EQ(json.status, 3);
+    EXPECT_EQ(json.status, 0);
     EXPECT_EQ(Json::parse(json.out)[0]["Warning"],
               "its AS-11 metadata could not be decoded: set 060e2b34... at offset 4242: length runs past the partition");
 

@@ -199,9 +199,10 @@ TEST_F(HostValues, ValuesThatCannotBeStoredAreRefusedAndTheFileKeepsEveryByte)
     struct Case {
         std::string assignment;
         const char* why;
+        int status = 1; // 2: refused as bad usage before any file is opened
     };
     const Case cases[] = {
-        {"as11u:openCaptionsType=2", "no such AS-11 property; did you mean as11u:opencaptionsType"},
+        {"as11u:openCaptionsType=2", "as11u:openCaptionsType: no such property; did you mean as11u:opencaptionsType", 2},
         {"as11u:copyrightYear=abc", "not a year"},
         {"as11u:copyrightYear=99999999999", "not a year"},
         {"as11u:completionDate=not-a-date", "not a date"},
@@ -225,10 +226,12 @@ TEST_F(HostValues, ValuesThatCannotBeStoredAreRefusedAndTheFileKeepsEveryByte)
         SCOPED_TRACE(c.assignment.substr(0, 60));
         fs::remove(file.string() + ".xmp");
         const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=Not alone either", c.assignment});
-        EXPECT_EQ(set.status, 1) << set.out;
+        EXPECT_EQ(set.status, c.status) << set.out;
         const std::string name = c.assignment.substr(0, c.assignment.find('='));
         const std::string value = c.assignment.substr(c.assignment.find('=') + 1, 20);
-        EXPECT_TRUE(Contains(set.err, name + ": \"" + value)) << set.err.substr(0, 300);
+        if (c.status == 1) {
+            EXPECT_TRUE(Contains(set.err, name + ": \"" + value)) << set.err.substr(0, 300);
+        }
         EXPECT_TRUE(Contains(set.err, c.why)) << set.err.substr(0, 300);
         EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
     }
@@ -307,15 +310,15 @@ TEST_F(HostValues, PartsAreCountedAtTheFilesOwnRate)
     };
     const Case cases[] = {
         {"50p", {50, 1}, 1000, {"--part-rate", "50", "--part", "0+100", "--part", "200+300"},
-         {"+ 00:00:02:00", "+ 00:00:06:00"}, "00:00:08:00", "\"as11u:programmeDuration\": \"400\""},
+         {"+ 00:00:02:00", "+ 00:00:06:00"}, "00:00:08:00", "\"as11u:programmeDuration\": 400"},
         {"50p, parts counted at 25", {50, 1}, 1000, {"--part", "0+100", "--part", "150+200"},
-         {"+ 00:00:04:00", "+ 00:00:08:00"}, "00:00:12:00", "\"as11u:programmeDuration\": \"600\""},
+         {"+ 00:00:04:00", "+ 00:00:08:00"}, "00:00:12:00", "\"as11u:programmeDuration\": 600"},
         {"29.97", {30000, 1001}, 600, {"--part-rate", "30000/1001", "--part", "0+120", "--part", "180+240"},
-         {"+ 00:00:04:00", "+ 00:00:08:00"}, "00:00:12:00", "\"as11u:programmeDuration\": \"360\""},
+         {"+ 00:00:04:00", "+ 00:00:08:00"}, "00:00:12:00", "\"as11u:programmeDuration\": 360"},
         {"the last part runs to the end of a 50p programme", {50, 1}, 1000, {"--part-rate", "50", "--part", "0+100",
-         "--part", "500+0"}, {"+ 00:00:02:00", "+ 00:00:10:00"}, "00:00:12:00", "\"as11u:programmeDuration\": \"600\""},
+         "--part", "500+0"}, {"+ 00:00:02:00", "+ 00:00:10:00"}, "00:00:12:00", "\"as11u:programmeDuration\": 600"},
         {"clear parts: one part, the whole programme", {50, 1}, 1000, {"--clear-parts"}, {"+ 00:00:20:00"},
-         "00:00:20:00", "\"as11u:totalNoOfParts\": \"1\""},
+         "00:00:20:00", "\"as11u:totalNoOfParts\": 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
