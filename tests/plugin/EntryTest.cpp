@@ -548,7 +548,9 @@ TEST_F(EntryTest, OwnOpenFlagsTheHandlerDoesNotHonourRefuseTheInstance)
     }
     EXPECT_EQ(script.destroyed, 0);
     // Bits outside the plug-in's own are the host's business and pass.
-    EXPECT_NE(Create(kTestHandlerName, "/m/a.mxf", 0), nullptr);
+    XMP_PluginHandle plain = Create(kTestHandlerName, "/m/a.mxf", 0);
+    EXPECT_NE(plain, nullptr);
+    Delete(plain);
 }
 
 struct PlainHandler {};
