@@ -85,8 +85,8 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     read->add_flag("--json", options->json,
                    "Print one JSON array, an object per file: SourceFile, then each property typed "
                    "by its kind (see the README)");
-    read->footer("Exit status: 0 every file read, 1 some failed, 2 usage error, 3 every file read but "
-                 "some hold AS-11 metadata that could not be decoded (warned on stderr).");
+    read->footer("Exit status: 0 every file read (a file whose AS-11 metadata could not be decoded is "
+                 "read without it, with a warning on stderr), 1 some failed, 2 usage error.");
     read->callback([&global, &chosen, options] {
         chosen = [&global, options] { return RunRead(global, *options); };
     });

@@ -50,8 +50,8 @@ int main(int argc, char** argv)
                "for paths on stdin, -j N files at once.\n"
                "The plug-in is found beside this program unless --plugin or MXFXMP_PLUGIN "
                "names it;\nthe dictionaries folder likewise, overridden by --dictionaries or "
-               "MXFXMP_DICTIONARIES.\nExit status: 0 success, 1 some files failed, 2 usage "
-               "error, 3 (read) some files hold AS-11 metadata that could not be decoded.");
+               "MXFXMP_DICTIONARIES.\nExit status: 0 every file done (warnings included), 1 some files "
+               "failed, 2 usage error.");
     app.fallthrough();
     app.require_subcommand(0, 1);
 
