@@ -32,6 +32,9 @@ capture() {
   echo "exit status $rc" >>"$out"
 }
 
+# The JSON names the build of each plug-in, which differs between the two trees by design.
+without_build() { sed -i '/"pluginBuild": /d' "$@"; }
+
 status=0
 same() {
   local what=$1 a=$2 b=$3
@@ -53,6 +56,7 @@ for source in "$interop"/*.mxf; do
   same "read $name" "$work/read.linux" "$work/read.windows"
   capture linux "$work/json.linux" read --json "$name"
   capture windows "$work/json.windows" read --json "$name"
+  without_build "$work/json.linux" "$work/json.windows"
   same "read --json $name" "$work/json.linux" "$work/json.windows"
 
   # The packet back with a changed title, through the whole update path (safe update).
@@ -78,6 +82,7 @@ for source in "$interop"/*.mxf; do
 
   capture linux "$work/reread.linux" read --json "$name"
   capture windows "$work/reread.windows" read --json "$name"
+  without_build "$work/reread.linux" "$work/reread.windows"
   same "read after set, $name" "$work/reread.linux" "$work/reread.windows"
   echo "compared $name"
 done

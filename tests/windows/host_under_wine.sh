@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows host as a user runs it: it finds mxfxmp.dll beside itself, takes UTF-8 paths
 # (non-ASCII, and Unix-style ones that start with "/"), and reports a missing or foreign
-# plug-in as an error.
+# plug-in as an error; a missing file fails that file, bad usage is 2.
 # Usage: host_under_wine.sh WINE64 HOST_EXE
 set -euo pipefail
 wine64=$1 host=$(realpath "$2")
@@ -41,7 +41,8 @@ run 0 "manifest check: fails" info plain.txt
 run 1 "mxfxmp: finding the plug-in" --plugin missing.dll info plain.txt
 run 1 "mxfxmp: reading the plug-in manifest" --plugin fake.dll info plain.txt
 run 1 "not an MXF file" read plain.txt
-run 2 "mxfxmp: usage:" read "no such file.mxf"
+run 1 "mxfxmp: no such file.mxf: " read "no such file.mxf"
+run 2 "mxfxmp: usage:" read --no-such-option plain.txt
 
 [ $status -eq 0 ] && echo "Windows host: all cases passed"
 exit $status
