@@ -194,12 +194,13 @@ TEST(FixtureWrite, ARefusedValueWritesNeitherTheFileNorTheSidecar)
         bool withFill; // without fill the good values of the set would relocate the metadata
         std::vector<std::string> assignments;
         const char* error;
+        int status = 1; // 2: the host refuses the name as bad usage before it opens the file
     };
     const std::string longTitle = "as11c:programmeTitle=" + std::string(120, 'L');
     const Case cases[] = {
         {"out of range", true, {"as11c:audioTrackLayout=999"}, "out of range for a UInt8 item"},
         {"unknown name after a good value", true, {"as11c:programmeTitle=Good", "as11c:bogusName=3"},
-         "no such AS-11 property"},
+         "as11c:bogusName: no such property", 2},
         {"required item removed", true, {"as11c:programmeTitle="}, "a required item cannot be removed"},
         {"bad year with a relocating title", false, {longTitle, "as11u:copyrightYear=abc"}, "not a year"},
     };
@@ -223,9 +224,11 @@ TEST(FixtureWrite, ARefusedValueWritesNeitherTheFileNorTheSidecar)
             std::vector<std::string> args = {"set", file.string()};
             args.insert(args.end(), c.assignments.begin(), c.assignments.end());
             const Outcome set = Host(args);
-            EXPECT_EQ(set.status, 1) << set.out;
+            EXPECT_EQ(set.status, c.status) << set.out;
             EXPECT_TRUE(Contains(set.err, c.error)) << set.err;
-            EXPECT_TRUE(Contains(set.err, "(code 106)")) << set.err;
+            if (c.status == 1) {
+                EXPECT_TRUE(Contains(set.err, "(code 106)")) << set.err;
+            }
             EXPECT_TRUE(mxfxmp::test::readFile(file) == mediaBefore) << "the MXF file changed";
             if (sidecarBefore)
                 EXPECT_TRUE(mxfxmp::test::readFile(sidecar) == sidecarText) << "the sidecar changed";
@@ -296,8 +299,8 @@ TEST(FixtureWrite, AStoreUnderWayKeepsASecondStoreOutAtOnceAndAReaderWaiting)
     ASSERT_TRUE(fs::exists(rc));
     EXPECT_EQ(std::stoi(mxfxmp::test::readFile(rc)), 0) << mxfxmp::test::readFile(dir / "first.err");
     EXPECT_FALSE(Contains(mxfxmp::test::readFile(sidecarPath), "Second store"));
-    const std::string json = ReadFromFile(file);
-    EXPECT_TRUE(Contains(json, "\"as11c:programmeTitle\": \"First store wins\"")) << json;
+    const Json json = ReadFromFile(file);
+    EXPECT_EQ(json.value("as11c:programmeTitle", ""), "First store wins") << json.dump(2);
     ExpectPeersAccept(file, "First store wins");
 }
 
