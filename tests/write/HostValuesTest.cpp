@@ -586,7 +586,7 @@ TEST_F(HostValues, ATextWithADamagedUnitCostsTheReadNoOtherValue)
         const std::string title = odd ? "AB\xEF\xBF\xBD" : "A\xEF\xBF\xBD" "B";
         EXPECT_TRUE(Contains(read.out, "\"as11c:seriesTitle\": \"" + title + "\"")) << read.out;
         EXPECT_TRUE(Contains(read.out, "\"as11c:programmeTitle\": \"Fixture Programme\"")) << read.out;
-        EXPECT_TRUE(Contains(read.out, "\"as11u:totalNoOfParts\": \"3\"")) << read.out;
+        EXPECT_TRUE(Contains(read.out, "\"as11u:totalNoOfParts\": 3")) << read.out;
         // The file's own packet stored back changes no byte: the damaged unit stays as it was.
         const std::string before = mxfxmp::test::readFile(file);
         const fs::path packet = dir_ / "own.xmp";

@@ -353,7 +353,7 @@ TEST(FixtureWrite, EveryCopyOfABothCopiesFileTakesTheEditAndEveryReaderSeesIt)
     const std::string after = mxfxmp::test::readFile(file);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(fx::test::programmeTitlesOfEveryCopy(after), (std::vector<std::string>{title, title}));
-    EXPECT_TRUE(Contains(ReadFromFile(file), "\"as11c:programmeTitle\": \"" + title + "\""));
+    EXPECT_EQ(ReadFromFile(file).value("as11c:programmeTitle", ""), title);
     const Outcome mi = mxfxmp::writetest::Run("mediainfo --Output=XML " + Quote(file.string()));
     ASSERT_EQ(mi.status, 0) << mi.err;
     EXPECT_TRUE(Contains(mi.out, "<ProgrammeTitle>" + title + "</ProgrammeTitle>")) << mi.out;
