@@ -333,7 +333,11 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
     ResultBoard board(total, std::max(kMinimumLookahead, kLookaheadPerWorker * workers));
     std::vector<std::jthread> pool;
     pool.reserve(workers);
-    for (unsigned w = 0; w < workers && total > 0; ++w) {
+    // A single file is done on this thread: a run of one file behaves as a plain program does
+    // (its calls in one thread, in order), which tools that trace or inject faults rely on.
+    if (total == 1)
+        board.Post(0, RunOne(command, inputs.entries[0]));
+    for (unsigned w = 0; w < workers && total > 1; ++w) {
         pool.emplace_back([&] {
             while (const auto index = board.Claim())
                 board.Post(*index, RunOne(command, inputs.entries[*index]));
