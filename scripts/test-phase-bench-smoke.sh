@@ -8,3 +8,4 @@ scripts/deps.sh bench
 SMOKE=1 BUILD=build bench/read_vs_peers.sh
 SMOKE=1 BUILD=build bench/set_vs_peers.sh
 SMOKE=1 BUILD=build bench/check_many_vs_peers.sh
+SMOKE=1 BUILD=build bench/read_many_vs_peers.sh
