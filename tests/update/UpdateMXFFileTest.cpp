@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace XMP_PLUGIN {
@@ -144,6 +145,59 @@ TEST_F(UpdateMXFFileTest, GrowthBeyondTheFillGoesToTheFooterAndPeersReadIt)
         }
         std::filesystem::remove(path);
     }
+}
+
+// A relocation into a KAG-512 footer with an index table, seen in the file's own bytes: the
+// rebuilt pack, the fill that aligns the metadata to the grid, then exactly HeaderByteCount
+// bytes of primer, sets and fill (counted from the primer, as the independent AS-11 tool
+// counts), then the index table segments and the RIP; MediaInfo reads the new title.
+TEST_F(UpdateMXFFileTest, KAG512FooterRelocationCountsItsMetadataFromThePrimer)
+{
+    auto options = fx::presetOptions("kag512");
+    options.partitions.front().fillAfterMetadata = 0;
+    options.partitions.back().indexTable = true;
+    const auto path = Write(options);
+    // Longer than the grid's slack after the header metadata.
+    const std::string title(120, 'K');
+    SXMPMeta meta;
+    meta.WriteText(kAS11CoreNS, "as11c:programmeTitle", title);
+    meta.WriteText(kAS11CoreNS, "as11c:seriesTitle", std::string(127, 'S'));
+    meta.WriteText(kAS11CoreNS, "as11c:episodeTitleNumber", std::string(127, 'E'));
+    meta.WriteText(kAS11UKDPPNS, "as11u:synopsis", std::string(250, 'Y'));
+    std::string packet;
+    meta.SerializePacket(&packet, 0x50);
+    const auto outcome = UpdateMXFFileDetailed(path.string().c_str(), packet);
+    ASSERT_EQ(outcome.result, UpdateOutcome::Result::Footer) << outcome.cause;
+
+    const std::string file = mxfxmp::test::readFile(path);
+    const auto klvs = ft::walkKlv(file);
+    std::size_t at = klvs.size();
+    for (std::size_t i = 0; i < klvs.size(); ++i)
+        if (const auto pack = ft::partitionPack(file, klvs[i]); pack && pack->kind == 4) at = i;
+    ASSERT_LT(at + 2, klvs.size());
+    const auto pack = *ft::partitionPack(file, klvs[at]);
+    const std::uint64_t footerOffset = klvs[at].offset;
+    EXPECT_EQ(pack.status, 4);
+    EXPECT_EQ(pack.kag, 512u);
+    const auto isFill = [](const ft::Klv& k) { return k.key[8] == 0x03 && k.key[9] == 0x01 && k.key[10] == 0x02 && k.key[11] == 0x10; };
+    ASSERT_TRUE(isFill(klvs[at + 1])) << "alignment fill after the footer pack";
+    const ft::Klv& primer = klvs[at + 2];
+    EXPECT_EQ((primer.offset - footerOffset) % 512, 0u) << "the metadata starts on the grid";
+    EXPECT_EQ(ft::readBE(file, primer.offset + 13, 1), 0x05u) << "a primer pack follows the alignment fill";
+    const std::uint64_t metadataEnd = primer.offset + pack.headerByteCount;
+    EXPECT_EQ((metadataEnd - footerOffset) % 512, 0u);
+    // Exactly at the end of the counted bytes a KLV starts, and it is the first index segment.
+    const auto next = std::find_if(klvs.begin() + static_cast<std::ptrdiff_t>(at), klvs.end(),
+                                   [&](const ft::Klv& k) { return k.offset >= metadataEnd; });
+    ASSERT_NE(next, klvs.end());
+    EXPECT_EQ(next->offset, metadataEnd) << "HeaderByteCount ends inside a KLV";
+    EXPECT_EQ(ft::readBE(file, next->offset + 13, 2), 0x1001u) << "the index table segment follows the metadata";
+    EXPECT_GT(pack.indexByteCount, 0u);
+    EXPECT_EQ(ft::programmeTitlesOfEveryCopy(file).back(), title);
+
+    const std::string info = MediaInfoXml(path, dir_.path() / "mi.xml");
+    ASSERT_FALSE(info.empty()) << "mediainfo is needed (scripts/deps.sh test)";
+    EXPECT_NE(info.find("<ProgrammeTitle>" + title + "</ProgrammeTitle>"), std::string::npos) << info;
 }
 
 TEST_F(UpdateMXFFileTest, EveryFinalCopyTakesTheEditAndReadersSeeIt)
