@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +16,9 @@
 #include <numeric>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/fixtures/FixturePresets.hpp"
@@ -729,6 +734,50 @@ TEST_F(HostValues, WritableIsWhetherAStoreWouldSucceed)
             EXPECT_TRUE(Contains(MediaInfo(file), Tag("ProgrammeTitle", "Stored")));
         }
     }
+}
+
+// Whether some process holds a write lock on the file (as a store under way does).
+bool WriteLockHeld(const fs::path& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    std::istringstream locks(mxfxmp::test::readFile("/proc/locks"));
+    for (std::string line; std::getline(locks, line);)
+        if (Contains(line, " WRITE ") && Contains(line, inode))
+            return true;
+    return false;
+}
+
+TEST_F(HostValues, AFileAnotherStoreHoldsIsNotWritableUntilItEnds)
+{
+    if (mxfxmp::writetest::Run("command -v strace").status != 0)
+        GTEST_SKIP() << "strace is needed (scripts/deps.sh test)";
+    const fs::path file = Fixture(Delivery());
+    const fs::path rc = dir_ / "store.rc";
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    // The store's first write into the file waits 6 s under strace: it holds the file meanwhile.
+    const std::string store = "(env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES "
+                              "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                              "strace -f -qq -o /dev/null -P " + Quote(file.string()) +
+                              " -e trace=write -e inject=write:delay_enter=6000000:when=1 " +
+                              Quote((bin / "mxfxmp").string()) + " set " + Quote(file.string()) +
+                              " 'as11c:programmeTitle=Held' >/dev/null 2>&1 </dev/null; echo $? >" +
+                              Quote(rc.string()) + ") &";
+    ASSERT_EQ(std::system(store.c_str()), 0);
+    const auto started = std::chrono::steady_clock::now();
+    while (!WriteLockHeld(file) && !fs::exists(rc) && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WriteLockHeld(file)) << "the store never held the file";
+    const Outcome held = Host({"info", file.string()});
+    EXPECT_TRUE(Contains(held.out, "writable: no")) << held.out << held.err;
+    while (!fs::exists(rc) && std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(rc));
+    EXPECT_EQ(mxfxmp::test::readFile(rc), "0\n");
+    EXPECT_TRUE(Contains(Host({"info", file.string()}).out, "writable: yes"));
+    EXPECT_TRUE(Contains(MediaInfo(file), Tag("ProgrammeTitle", "Held")));
 }
 
 } // namespace
