@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Faults in real processes of `mxfxmp set`: each write, sync, rename, unlink and fallocate of one
-# store is failed (EIO, ENOSPC) or the process is killed there (strace fault injection). After
+# Faults in real processes of `mxfxmp set`: each write, sync, rename, unlink, fallocate and close
+# of one store is failed (EIO, ENOSPC) or the process is killed there (strace fault injection). After
 # every trial the next `mxfxmp read` (which rolls back what an interrupted store left) must find
 # the old file or the new one, byte for byte, with the matching sidecar; a run that failed must
 # have left the old file, a run that exited 0 the new one; MediaInfo must read the programme
@@ -62,8 +62,8 @@ OLD_TITLE=$(mediainfo --Inform="General;%ProgrammeTitle%" orig.mxf 2>/dev/null)
 mkdir clean
 cp orig.mxf clean/f.mxf
 [ -e orig.mxf.xmp ] && cp orig.mxf.xmp clean/f.mxf.xmp
-CALLS="write,fdatasync,fsync,rename,unlink,fallocate"
-(cd clean && strace -f -qq -o ../clean.trace -e trace=$CALLS "$MXFXMP" set -q f.mxf "${EDIT[@]}") ||
+CALLS="write,fdatasync,fsync,rename,unlink,fallocate,close"
+(cd clean && strace -f -qq -o ../clean.trace -e trace=$CALLS,openat "$MXFXMP" set -q f.mxf "${EDIT[@]}") ||
     { echo "FAIL: the store without a fault failed"; exit 1; }
 cp clean/f.mxf new.mxf
 cp clean/f.mxf.xmp new.mxf.xmp
@@ -108,12 +108,17 @@ trial() { # CALL N ACTION
     cp orig.mxf "$dir/f.mxf"
     [ -e orig.mxf.xmp ] && cp orig.mxf.xmp "$dir/f.mxf.xmp"
     local rc
-    (cd "$dir" && strace -f -qq -o /dev/null -e trace="$call" -e inject="$call:$action:when=$n" \
+    (cd "$dir" && strace -f -qq -o set.trace -e trace="$call,openat" -e inject="$call:$action:when=$n" \
         "$MXFXMP" set -q f.mxf "${EDIT[@]}" >set.out 2>set.err) 2>/dev/null
     rc=$?
     local what="$call #$n $action (exit $rc)"
-    # The next open rolls back an interrupted store and must then read the file.
+    # The next open rolls back an interrupted store, says so, and must then read the file.
+    local journal=no
+    [ -e "$dir/f.mxf.mxfxmp-journal" ] && journal=yes
     (cd "$dir" && "$MXFXMP" read f.mxf >read.out 2>read.err) || fail "$what: the next read fails: $(cat "$dir/read.err")"
+    if [ "$journal" = yes ]; then
+        grep -q "rolled back" "$dir/read.err" || fail "$what: the read that rolled back did not say so: $(cat "$dir/read.err")"
+    fi
     ls "$dir" | grep -q "mxfxmp-journal$" && fail "$what: the journal is still there after the next open"
     local state
     state=$(state_of "$dir")
@@ -123,8 +128,12 @@ trial() { # CALL N ACTION
     0/*) fail "$what: exited 0 but the files are $state" ;;
     137/*) fail "$what: killed, and after the next open the files are $state" ;;
     */old)
-        grep -q "was not updated\|not written\|nothing was" "$dir/set.err" ||
-            fail "$what: failed without saying the file was not updated: $(cat "$dir/set.err")"
+        [ -s "$dir/set.err" ] || fail "$what: failed without saying why"
+        # Once the store had begun, the message says the file was not updated.
+        if grep -q "mxfxmp-journal-new" "$dir/set.trace" 2>/dev/null; then
+            grep -q "was not updated\|not written\|nothing was" "$dir/set.err" ||
+                fail "$what: failed without saying the file was not updated: $(cat "$dir/set.err")"
+        fi
         ;;
     *) fail "$what: failed (exit $rc) but the files are $state: $(cat "$dir/set.err")" ;;
     esac
@@ -139,10 +148,15 @@ trial() { # CALL N ACTION
 }
 
 sweep=${MXFXMP_CRASH_SWEEP:-0}
-for call in write fallocate fdatasync fsync rename unlink; do
+# The closes before the first open of the media file are the loader's and the plug-in's own.
+first_close=$(awk '/openat\(.*"f\.mxf"/ { seen = 1 } / close\(/ { n++; if (seen && !first) first = n } END { print first ? first : 1 }' clean.trace)
+for call in write fallocate fdatasync fsync rename unlink close; do
     total=$(count "$call")
-    for ((n = 1; n <= total; n++)); do
+    first=1
+    [ "$call" = close ] && first=$first_close
+    for ((n = first; n <= total; n++)); do
         trial "$call" "$n" error=EIO
+        [ "$call" = close ] && continue
         case $call in
         write | fallocate) trial "$call" "$n" signal=KILL ;;
         *) [ "$sweep" != 0 ] && trial "$call" "$n" signal=KILL ;;
