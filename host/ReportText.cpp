@@ -137,8 +137,13 @@ std::string DescribeRestore(const ReportFields& report)
 
 std::string DescribeReadWarning(const ReportFields& report)
 {
-    if (auto cause = report.Value("cause"))
-        return "its AS-11 metadata could not be decoded: " + *cause;
+    if (auto cause = report.Value("cause")) {
+        std::string text = "its AS-11 metadata could not be decoded: " + *cause;
+        // Where to look in the file, unless the cause says it already.
+        if (const auto offset = report.Value("offset"); offset && cause->find("offset") == std::string::npos)
+            text += " (offset " + *offset + ")";
+        return text;
+    }
     return "its AS-11 metadata could not be decoded; the packet lacks the AS-11 values";
 }
 

@@ -36,7 +36,8 @@ std::vector<std::string> DescribeUpdate(const ReportFields& report);
 // What a restore or recovery report (901) says.
 std::string DescribeRestore(const ReportFields& report);
 
-// What a read warning (902) says: its cause, or a plain sentence when it gives none.
+// What a read warning (902) says: its cause and the offset it names, or a plain sentence when it
+// gives none.
 std::string DescribeReadWarning(const ReportFields& report);
 
 } // namespace mxfxmp::host

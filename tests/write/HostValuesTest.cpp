@@ -477,6 +477,7 @@ TEST_F(HostValues, UnusualAndDamagedFilesGiveTheAskedChangeOrARefusalThatWritesN
         const char* refusal;                // nullptr: the change lands
         std::vector<std::string> mediaInfo; // what MediaInfo then shows
         std::function<void(const std::string& file, const fx::FixtureLayout&)> check;
+        std::vector<std::string> readWarning = {}; // what read says of a file it cannot decode
     };
     const auto seriesTitleUnits = [](std::vector<std::uint8_t> units) {
         return [units](fx::FixtureOptions& o) {
@@ -536,10 +537,12 @@ TEST_F(HostValues, UnusualAndDamagedFilesGiveTheAskedChangeOrARefusalThatWritesN
              const fx::test::Klv& set = klvs.at(1);
              PutBE(file, set.offset + 17, set.length + 1, set.berWidth - 1);
          },
-         {"as11c:programmeTitle=Never written"}, "AS-11 metadata cannot be updated: no SMPTE key", {}, nullptr},
+         {"as11c:programmeTitle=Never written"}, "AS-11 metadata cannot be updated: no SMPTE key", {}, nullptr,
+         {"warning: its AS-11 metadata could not be decoded: no SMPTE key at offset "}},
         {"a file cut before its footer", nullptr,
          [](std::string& file, const fx::FixtureLayout& layout) { file.resize(layout.partitions.back().offset); },
-         {"as11c:programmeTitle=Never written"}, "AS-11 metadata cannot be updated: the file has no footer partition", {}, nullptr},
+         {"as11c:programmeTitle=Never written"}, "AS-11 metadata cannot be updated: the file has no footer partition", {},
+         nullptr, {"warning: its AS-11 metadata could not be decoded: the file has no footer partition", "(offset "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -561,6 +564,13 @@ TEST_F(HostValues, UnusualAndDamagedFilesGiveTheAskedChangeOrARefusalThatWritesN
             EXPECT_TRUE(Contains(set.err, c.refusal)) << set.err;
             EXPECT_TRUE(mxfxmp::test::readFile(file) == bytes) << "the MXF file changed";
             EXPECT_FALSE(fs::exists(file.string() + ".xmp")) << "a sidecar was written";
+            if (!c.readWarning.empty()) {
+                // The framework is there but cannot be decoded: read says why and where.
+                const Outcome read = Host({"read", file.string()});
+                for (const std::string& part : c.readWarning)
+                    EXPECT_TRUE(Contains(read.err, part)) << part << "\n" << read.err;
+                EXPECT_TRUE(Contains(Host({"read", "--json", file.string()}).out, "\"Warning\": \"its AS-11 metadata"));
+            }
             continue;
         }
         ASSERT_EQ(set.status, 0) << set.err;
