@@ -345,7 +345,7 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
     }
 
     ProgressLine progress(!options.quiet && StderrIsTerminal(), total);
-    std::size_t done = 0, failed = 0, warned = 0, outputs = 0;
+    std::size_t done = 0, failed = 0, warned = 0, failing = 0, outputs = 0;
     bool outputLost = false;
     auto print = [&](std::string_view text) {
         if (!outputLost && !WriteStdout(text))
@@ -374,6 +374,8 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
         ++done;
         if (!outcome->warnings.empty())
             ++warned;
+        if (outcome->failing)
+            ++failing;
         if (!outcome->out.empty()) {
             print(outputs == 0 ? command.begin : command.separator);
             if (command.headed && total > 1)
@@ -400,11 +402,13 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
         WriteStderr("mxfxmp: no files to handle\n");
     if (!options.quiet && (handled != 1 || inputs.expanded)) {
         std::string line = Files(done) + " " + command.doneVerb + ", " + std::to_string(failed) + " failed";
+        if (failing > 0)
+            line += ", " + std::to_string(failing) + " " + command.failingNoun;
         if (warned > 0)
             line += ", " + std::to_string(warned) + " with warnings";
         WriteStderr(line + "\n");
     }
-    if (failed > 0 || outputLost || handled == 0)
+    if (failed > 0 || failing > 0 || outputLost || handled == 0)
         return kExitFailure;
     return kExitSuccess;
 }

@@ -43,11 +43,16 @@ struct FileOutcome {
     std::vector<std::string> notes;   // printed "mxfxmp: FILE: note: why"; change no status
     std::optional<std::string> error; // set: the file failed
     bool skipped = false;             // not a file the command wants (found in a folder only)
+    // Done and its output printed, yet the run must end with status 1: a check whose file
+    // breaks a rule. Counted apart from the failed files (FileCommand::failingNoun).
+    bool failing = false;
 };
 
 struct FileCommand {
     // "N files <doneVerb>, M failed": "read", "updated", "checked".
     std::string doneVerb;
+    // What a file done with FileOutcome::failing is, for ", K <failingNoun>" in that line.
+    std::string failingNoun = "failing";
     // Called on worker threads, several at once; may throw HostError (or any exception), which
     // fails that file only.
     std::function<FileOutcome(const FileTarget&)> work;
@@ -66,7 +71,7 @@ struct FileCommand {
 
 // Expands the inputs, runs the command on each file and prints as described above. Returns 0
 // when every file was done (warnings are told on stderr and in the count, they fail nothing),
-// 1 when some failed or stdout could not be written.
+// 1 when some failed, some was done `failing`, or stdout could not be written.
 int RunFiles(const RunnerOptions& options, const FileCommand& command);
 
 // The workers a run starts for `files` files: -j N, else the machine's cores, never more than

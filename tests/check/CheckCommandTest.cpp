@@ -126,19 +126,26 @@ TEST_F(CheckCommandTest, FoldersAndWorkers)
         }
     }
     EXPECT_FALSE(Contains(folder.out, "text.mxf")) << folder.out;
-    EXPECT_TRUE(folder.err.empty()) << folder.err;
+    // A file that breaks a rule was checked all the same: counted apart from files that failed.
+    EXPECT_EQ(folder.err, "4 files checked, 0 failed, 1 with FAIL verdicts\n")
+        << folder.err;
 
     const Outcome plain = RunCheck(Quoted(dir_ / "sub"));
     EXPECT_EQ(plain.status, 1);
-    EXPECT_TRUE(Contains(plain.err, "sub: a folder (use -r")) << plain.err;
+    EXPECT_TRUE(Contains(plain.err, "sub: is a folder (give -r")) << plain.err;
     const Outcome empty = RunCheck("-r " + Quoted(dir_ / "sub/empty"));
     EXPECT_EQ(empty.status, 1);
     EXPECT_TRUE(Contains(empty.err, "no MXF files found")) << empty.err;
 
+    // Twelve names (a file named twice is checked once).
     std::string many;
     for (int i = 0; i < 4; ++i)
-        for (const char* f : {"good.mxf", "bad.mxf", "warned.mxf"})
-            many += " " + Quoted(dir_ / f);
+        for (const char* f : {"good.mxf", "bad.mxf", "warned.mxf"}) {
+            const fs::path link = dir_ / "many" / (std::to_string(i) + f);
+            fs::create_directories(link.parent_path());
+            fs::create_hard_link(dir_ / f, link);
+            many += " " + Quoted(link);
+        }
     const Outcome one = RunCheck("-j 1 --json" + many), four = RunCheck("-j 4 --json" + many);
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(four.status, 1);
