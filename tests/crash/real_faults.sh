@@ -148,6 +148,17 @@ trial() { # CALL N ACTION
 }
 
 sweep=${MXFXMP_CRASH_SWEEP:-0}
+# A store that exits 0 has synced: the MXF file after its last write, the folder after the
+# journal is gone.
+last_media_write=$(awk '/openat\(.*"f\.mxf", O_RDWR/ { fd = $NF } fd != "" && index($0, "write(" fd ",") { n = NR } END { print n + 0 }' clean.trace)
+media_sync=$(awk -v after="$last_media_write" 'NR > after && /fdatasync\(/ { print NR; exit }' clean.trace)
+journal_gone=$(grep -n 'unlink("f.mxf.mxfxmp-journal")' clean.trace | cut -d: -f1)
+last_sync=$(grep -n 'fsync(' clean.trace | tail -1 | cut -d: -f1)
+if [ "$last_media_write" -eq 0 ] || [ -z "$media_sync" ] || [ -z "$journal_gone" ] || [ "${last_sync:-0}" -lt "$journal_gone" ]; then
+    echo "FAIL: the store did not sync the MXF file after its last write (line $last_media_write, sync ${media_sync:-none}) or the folder after removing the journal (line ${journal_gone:-none}, last sync ${last_sync:-none})"
+    exit 1
+fi
+
 # The closes before the first open of the media file are the loader's and the plug-in's own.
 first_close=$(awk '/openat\(.*"f\.mxf"/ { seen = 1 } / close\(/ { n++; if (seen && !first) first = n } END { print first ? first : 1 }' clean.trace)
 for call in write fallocate fdatasync fsync rename unlink close; do
