@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Crash-safe stores of the Windows host and plug-in under wine: a relocating `set` lands (the
+# journal and the temporary sidecar gone, MediaInfo reads the new title); an interrupted store
+# (a Linux `mxfxmp set` killed at its metadata write, which leaves the file half written and its
+# journal) is rolled back by the next Windows `read`, which says so and leaves the original
+# bytes; a journal that is not one of ours is refused and changes nothing.
+# Usage: crash_under_wine.sh LINUX_HOST LINUX_FIXTURE_WRITER WINE64 WINDOWS_HOST
+# Exit 77 (skipped) when the Linux tools, strace or mediainfo are not there.
+set -uo pipefail
+linux_host=$(realpath -m "$1") fixture=$(realpath -m "$2") wine64=$3 windows_host=$(realpath "$4")
+export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all,err+module}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
+[ -n "${WINEPREFIX:-}" ] || { echo "set WINEPREFIX (scripts/test-phase-windows.sh makes one)"; exit 1; }
+for tool in "$linux_host" "$fixture"; do [ -x "$tool" ] || { echo "no $tool (build the native tree first)"; exit 77; }; done
+for tool in strace mediainfo cmp; do command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }; done
+
+work=$(mktemp -d /tmp/mxfxmp-wincrash.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+# Into a file, not a pipe: wine's service processes may inherit the output and outlive the run.
+on_windows() { # DIR ARGS...
+  local dir=$1 rc=0
+  shift
+  (cd "$dir" && "$wine64" "$windows_host" "$@" </dev/null >"$work/wine.out" 2>&1) || rc=$?
+  tr -d '\r' <"$work/wine.out" >"$work/wine.txt"
+  return $rc
+}
+long() { printf "$1%.0s" $(seq "$2"); }
+title_of() { mediainfo "$1" | sed -n 's/^Programme Title *: //p' | head -1; }
+GROW=(as11c:programmeTitle="$(long R 127)" as11c:seriesTitle="$(long S 127)"
+      as11c:episodeTitleNumber="$(long E 127)" as11u:synopsis="$(long Y 250)")
+
+"$fixture" --quiet --preset delivery-kag512 --fill 0 --frames 3 orig.mxf || exit 1
+old_title=$(title_of orig.mxf)
+
+# A relocating store lands whole.
+mkdir set
+cp orig.mxf set/f.mxf
+on_windows set set f.mxf "${GROW[@]}" || fail "Windows set: $(cat wine.txt)"
+[ "$(title_of set/f.mxf)" = "$(long R 127)" ] || fail "MediaInfo does not read the title the Windows set wrote"
+[ "$(ls set | tr '\n' ' ')" = "f.mxf f.mxf.xmp " ] || fail "left beside the file by the Windows set: $(ls set)"
+on_windows set read f.mxf && grep -q "$(long R 127)" wine.txt || fail "Windows read after its set: $(tail -3 wine.txt)"
+
+# A store killed at its first MXF write after the status byte: the file is half written.
+mkdir killed
+cp orig.mxf killed/f.mxf
+(cd killed && strace -f -qq -o /dev/null -e trace=write -e inject=write:signal=KILL:when=4 \
+  "$linux_host" set -q f.mxf "${GROW[@]}" >/dev/null 2>&1) 2>/dev/null
+[ -e killed/f.mxf.mxfxmp-journal ] || fail "the killed store left no journal: $(ls killed)"
+cmp -s killed/f.mxf orig.mxf && fail "the killed store had not changed the file yet"
+on_windows killed read f.mxf || fail "Windows read of an interrupted store: $(cat wine.txt)"
+grep -q "rolled back" wine.txt || fail "the Windows read did not say it rolled back: $(cat wine.txt)"
+cmp -s killed/f.mxf orig.mxf || fail "the Windows roll-back did not restore the original bytes"
+[ "$(ls killed | tr '\n' ' ')" = "f.mxf " ] || fail "left beside the file after the roll-back: $(ls killed)"
+[ "$(title_of killed/f.mxf)" = "$old_title" ] || fail "MediaInfo does not read the old title after the roll-back"
+
+# A journal that is not one of ours is never applied.
+mkdir foreign
+cp orig.mxf foreign/f.mxf
+printf 'not a journal' >foreign/f.mxf.mxfxmp-journal
+on_windows foreign set f.mxf as11c:programmeTitle="Refused" && fail "a Windows set over a damaged journal exited 0"
+grep -q "journal" wine.txt || fail "the refusal does not name the journal: $(cat wine.txt)"
+cmp -s foreign/f.mxf orig.mxf || fail "a Windows set over a damaged journal changed the file"
+
+[ $status -eq 0 ] && echo "Windows crash-safe stores: all cases passed"
+exit $status
