@@ -47,7 +47,8 @@ struct Entry {
 
 struct FolderInput {
     std::string shown;
-    std::size_t wanted = 0; // files of it the command handled
+    std::size_t wanted = 0;   // files of it the command handled
+    std::size_t repeated = 0; // files of it already named or found before
 };
 
 struct Inputs {
@@ -136,18 +137,21 @@ private:
         }
         std::sort(found.begin(), found.end());
         for (const auto& file : found)
-            AddFile(FileTarget{file, Utf8Path(file)}, index);
+            if (!AddFile(FileTarget{file, Utf8Path(file)}, index))
+                ++inputs_.folders[index].repeated;
         if (error)
             AddFailed(text, "cannot list the folder: " + error.message());
     }
 
-    void AddFile(FileTarget target, std::size_t folder)
+    // False when the file was named or found before.
+    bool AddFile(FileTarget target, std::size_t folder)
     {
         // A file named twice (or found twice) is handled once: two updates of one file in one
         // run would only race each other.
         if (!seen_.insert(DedupKey(target.path)).second)
-            return;
+            return false;
         inputs_.entries.push_back(Entry{std::move(target), std::nullopt, folder});
+        return true;
     }
 
     void AddFailed(const std::string& text, std::string why)
@@ -390,7 +394,7 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
     print(outputs > 0 ? command.end : command.empty);
 
     for (const auto& folder : inputs.folders) {
-        if (folder.wanted == 0)
+        if (folder.wanted == 0 && folder.repeated == 0)
             WriteStderr("mxfxmp: " + folder.shown + ": no " + command.wantedNoun + " found in this folder\n");
     }
     if (const auto lost = FinishStdout()) {

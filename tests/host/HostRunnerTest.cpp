@@ -109,6 +109,13 @@ TEST_F(HostRunnerTest, FoldersAndPathsFromStdin)
     EXPECT_EQ(files[1]["dc:source"], "tree/sub/b.bin");
     EXPECT_EQ(json.err, "2 files read, 0 failed\n");
 
+    // The folder named again, and a file of it: each file once, and no "no MXF files" for the
+    // folder whose files were all handled already.
+    const auto again = Run("read --json -r " + ShellQuote(tree) + " " + ShellQuote(a) + " " + ShellQuote(tree + "/"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Json::parse(again.out).size(), 2u) << again.out;
+    EXPECT_EQ(again.err, "2 files read, 0 failed\n");
+
     const auto stdinList = Run("read - " + ShellQuote(a), b + "\n" + a + "\r\n\n");
     EXPECT_EQ(stdinList.status, 0) << stdinList.err;
     EXPECT_EQ(stdinList.out, "======== " + b + "\n" + Packet("tree/sub/b.bin") + "\n======== " + a + "\n" +
@@ -119,6 +126,36 @@ TEST_F(HostRunnerTest, FoldersAndPathsFromStdin)
     EXPECT_EQ(empty.out, "[]\n");
     EXPECT_TRUE(Contains(empty.err, "mxfxmp: " + (dir / "empty").string() + ": no MXF files found in this folder\n"))
         << empty.err;
+}
+
+// On a terminal a run that takes a while shows how far it got on one line of stderr, rewritten
+// in place and gone before the count; not on a pipe or file (the exact stderr above).
+TEST_F(HostRunnerTest, ProgressLineOnATerminalOnly)
+{
+    if (std::system("command -v script >/dev/null") != 0)
+        GTEST_SKIP() << "script (util-linux) is needed";
+    std::string files;
+    for (int i = 0; i < 6; ++i) {
+        const std::string media = Media("slow" + std::to_string(i) + ".mxf");
+        mxfxmp::test::writeFile(media + ".delay", "250");
+        files += " " + ShellQuote(media);
+    }
+    const std::string typescript = (dir / "typescript").string();
+    const std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES " +
+                                ShellQuote((mxfxmp::test::HostBinDir() / "mxfxmp").string()) + " --plugin " +
+                                ShellQuote((mxfxmp::test::HostBinDir() / "libstub_plugin.so").string()) + " read -j 1" +
+                                files + " >/dev/null";
+    // script gives the program a terminal for stdin, stdout and stderr; stdout is sent away.
+    ASSERT_EQ(std::system(("script -qec " + ShellQuote(command) + " " + ShellQuote(typescript) + " </dev/null >/dev/null")
+                              .c_str()),
+              0);
+    const std::string shown = mxfxmp::test::readFile(typescript);
+    EXPECT_TRUE(Contains(shown, "\rmxfxmp: ")) << shown;
+    EXPECT_TRUE(Contains(shown, "/6 files")) << shown;
+    // The line is wiped before the count is printed.
+    const auto count = shown.find("6 files read, 0 failed");
+    ASSERT_NE(count, std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind('\r', count), count - 1) << shown;
 }
 
 // set and write print what the plug-in reported it did, and nothing it did not report.
