@@ -8,7 +8,7 @@ set -euo pipefail
 build=$1 cmake=$2 cpack=$3 interop=$4 consumer=$5 cc=$6
 sample=$interop/e_d10_ukdpp_sd_2parts.mxf
 [ -f "$sample" ] || { echo "no interop files in $interop"; exit 77; }
-for tool in dpkg-deb pkg-config mediainfo; do
+for tool in dpkg-deb pkg-config mediainfo python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh test)"; exit 1; }
 done
 work=$(mktemp -d)
@@ -27,6 +27,15 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libstdc++6 libexpat1; do
   [[ $depends == *"$lib"* ]] || fail "the package does not depend on $lib: $depends"
 done
+# What the package holds, as dpkg lists it.
+dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
+for path in ./usr/bin/mxfxmp ./usr/lib/mxfxmp/mxfxmp ./usr/lib/mxfxmp/libmxfxmp.so ./usr/lib/mxfxmp/Dictionaries/mxf_file.bin \
+  ./usr/lib/mxfxmp/Dictionaries/mxf_file_as11.bin ./usr/include/mxfxmp/plugin.h ./usr/lib/pkgconfig/mxfxmp.pc \
+  ./usr/lib/cmake/mxfxmp/mxfxmpConfig.cmake ./usr/share/man/man1/mxfxmp.1 ./usr/share/bash-completion/completions/mxfxmp \
+  ./usr/share/doc/mxfxmp/examples/read_packet.c; do
+  grep -qx -- "$path" "$work/contents" || fail "the package lacks $path"
+done
+[ "$(dpkg-deb -f "$deb" Description | grep -c ';')" = 0 ] || fail "the package description: $(dpkg-deb -f "$deb" Description)"
 dpkg-deb -x "$deb" "$work/root"
 [ -L "$work/root/usr/bin/mxfxmp" ] || fail "the package has no /usr/bin/mxfxmp link"
 
@@ -52,14 +61,42 @@ tasks() {
   [ "$(mediainfo --Output=XML "$t"/files/clip*.mxf "$t"/files/sub/clip*.mxf | grep -c '<ProgrammeTitle>Fixed title</ProgrammeTitle>')" = 10 ] ||
     fail "mediainfo does not show the new title in all 10 files"
 
-  # Feed a script: one array, SourceFile first, numbers as numbers, in the order given.
+  # Feed a script: one array, an object per file in the order given, SourceFile first, values
+  # typed; Python's own JSON parser reads it.
   "$m" read --json "$t/files/clip1.mxf" "$t/files/clip0.mxf" >"$t/read.json"
-  [ "$(grep -c '"SourceFile"' "$t/read.json")" = 2 ] || fail "read --json: $(head -c 400 "$t/read.json")"
-  [ "$(head -c 1 "$t/read.json")" = "[" ] || fail "read --json is not an array"
-  [ "$(grep -m1 '"SourceFile"' "$t/read.json")" = "    \"SourceFile\": \"$t/files/clip1.mxf\"," ] ||
-    fail "the files are not in the order given: $(grep '"SourceFile"' "$t/read.json")"
-  grep -q '"as11u:totalNoOfParts": 2,' "$t/read.json" || fail "totalNoOfParts is not a number"
-  grep -q '"as11c:programmeTitle": "Fixed title"' "$t/read.json" || fail "read --json lacks the new title"
+  python3 - "$t/read.json" "$t/files/clip1.mxf" "$t/files/clip0.mxf" <<'PY' || fail "read --json: $(head -c 600 "$t/read.json")"
+import json, sys
+files = json.load(open(sys.argv[1], encoding="utf-8"))
+assert isinstance(files, list) and [f["SourceFile"] for f in files] == sys.argv[2:], files
+for f in files:
+    assert list(f)[0] == "SourceFile" and f["JSONShape"] == 1 and f["CreatingLibrary"]["name"] == "mxfxmp", f
+    assert f["as11c:programmeTitle"] == "Fixed title", f
+    assert f["as11u:totalNoOfParts"] == 2 and type(f["as11u:totalNoOfParts"]) is int, f
+    assert f["as11c:closedCaptionsPresent"] is False, f
+    assert f["as11u:completionDate"] == "2012-03-05", f
+PY
+
+  # Try a change first, then undo one: a dry run writes nothing; --backup keeps only the
+  # metadata, and restore puts the file back byte for byte, as MediaInfo also sees.
+  cp "$t/files/clip0.mxf" "$t/before.mxf"
+  cp "$t/files/clip0.mxf.xmp" "$t/before.xmp"
+  "$m" set --dry-run "$t/files/clip0.mxf" 'as11c:programmeTitle=Tried' >"$t/dry.out" 2>&1 || fail "dry run: $(cat "$t/dry.out")"
+  grep -q 'would change: as11c:programmeTitle: "Fixed title" -> "Tried"' "$t/dry.out" || fail "dry run: $(cat "$t/dry.out")"
+  cmp -s "$t/files/clip0.mxf" "$t/before.mxf" && cmp -s "$t/files/clip0.mxf.xmp" "$t/before.xmp" ||
+    fail "a dry run changed the file"
+  "$m" set --backup "$t/files/clip0.mxf" 'as11c:programmeTitle=Regretted' >/dev/null 2>"$t/err" || fail "set --backup: $(cat "$t/err")"
+  mediainfo --Output=XML "$t/files/clip0.mxf" | grep -q '<ProgrammeTitle>Regretted</ProgrammeTitle>' || fail "set --backup wrote nothing"
+  local backup=$t/files/clip0.mxf.mxfxmp-backup
+  [ -f "$backup" ] && [ "$(stat -c %s "$backup")" -lt 65536 ] || fail "the backup is missing or holds more than the metadata"
+  "$m" restore "$t/files/clip0.mxf" >/dev/null 2>"$t/err" || fail "restore: $(cat "$t/err")"
+  cmp -s "$t/files/clip0.mxf" "$t/before.mxf" || fail "restore did not give back the file's bytes"
+  cmp -s "$t/files/clip0.mxf.xmp" "$t/before.xmp" || fail "restore did not give back the sidecar"
+  mediainfo --Output=XML "$t/files/clip0.mxf" | grep -q '<ProgrammeTitle>Fixed title</ProgrammeTitle>' || fail "restore: mediainfo"
+
+  # See the programme's parts: each part's start and duration.
+  "$m" check "$t/files/clip0.mxf" >"$t/check.out" || true
+  grep -q '^  Parts (2)$' "$t/check.out" && grep -q '^    1/2    10:00:00:00  duration ' "$t/check.out" ||
+    fail "check does not show the parts: $(cat "$t/check.out")"
 
   # Find a property's name; an unknown one suggests the nearest.
   "$m" list --names | grep -qx 'as11u:totalNoOfParts' || fail "list --names"
