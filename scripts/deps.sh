@@ -8,8 +8,8 @@ if [ "${1:-build}" = bench ]; then
   want+=(eatmydata ffmpeg hyperfine libimage-exiftool-perl mediainfo strace)
 fi
 if [ "${1:-build}" = test ]; then
-  want+=(mediainfo libimage-exiftool-perl ffmpeg raptor2-utils strace
-         g++-mingw-w64-x86-64-posix wine64 wine)
+  want+=(dpkg-dev ffmpeg g++-mingw-w64-x86-64-posix libimage-exiftool-perl mediainfo pkg-config python3
+         raptor2-utils strace wine wine64)
 fi
 missing=()
 for p in "${want[@]}"; do
