@@ -124,6 +124,13 @@ median_seconds() {
   awk -F, 'NR == 2 { print $4 }' "$csv"
 }
 
+# The median of numbers given as arguments; "nan" when one is not a number.
+median_of() {
+  local v
+  for v; do is_number "$v" || { echo nan; return; }; done
+  printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'
+}
+
 # What one run of a command did to the MXF file $1 and to everything else (bench/iotrace.awk).
 trace_io() {
   local mxf=$1; shift

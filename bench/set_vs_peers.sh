@@ -38,9 +38,19 @@ for target in "${targets[@]}"; do
 
   # Every timed run is a real change: the prepare step puts the other title back.
   prepare=$(printf '%q ' "$bin/mxfxmp" set "$file" "$title=Prepared title 1")
-  t_ours=$(median_seconds --prepare "$prepare" -- "$bin/mxfxmp" set "$file" "$title=Benchmark title 2")
-  # The same update with every sync made a no-op: what the syncs cost in time.
-  t_nosync=$(median_seconds --prepare "$prepare" -- eatmydata "$bin/mxfxmp" set "$file" "$title=Benchmark title 2")
+  # With and without its syncs (eatmydata makes them no-ops): timed in alternating rounds, so that
+  # the load of a shared machine, which drifts over a minute, weighs on both alike.
+  rounds=4
+  [ "$smoke" = 1 ] && rounds=1
+  with=() without=()
+  for ((round = 0; round < rounds; round++)); do
+    with+=("$(runs=$(( runs / rounds > 2 ? runs / rounds : 2 )) median_seconds --prepare "$prepare" -- \
+      "$bin/mxfxmp" set "$file" "$title=Benchmark title 2")")
+    without+=("$(runs=$(( runs / rounds > 2 ? runs / rounds : 2 )) median_seconds --prepare "$prepare" -- \
+      eatmydata "$bin/mxfxmp" set "$file" "$title=Benchmark title 2")")
+  done
+  t_ours=$(median_of "${with[@]}")
+  t_nosync=$(median_of "${without[@]}")
 
   set_title "$file" "Prepared title 1"
   map_before=$("$bin/mxfxmp-klvmap" "$file")
