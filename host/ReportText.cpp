@@ -131,7 +131,7 @@ std::string DescribeRestore(const ReportFields& report)
 {
     std::string text = "MXF file: rolled back to its previous metadata" + Figures(report);
     if (auto cause = report.Value("cause"))
-        text += " (" + *cause + ")";
+        text += "; " + *cause;
     return text;
 }
 

@@ -264,8 +264,8 @@ TEST_F(HostRunnerTest, ReadWarningsAndNotes)
     mxfxmp::test::writeFile(good + ".on-read", Report(901, "result: rolled-back\ncause: an interrupted update\n"));
     const auto note = Run("read " + ShellQuote(good));
     EXPECT_EQ(note.status, 0);
-    EXPECT_EQ(note.err, "mxfxmp: " + good + ": note: MXF file: rolled back to its previous metadata (an interrupted "
-                        "update)\n");
+    EXPECT_EQ(note.err, "mxfxmp: " + good + ": note: MXF file: rolled back to its previous metadata; an interrupted "
+                        "update\n");
 }
 
 TEST_F(HostRunnerTest, OutputThatCannotBeWrittenFailsTheRun)
