@@ -49,6 +49,9 @@ tasks() {
   grep -q '^mxfxmp [0-9]' "$t/version" || fail "--version: $(cat "$t/version")"
   grep -q "^plug-in: $root/lib/mxfxmp/libmxfxmp.so\$" "$t/version" || fail "--version plug-in: $(cat "$t/version")"
   grep -q '^module: ' "$t/version" && grep -q '^build: [0-9]' "$t/version" || fail "--version: $(cat "$t/version")"
+  # Called by its name through PATH, from another folder, it still finds its plug-in.
+  (cd "$t" && PATH="$root/bin:$PATH" mxfxmp --version) | grep -q "^plug-in: $root/lib/mxfxmp/libmxfxmp.so\$" ||
+    fail "mxfxmp found through PATH does not find its plug-in"
 
   # Fix one property across 10 delivery files, a folder with -r; a peer reads the new value.
   for i in 0 1 2 3 4 5 6 7 8 9; do
