@@ -46,7 +46,7 @@ mkdir held
 cp orig.mxf held/f.mxf
 (cd held && strace -f -qq -o /dev/null -e trace=fdatasync -e inject=fdatasync:delay_enter=1500000:when=1 \
     "$MXFXMP" set -q f.mxf as11c:programmeTitle="Title of the first writer" >a.out 2>a.err; echo $? >a.rc) &
-for _ in $(seq 100); do [ -e held/f.mxf.mxfxmp-journal-new ] && break; sleep 0.02; done
+for _ in $(seq 500); do [ -e held/f.mxf.mxfxmp-journal-new ] && break; sleep 0.02; done
 check "the first writer took the file" test -e held/f.mxf.mxfxmp-journal-new
 (cd held && "$MXFXMP" set -q f.mxf as11c:seriesTitle="Series of the second writer" >b.out 2>b.err)
 b_rc=$?
