@@ -8,7 +8,8 @@
 #
 # usage: real_faults.sh MXFXMP FIXTURE-WRITER SCENARIO
 #   SCENARIO: in-place (the sidecar shrinks), footer (relocation, KAG 1, footer index),
-#             footer-kag512 (relocation into a KAG-512 footer with its index)
+#             footer-kag512 (relocation into a KAG-512 footer with its index),
+#             interop:FILE (a copy of FILE, written by another tool, edited in place)
 # MXFXMP_CRASH_SWEEP=1 also kills the process at every sync, rename and unlink, and fails writes
 # with ENOSPC too.
 set -u
@@ -48,6 +49,14 @@ footer)
     ;;
 footer-kag512)
     "$FIXTURE" --quiet --preset delivery-kag512 --fill 0 --frames 3 orig.mxf || exit 1
+    EDIT=(as11c:programmeTitle="$NEW_TITLE" "${GROW[@]}")
+    ;;
+interop:*)
+    # A file written by the independent AS-11 tool, edited in place (its header's fill, or the
+    # footer copy of a single-pass file).
+    source_file=${SCENARIO#interop:}
+    [ -e "$source_file" ] || { echo "SKIP: no $source_file"; exit 77; }
+    cp "$source_file" orig.mxf && chmod u+w orig.mxf || exit 1
     EDIT=(as11c:programmeTitle="$NEW_TITLE" "${GROW[@]}")
     ;;
 *)
