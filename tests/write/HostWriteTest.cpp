@@ -167,6 +167,61 @@ TEST(FixtureWrite, GrowthRelocatesIntoTheFooterWhichPeersRead)
     ExpectPeersAccept(file, "A much longer programme title");
 }
 
+// Trying and undoing a change, through the real plug-in, in place and relocating into the
+// footer: a dry run writes no byte; --backup keeps only the metadata (a small file beside a
+// megabyte of essence), and restore gives back the file and its sidecar byte for byte, as
+// MediaInfo also finds. A restore over a file changed since is refused and changes nothing.
+TEST(FixtureWrite, DryRunWritesNothingAndRestoreUndoesABackedUpSet)
+{
+    for (const bool relocates : {false, true}) {
+        SCOPED_TRACE(relocates ? "relocating into the footer" : "in place");
+        mxfxmp::test::ScratchDir dir;
+        const fs::path file = dir / "f.mxf";
+        const std::string sidecar = file.string() + ".xmp", backup = file.string() + ".mxfxmp-backup";
+        auto options = fx::presetOptions("ukdpp");
+        options.essence.pictureFrameBytes = 64 * 1024;
+        fx::setFrames(options, 20);
+        if (relocates) options.partitions.front().fillAfterMetadata = 0;
+        fx::writeFixture(options, file);
+        ASSERT_GT(fs::file_size(file), 1024u * 1024);
+        const std::string title = "Undone " + std::string(100, 'u');
+        const std::string before = mxfxmp::test::readFile(file);
+
+        const Outcome dry = Host({"set", "--dry-run", file.string(), "as11c:programmeTitle=" + title});
+        ASSERT_EQ(dry.status, 0) << dry.err;
+        EXPECT_TRUE(Contains(dry.out, relocates ? "would be relocated into the footer" : "would be rewritten in place"))
+            << dry.out;
+        EXPECT_TRUE(Contains(dry.out, "would change: as11c:programmeTitle: ")) << dry.out;
+        EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "a dry run changed the file";
+        EXPECT_FALSE(fs::exists(sidecar));
+
+        const Outcome set = Host({"set", "--backup", file.string(), "as11c:programmeTitle=" + title});
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(fs::file_size(file) > before.size(), relocates);
+        ExpectPeersAccept(file, title);
+        ASSERT_TRUE(fs::exists(backup));
+        EXPECT_LT(fs::file_size(backup), 64u * 1024) << "the backup holds more than the metadata";
+
+        const Outcome restore = Host({"restore", file.string()});
+        ASSERT_EQ(restore.status, 0) << restore.err;
+        EXPECT_TRUE(Contains(restore.out, "rolled back to its previous metadata")) << restore.out;
+        EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "restore did not give back the file's bytes";
+        EXPECT_FALSE(fs::exists(sidecar)) << "the sidecar the update made is still there";
+        EXPECT_FALSE(fs::exists(backup));
+        ExpectPeersAccept(file, "Fixture Programme");
+
+        // Backed up, then changed again without a backup: the backup no longer fits the file.
+        ASSERT_EQ(Host({"set", "--backup", file.string(), "as11c:programmeTitle=First"}).status, 0);
+        ASSERT_EQ(Host({"set", file.string(), "as11c:programmeTitle=Second"}).status, 0);
+        const std::string changed = mxfxmp::test::readFile(file);
+        const Outcome refused = Host({"restore", file.string()});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(Contains(refused.err, "mxfxmp: " + file.string() + ": ")) << refused.err;
+        EXPECT_TRUE(Contains(refused.err, "nothing was restored")) << refused.err;
+        EXPECT_TRUE(mxfxmp::test::readFile(file) == changed);
+    }
+}
+
 TEST(FixtureWrite, AnEditThatCannotReachTheFileIsRefusedAndNeitherFileChanges)
 {
     mxfxmp::test::ScratchDir dir;
