@@ -41,6 +41,8 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
     FileCommand command;
     command.doneVerb = "read";
     command.wantedNoun = "MXF files";
+    // Scripts must be able to tell a read that lacks the file's AS-11 values from a full one.
+    command.failingNoun = "with damaged AS-11 metadata";
     command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
     if (options.json) {
         command.begin = "[\n";
@@ -55,6 +57,8 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
         const std::string packet = instance->ReadPacket();
         FileOutcome outcome;
         AddFileNotices(*instance, outcome);
+        // The plug-in's only read warning: AS-11 metadata that is there but cannot be decoded.
+        outcome.failing = !outcome.warnings.empty();
         // What the plug-in hands over must be XMP; a sidecar that is not is named, not printed.
         try {
             if (options.json) {
@@ -85,8 +89,9 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     read->add_flag("--json", options->json,
                    "Print one JSON array, an object per file: SourceFile, then each property typed "
                    "by its kind (see the README)");
-    read->footer("Exit status: 0 every file read (a file whose AS-11 metadata could not be decoded is "
-                 "read without it, with a warning on stderr), 1 some failed, 2 usage error.");
+    read->footer("Exit status: 0 every file read, 1 some failed or had AS-11 metadata that could not be "
+                 "decoded (such a file is still printed, without its AS-11 values, with a warning on "
+                 "stderr), 2 usage error.");
     read->callback([&global, &chosen, options] {
         chosen = [&global, options] { return RunRead(global, *options); };
     });

@@ -376,10 +376,11 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
             continue;
         }
         ++done;
-        if (!outcome->warnings.empty())
-            ++warned;
+        // A file done `failing` is counted as such only, even when its warnings say why.
         if (outcome->failing)
             ++failing;
+        else if (!outcome->warnings.empty())
+            ++warned;
         if (!outcome->out.empty()) {
             print(outputs == 0 ? command.begin : command.separator);
             if (command.headed && total > 1)

@@ -44,7 +44,7 @@ struct FileOutcome {
     std::optional<std::string> error; // set: the file failed
     bool skipped = false;             // not a file the command wants (found in a folder only)
     // Done and its output printed, yet the run must end with status 1: a check whose file
-    // breaks a rule. Counted apart from the failed files (FileCommand::failingNoun).
+    // breaks a rule, a read whose AS-11 metadata could not be decoded. Counted apart from the failed files (FileCommand::failingNoun).
     bool failing = false;
 };
 

@@ -243,8 +243,9 @@ TEST_F(HostRunnerTest, DryRunBackupAndRestore)
     EXPECT_TRUE(Contains(nothing.err, "mxfxmp: " + media + ": the plug-in restored nothing")) << nothing.err;
 }
 
-// A read that met damaged AS-11 metadata warns and names the cause; the file was read, so the
-// status stays 0. A roll-back found on the way is a note.
+// A read that met damaged AS-11 metadata warns and names the cause; the file is still printed,
+// but the status is 1 so that a script can tell it lacks its AS-11 values. A roll-back found on
+// the way is a note and changes no status.
 TEST_F(HostRunnerTest, ReadWarningsAndNotes)
 {
     const std::string damaged = Media("damaged.mxf");
@@ -252,12 +253,14 @@ TEST_F(HostRunnerTest, ReadWarningsAndNotes)
     mxfxmp::test::writeFile(damaged + ".on-read",
                             Report(902, "cause: set 060e2b34... at offset 4242: length runs past the partition\n"));
     const auto o = Run("read " + ShellQuote(damaged) + " " + ShellQuote(good));
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "mxfxmp: " + damaged + ": warning: its AS-11 metadata could not be decoded: set 060e2b34... at "
-                     "offset 4242: length runs past the partition\n2 files read, 0 failed, 1 with warnings\n");
+                     "offset 4242: length runs past the partition\n2 files read, 0 failed, 1 with damaged AS-11 "
+                     "metadata\n");
+    EXPECT_TRUE(Contains(o.out, "======== " + damaged)) << "the damaged file is still printed";
 
     const auto json = Run("read --json " + ShellQuote(damaged));
-    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.status, 1);
     EXPECT_EQ(Json::parse(json.out)[0]["Warning"],
               "its AS-11 metadata could not be decoded: set 060e2b34... at offset 4242: length runs past the partition");
 

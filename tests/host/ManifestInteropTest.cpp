@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "host/PluginManifest.hpp"
 #include "tests/support/TestFiles.hpp"
 
@@ -45,20 +47,23 @@ TEST(ManifestInteropTest, EveryInteropMXFFilePassesTheManifestCheck)
 
 namespace {
 
-std::string HostOutput(const std::string& arguments)
+// The host's stdout, or "(failed)" when it exits with another status than `status`.
+std::string HostOutput(const std::string& arguments, int status = 0)
 {
     mxfxmp::test::ScratchDir dir;
     const auto host = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "mxfxmp";
     const std::string command = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES '" + host.string() +
                                 "' " + arguments + " >'" + (dir / "out").string() +
                                 "' 2>/dev/null </dev/null";
-    if (std::system(command.c_str()) != 0)
+    const int result = std::system(command.c_str());
+    if (!WIFEXITED(result) || WEXITSTATUS(result) != status)
         return "(failed)";
     return mxfxmp::test::readFile(dir / "out");
 }
 
 // The folder the host registers is the one the plug-in's AS-11 reading uses: from the default
-// folder the values arrive, from an empty one the packet keeps only its identifier.
+// folder the values arrive, from an empty one the packet keeps only its identifier (and the read
+// ends with status 1: the file's AS-11 metadata could not be decoded).
 TEST(HostInteropTest, DictionariesFolderReachesThePlugin)
 {
     MXFXMP_REQUIRE_INTEROP();
@@ -70,7 +75,7 @@ TEST(HostInteropTest, DictionariesFolderReachesThePlugin)
     const std::string usual = HostOutput("read '" + media.string() + "'");
     EXPECT_NE(usual.find("as11c:programmeTitle="), std::string::npos) << usual;
     const std::string without =
-        HostOutput("--dictionaries '" + (dir / "empty").string() + "' read '" + media.string() + "'");
+        HostOutput("--dictionaries '" + (dir / "empty").string() + "' read '" + media.string() + "'", 1);
     EXPECT_NE(without.find("dc:identifier="), std::string::npos) << without;
     EXPECT_EQ(without.find("as11c:"), std::string::npos) << without;
 }

@@ -567,6 +567,7 @@ TEST_F(HostValues, UnusualAndDamagedFilesGiveTheAskedChangeOrARefusalThatWritesN
             if (!c.readWarning.empty()) {
                 // The framework is there but cannot be decoded: read says why and where.
                 const Outcome read = Host({"read", file.string()});
+                EXPECT_EQ(read.status, 1) << "a script can tell the read lacks the AS-11 values";
                 for (const std::string& part : c.readWarning)
                     EXPECT_TRUE(Contains(read.err, part)) << part << "\n" << read.err;
                 EXPECT_TRUE(Contains(Host({"read", "--json", file.string()}).out, "\"Warning\": \"its AS-11 metadata"));
