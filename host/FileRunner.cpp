@@ -32,9 +32,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // How far ahead of the file being printed the workers may run: bounds the outputs held in memory
-// when one early file is slow.
-constexpr std::size_t kMinimumLookahead = 64;
-constexpr std::size_t kLookaheadPerWorker = 8;
+// when one early file is slow. Wide enough that workers seldom wait for the printer.
+constexpr std::size_t kMinimumLookahead = 256;
+constexpr std::size_t kLookaheadPerWorker = 32;
 // A progress line appears only for runs that take a while, and changes at most this often.
 constexpr auto kProgressDelay = std::chrono::milliseconds(800);
 constexpr auto kProgressInterval = std::chrono::milliseconds(150);
@@ -213,7 +213,11 @@ public:
         const std::size_t index = next_++;
         if (index >= results_.size())
             return std::nullopt;
-        workerWake_.wait(lock, [&] { return index < printed_ + lookahead_; });
+        if (index >= printed_ + lookahead_) {
+            ++parked_;
+            workerWake_.wait(lock, [&] { return index < printed_ + lookahead_; });
+            --parked_;
+        }
         return index;
     }
 
@@ -231,13 +235,23 @@ public:
     std::optional<FileOutcome> Take(std::size_t index, std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(mutex_);
-        if (!printerWake_.wait_for(lock, timeout, [&] { return ready_[index]; }))
+        if (!printerWake_.wait_for(lock, timeout, [&] { return ready_[index]; })) {
+            const bool parked = parked_ > 0;
+            lock.unlock();
+            if (parked)
+                workerWake_.notify_all();
             return std::nullopt;
+        }
         FileOutcome outcome = std::move(results_[index]);
         results_[index] = FileOutcome{};
         printed_ = index + 1;
+        // Parked workers are woken once a quarter of the window has freed, not after every file:
+        // waking them all per printed file starved the printer. A parked worker's index lies at
+        // most one window ahead, so it is free again by the next such wake at the latest.
+        const bool wake = parked_ > 0 && printed_ % std::max<std::size_t>(1, lookahead_ / 4) == 0;
         lock.unlock();
-        workerWake_.notify_all();
+        if (wake)
+            workerWake_.notify_all();
         return outcome;
     }
 
@@ -248,6 +262,7 @@ private:
     std::vector<bool> ready_;
     std::size_t next_ = 0;
     std::size_t printed_ = 0;
+    std::size_t parked_ = 0; // workers waiting in Claim
     std::size_t lookahead_;
 };
 

@@ -90,6 +90,26 @@ TEST_F(HostRunnerTest, ManyFilesInTheOrderGivenWithOneStatus)
     EXPECT_EQ(one.err, "");
 }
 
+// More files than the workers may run ahead of the printer, the first one slow: the workers
+// wait for the window to free and are woken again, every file comes, in order.
+TEST_F(HostRunnerTest, MoreFilesThanTheLookaheadWindowAllComeInOrder)
+{
+    const int count = 600;
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        const std::string file = Media("w" + std::to_string(i) + ".mxf");
+        list += file + "\n";
+        if (i == 0)
+            mxfxmp::test::writeFile(file + ".delay", "300");
+    }
+    const auto o = Run("read --json -q -j 3 -", list);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Json files = Json::parse(o.out);
+    ASSERT_EQ(files.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(files[i]["dc:source"], "w" + std::to_string(i) + ".mxf") << i;
+}
+
 // Folders with -r give their MXF files (by content, whatever their names), sorted; paths on
 // stdin are read one a line; a file named twice is handled once.
 TEST_F(HostRunnerTest, FoldersAndPathsFromStdin)
