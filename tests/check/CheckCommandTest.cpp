@@ -137,9 +137,10 @@ TEST_F(CheckCommandTest, FoldersAndWorkers)
     EXPECT_EQ(empty.status, 1);
     EXPECT_TRUE(Contains(empty.err, "no MXF files found")) << empty.err;
 
-    // Twelve names (a file named twice is checked once).
+    // 210 names (a file named twice is checked once): more than the workers may run ahead of the
+    // file being printed, so they wait for it and are woken again.
     std::string many;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 70; ++i)
         for (const char* f : {"good.mxf", "bad.mxf", "warned.mxf"}) {
             const fs::path link = dir_ / "many" / (std::to_string(i) + f);
             fs::create_directories(link.parent_path());
@@ -150,7 +151,8 @@ TEST_F(CheckCommandTest, FoldersAndWorkers)
     EXPECT_EQ(one.status, 1);
     EXPECT_EQ(four.status, 1);
     EXPECT_EQ(one.out, four.out);
-    EXPECT_EQ(nlohmann::json::parse(four.out).size(), 12u);
+    EXPECT_EQ(RunCheck("-j 16 --json" + many).out, one.out);
+    EXPECT_EQ(nlohmann::json::parse(four.out).size(), 210u);
     EXPECT_EQ(RunCheck("-j 0" + many).status, 2);
 }
 
