@@ -14,8 +14,9 @@ for tool in strace mediainfo cmp; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-# LeakSanitizer cannot run under ptrace; the sanitizer tree's other checks still do.
-export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# LeakSanitizer cannot run under ptrace; the sanitizer tree's other checks still do. It comes
+# last: the latest setting of an option wins.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 WORK=$(mktemp -d)
 MOUNTED=""
