@@ -130,7 +130,8 @@ public:
 private:
     UpdateJournal MakeJournal(bool sidecarChanges)
     {
-        UpdateJournal journal = BuildJournal(rq_.mediaPath, *rq_.media, rq_.plan);
+        UpdateJournal journal = BuildJournal(rq_.mediaPath, *rq_.media, rq_.plan,
+                                             rq_.keepBackup ? JournalRanges::Whole : JournalRanges::Changed);
         journal.sidecarChanges = sidecarChanges;
         journal.oldSidecar = oldSidecar_;
         if (rq_.sidecarChange == SidecarChange::Write) {

@@ -117,6 +117,44 @@ std::vector<std::uint8_t> ReadAt(CommitFile& file, std::uint64_t offset, std::ui
     return bytes;
 }
 
+struct Run {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Unchanged bytes shorter than this between two changes stay inside one range: a range of its
+// own costs 20 bytes of journal.
+constexpr std::size_t kUnchangedGap = 32;
+
+// The runs of the old bytes [begin, begin + old.size()) that some write of the plan changes, or
+// that the new size cuts away. A byte a write sets to another value counts even when a later
+// write puts the old one back (a pack marked open, then closed again): a crash may come between.
+std::vector<Run> ChangedRuns(const WritePlan& plan, std::uint64_t begin, std::span<const std::uint8_t> old,
+                             std::uint64_t newSize)
+{
+    std::vector<bool> changed(old.size(), false);
+    const std::uint64_t end = begin + old.size();
+    for (const Patch& patch : plan.patches) {
+        const std::uint64_t from = std::max(begin, patch.offset);
+        const std::uint64_t to = std::min(end, patch.offset + patch.bytes.size());
+        for (std::uint64_t at = from; at < to; ++at)
+            if (patch.bytes[static_cast<std::size_t>(at - patch.offset)] != old[static_cast<std::size_t>(at - begin)])
+                changed[static_cast<std::size_t>(at - begin)] = true;
+    }
+    for (std::uint64_t at = std::max(begin, newSize); at < end; ++at)
+        changed[static_cast<std::size_t>(at - begin)] = true;
+    std::vector<Run> runs;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (!changed[k])
+            continue;
+        if (!runs.empty() && k - runs.back().end < kUnchangedGap)
+            runs.back().end = k + 1;
+        else
+            runs.push_back({k, k + 1});
+    }
+    return runs;
+}
+
 // The checksum of the grown tail is kept as one more range without old bytes.
 constexpr std::uint64_t kTailRange = std::numeric_limits<std::uint64_t>::max();
 
@@ -266,18 +304,27 @@ std::uint64_t PlannedSize(const WritePlan& plan, std::uint64_t oldSize)
     return size;
 }
 
-UpdateJournal BuildJournal(std::string_view mediaPath, CommitFile& media, const WritePlan& plan)
+UpdateJournal BuildJournal(std::string_view mediaPath, CommitFile& media, const WritePlan& plan, JournalRanges kept)
 {
     UpdateJournal journal;
     journal.mediaName = std::string(FileNameOf(mediaPath));
     journal.oldSize = media.size();
     journal.newSize = PlannedSize(plan, journal.oldSize);
     for (const Interval& i : TouchedBelow(plan, journal.oldSize)) {
-        JournalRange range;
-        range.offset = i.begin;
-        range.oldBytes = ReadAt(media, i.begin, i.end - i.begin);
-        range.newChecksum = JournalChecksum(AfterImage(plan, i.begin, range.oldBytes, journal.newSize));
-        journal.ranges.push_back(std::move(range));
+        std::vector<std::uint8_t> old = ReadAt(media, i.begin, i.end - i.begin);
+        const std::vector<std::uint8_t> after = AfterImage(plan, i.begin, old, journal.newSize);
+        if (kept == JournalRanges::Whole) {
+            journal.ranges.push_back({i.begin, std::move(old), JournalChecksum(after)});
+            continue;
+        }
+        // Bytes no write of the plan changes need no undo, whatever a crash leaves of them.
+        for (const Run& run : ChangedRuns(plan, i.begin, old, journal.newSize)) {
+            const std::span<const std::uint8_t> was = std::span(old).subspan(run.begin, run.end - run.begin);
+            const std::size_t to = std::min(run.end, after.size()); // the rest is cut away
+            const std::size_t from = std::min(run.begin, to);
+            journal.ranges.push_back({i.begin + run.begin, {was.begin(), was.end()},
+                                      JournalChecksum(std::span(after).subspan(from, to - from))});
+        }
     }
     if (journal.newSize > journal.oldSize) {
         // The grown tail has no old bytes; its checksum lets a restore check it too.

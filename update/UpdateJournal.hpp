@@ -71,9 +71,15 @@ inline constexpr std::uint64_t kMaxJournalSize = 0x40000000ull + (256ull << 20);
 
 std::uint32_t JournalChecksum(std::span<const std::uint8_t> bytes) noexcept;
 
-// The journal of `plan` applied to `media`: the old bytes of every range the plan overwrites
-// or truncates away, read from the file now; the checksums of what the plan writes.
-UpdateJournal BuildJournal(std::string_view mediaPath, CommitFile& media, const WritePlan& plan);
+// Which old bytes a journal keeps. An undo needs only the bytes the plan really changes (a
+// rewrite of header metadata leaves most of its bytes as they were); a backup keeps every range
+// the plan overwrites whole, so that a restore can check all of it is still the store's.
+enum class JournalRanges { Changed, Whole };
+
+// The journal of `plan` applied to `media`: the old bytes of the ranges the plan overwrites or
+// truncates away, read from the file now; the checksums of what the plan writes there.
+UpdateJournal BuildJournal(std::string_view mediaPath, CommitFile& media, const WritePlan& plan,
+                           JournalRanges kept = JournalRanges::Changed);
 
 // The size the file has once `plan` is applied.
 std::uint64_t PlannedSize(const WritePlan& plan, std::uint64_t oldSize);

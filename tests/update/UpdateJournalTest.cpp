@@ -107,6 +107,24 @@ struct PlanCase {
     std::uint64_t newSize;
 };
 
+Bytes MediaBytes();
+
+// A rewrite that leaves most bytes as they were, and a status byte marked open and then closed
+// again: the same value at the end, another one in between.
+WritePlan MostlyTheSame()
+{
+    WritePlan plan;
+    plan.patches.push_back({14, {0x55}, "status: open"});
+    const Bytes media = MediaBytes();
+    Bytes region(media.begin() + 1000, media.begin() + 4000);
+    region[500] ^= 0xFF;
+    region[510] ^= 0xFF;
+    region[2900] ^= 0xFF;
+    plan.patches.push_back({1000, region, "metadata"});
+    plan.patches.push_back({14, {media[14]}, "status: closed again"});
+    return plan;
+}
+
 std::vector<PlanCase> PlanCases()
 {
     WritePlan grow;
@@ -119,7 +137,10 @@ std::vector<PlanCase> PlanCases()
     cut.truncateTo = 6000;
     WritePlan inPlace;
     inPlace.patches.push_back({2048, Bytes(512, 0x44), "metadata"});
-    return {{"grows", grow, 11000}, {"cuts", cut, 6000}, {"in place", inPlace, 10000}};
+    return {{"grows", grow, 11000},
+            {"cuts", cut, 6000},
+            {"in place", inPlace, 10000},
+            {"rewrites mostly the same bytes", MostlyTheSame(), 10000}};
 }
 
 Bytes MediaBytes()
@@ -160,6 +181,25 @@ TEST(UpdateJournal, JournalOfAPlanPutsBackWhateverPartOfItWasWritten)
             EXPECT_EQ(files.current().at("/m/clip.mxf"), MediaBytes());
         }
     }
+}
+
+// An undo keeps only the bytes some write changes, also those a later write sets back; a backup
+// keeps every range the plan overwrites, for the restore's check of all of it.
+TEST(UpdateJournal, AnUndoKeepsTheChangedBytesAndABackupEveryOverwrittenOne)
+{
+    const WritePlan plan = MostlyTheSame();
+    const auto oldBytes = [](const UpdateJournal& j) {
+        std::vector<std::pair<std::uint64_t, std::size_t>> ranges;
+        for (const JournalRange& r : j.ranges)
+            ranges.emplace_back(r.offset, r.oldBytes.size());
+        return ranges;
+    };
+    MemoryFiles files({{"/m/clip.mxf", MediaBytes()}});
+    auto media = files.open("/m/clip.mxf", true);
+    const std::vector<std::pair<std::uint64_t, std::size_t>> changed{{14, 1}, {1500, 11}, {3900, 1}};
+    EXPECT_EQ(oldBytes(BuildJournal("/m/clip.mxf", *media, plan)), changed);
+    const std::vector<std::pair<std::uint64_t, std::size_t>> whole{{14, 1}, {1000, 3000}};
+    EXPECT_EQ(oldBytes(BuildJournal("/m/clip.mxf", *media, plan, JournalRanges::Whole)), whole);
 }
 
 } // namespace
