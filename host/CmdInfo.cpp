@@ -41,15 +41,20 @@ FileOutcome Describe(HostSession& session, const FileTarget& target)
         << "module: " << manifest.moduleIdentifier << '\n'
         << "handler: " << handler.name << ' ' << handler.version << " (" << handler.handlerType << ")\n";
 
-    bool passes = false;
+    ByteCheck bytes = ByteCheck::Fails;
     try {
-        passes = PassesFormatChecks(handler, target.path);
+        bytes = RunFormatChecks(handler, target.path);
     } catch (const ManifestError& e) {
         throw HostError(target.shown, e.what());
     }
     const FormatCheck& check = handler.checks.front();
-    out << "manifest check: " << (passes ? "passes" : "fails") << " (" << HexBytes(check.bytes) << " at offset "
-        << check.offset << ")\n";
+    const char* verdict = bytes == ByteCheck::Passes ? "passes"
+                          : bytes == ByteCheck::Fails ? "fails"
+                                                       : "not made, another process holds the file";
+    out << "manifest check: " << verdict << " (" << HexBytes(check.bytes) << " at offset " << check.offset
+        << ")\n";
+    // Held: the handler and the session's open tell what the store under way means for this file.
+    const bool passes = bytes != ByteCheck::Fails;
     FileOutcome outcome;
     const bool accepted = session.Host().MatchFileFormat(target.path);
     if (!accepted && !session.Host().OpenInstance(target.path, kOpenForRead)) {

@@ -68,13 +68,15 @@ HostSession::HostSession(const GlobalOptions& options) : pluginFile_(PluginPath(
 
 void HostSession::RequireAcceptedFile(const std::filesystem::path& file)
 {
-    bool passes = false;
+    ByteCheck bytes = ByteCheck::Fails;
     try {
-        passes = PassesFormatChecks(Manifest().handler, file);
+        bytes = RunFormatChecks(Manifest().handler, file);
     } catch (const ManifestError& e) {
         throw HostError(Utf8Path(file), e.what());
     }
-    if (!passes) {
+    // A file held by a store under way goes on: the handler's check accepts it, and the
+    // session's open fails a second writer at once and lets a reader wait for the store.
+    if (bytes == ByteCheck::Fails) {
         const FormatCheck& check = Manifest().handler.checks.front();
         throw HostError(Utf8Path(file), "not an MXF file (the " + std::to_string(check.bytes.size()) +
                                            " bytes at offset " + std::to_string(check.offset) +
@@ -109,7 +111,7 @@ std::unique_ptr<HandlerInstance> HostSession::OpenAccepted(const std::filesystem
 bool HostSession::PassesManifestCheck(const std::filesystem::path& file) const noexcept
 {
     try {
-        return PassesFormatChecks(Manifest().handler, file);
+        return RunFormatChecks(Manifest().handler, file) != ByteCheck::Fails;
     } catch (...) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "host/PluginManifest.hpp"
 
 #include "host/PathText.hpp"
+#include "io/Host_IO.hpp"
 
 #include <expat.h>
 
@@ -251,22 +252,25 @@ PluginManifest ParseManifest(const ManifestResources& resources)
     return std::move(state.manifest);
 }
 
-bool PassesFormatChecks(const HandlerDeclaration& handler, const std::filesystem::path& file)
+ByteCheck RunFormatChecks(const HandlerDeclaration& handler, const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    if (!in)
+    if (!in) {
+        if (Host_IO::HeldByAnotherProcess(Utf8Path(file)))
+            return ByteCheck::Held;
         throw ManifestError("cannot open " + Utf8Path(file));
+    }
     for (const FormatCheck& check : handler.checks) {
         std::vector<char> found(check.bytes.size());
         in.clear();
         in.seekg(static_cast<std::streamoff>(check.offset));
         if (!in || !in.read(found.data(), static_cast<std::streamsize>(found.size())))
-            return false; // shorter than the check: not this format
+            return ByteCheck::Fails; // shorter than the check: not this format
         if (!std::equal(found.begin(), found.end(), check.bytes.begin(),
                         [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
-            return false;
+            return ByteCheck::Fails;
     }
-    return true;
+    return ByteCheck::Passes;
 }
 
 } // namespace mxfxmp::host

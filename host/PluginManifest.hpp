@@ -61,8 +61,16 @@ inline PluginManifest ReadManifest(const std::filesystem::path& library)
     return ParseManifest(ReadManifestResources(library));
 }
 
+enum class ByteCheck {
+    Fails,
+    Passes,
+    // Another process holds the file so that nobody may read it now (a store under way, on
+    // Windows): its bytes are unknown, and the session's open waits for it or names the writer.
+    Held,
+};
+
 // Whether the file's bytes at each check's offset equal the check's bytes. Raises
-// ManifestError when the file cannot be read.
-bool PassesFormatChecks(const HandlerDeclaration& handler, const std::filesystem::path& file);
+// ManifestError when the file cannot be read for any other reason.
+ByteCheck RunFormatChecks(const HandlerDeclaration& handler, const std::filesystem::path& file);
 
 } // namespace mxfxmp::host

@@ -77,6 +77,10 @@ FileHandle OpenMedia(std::string_view path, bool readOnly, std::chrono::millisec
 // Read-write like OpenMedia, but waits for a writer too: for work that must come after whatever
 // store is under way (rolling back an interrupted one).
 FileHandle OpenMediaWhenFree(std::string_view path, std::chrono::milliseconds wait = kBusyWait);
+// Whether another process holds the file so that it cannot even be read now (a store under way
+// on Windows, whose exclusive open keeps every other opener out). For callers whose own plain
+// open failed: such a file is not unreadable, OpenMedia will wait for it or name the writer.
+bool HeldByAnotherProcess(std::string_view path) noexcept;
 
 // The file's written bytes (and its size) are on the disk when this returns
 // (fdatasync / FlushFileBuffers).

@@ -56,4 +56,17 @@ FileHandle OpenMediaWhenFree(std::string_view path, std::chrono::milliseconds wa
     return OpenWaiting(path, false, true, wait);
 }
 
+bool HeldByAnotherProcess(std::string_view path) noexcept
+{
+    try {
+        detail::Holder holder = detail::Holder::None;
+        const FileHandle handle = detail::TryOpen(path, true, holder);
+        if (handle != kInvalidFileHandle)
+            Close(handle);
+        return holder != detail::Holder::None;
+    } catch (...) {
+        return false; // any other failure is the caller's own to report
+    }
+}
+
 } // namespace Host_IO

@@ -32,12 +32,12 @@ TEST(ManifestInteropTest, EveryInteropMXFFilePassesTheManifestCheck)
         if (entry.path().extension() != ".mxf")
             continue;
         ++files;
-        EXPECT_TRUE(PassesFormatChecks(handler, entry.path())) << entry.path();
+        EXPECT_EQ(RunFormatChecks(handler, entry.path()), ByteCheck::Passes) << entry.path();
         // The JSON and text reports beside them are not MXF.
         auto report = entry.path();
         report.replace_extension(".info.txt");
         if (std::filesystem::exists(report)) {
-            EXPECT_FALSE(PassesFormatChecks(handler, report)) << report;
+            EXPECT_EQ(RunFormatChecks(handler, report), ByteCheck::Fails) << report;
         }
     }
     EXPECT_GT(files, 0);

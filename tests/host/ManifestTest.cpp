@@ -137,9 +137,9 @@ TEST(ManifestTest, FormatCheckUsesTheDeclaredBytes)
     for (const auto& c : cases) {
         const auto file = dir / "f.mxf";
         mxfxmp::test::writeFile(file, c.bytes);
-        EXPECT_EQ(PassesFormatChecks(handler, file), c.passes) << c.name;
+        EXPECT_EQ(RunFormatChecks(handler, file), c.passes ? ByteCheck::Passes : ByteCheck::Fails) << c.name;
     }
-    EXPECT_THROW(PassesFormatChecks(handler, dir / "missing.mxf"), ManifestError);
+    EXPECT_THROW(RunFormatChecks(handler, dir / "missing.mxf"), ManifestError);
 }
 
 // Damage to the ELF image must give an error naming the problem, never a read out of bounds.

@@ -1,6 +1,8 @@
 // Runs one Host_IO operation in a process of its own and prints the outcome, so tests can ask
 // as another user (permission errors; root ignores them) or from another process (locks).
 // Output: "ok <result>" or "error <code> <message>".
+// "hold" opens the file as an update session does and keeps it until standard input ends, so a
+// test can meet a store under way for as long as it needs.
 
 #include "io/Host_IO.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
@@ -23,6 +25,18 @@ int main(int argc, char** argv)
             const Host_IO::FileHandle h = Host_IO::Open(path, op == "open-ro");
             result = h == Host_IO::kInvalidFileHandle ? "invalid" : "handle";
             Host_IO::Close(h);
+        } else if (op == "hold") {
+            const Host_IO::FileHandle h = Host_IO::OpenMedia(path, false);
+            if (h == Host_IO::kInvalidFileHandle) {
+                result = "invalid";
+            } else {
+                std::printf("ok held\n");
+                std::fflush(stdout);
+                while (std::getchar() != EOF) {
+                }
+                Host_IO::Close(h);
+                result = "released";
+            }
         } else if (op == "writable") {
             result = Host_IO::Writable(path, false) ? "true" : "false";
         } else if (op == "writable-probe") {

@@ -137,6 +137,25 @@ TEST(Host_IO_Durable, MediaOpensTellABusyFileApartAndWaitForAStoreToEnd)
     Host_IO::Close(free);
 }
 
+TEST(Host_IO_Durable, OnlyAWriterCountsAsHoldingAFileAndAskingLeavesNothingOpen)
+{
+    ScratchDir dir;
+    const std::string path = (dir / "busy.mxf").string();
+    writeFile(path, "x");
+    EXPECT_FALSE(Host_IO::HeldByAnotherProcess((dir / "missing.mxf").string()));
+    EXPECT_FALSE(Host_IO::HeldByAnotherProcess(path));
+    const FileHandle reader = Host_IO::Open(path, true);
+    EXPECT_FALSE(Host_IO::HeldByAnotherProcess(path));
+    Host_IO::Close(reader);
+    const FileHandle writer = Host_IO::Open(path, false);
+    EXPECT_TRUE(Host_IO::HeldByAnotherProcess(path));
+    Host_IO::Close(writer);
+    // The question's own open is gone: a writer gets the file at once.
+    const FileHandle next = Host_IO::OpenMedia(path, false, 0ms);
+    EXPECT_NE(next, kInvalidFileHandle);
+    Host_IO::Close(next);
+}
+
 TEST(Host_IO_Durable, WhenFreeWaitsForAWriterToo)
 {
     ScratchDir dir;
