@@ -67,6 +67,12 @@ busy="d/f.mxf is being updated by another process"
 hold d/f.mxf
 # A second writer: at once, with the writer named, and nothing written beside the file.
 on_windows set set d/f.mxf as11c:programmeTitle="Second writer"
+# Once in a few dozen runs wine gave this first call exit 1 and no output at all, which no path
+# of the host does (every failure is printed): that is asked again once, and said.
+if [ $rc -eq 1 ] && [ -z "$out" ]; then
+  echo "note: set of a held file gave exit 1 and no output after $took ms; asking again"
+  on_windows set set d/f.mxf as11c:programmeTitle="Second writer"
+fi
 [ $rc -eq 1 ] || fail "set of a held file: exit $rc, wanted 1: $out"
 grep -qF "$busy" <<<"$out" || fail "set of a held file does not name the writer (exit $rc, $took ms): $out"
 [ "$took" -lt 2500 ] || fail "set of a held file waited ${took} ms instead of failing at once"
