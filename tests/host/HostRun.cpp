@@ -13,18 +13,6 @@ std::filesystem::path HostBinDir()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
-std::string ShellQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 HostOutcome RunHostCommand(const std::string& arguments, const std::string& environment, const std::string& input,
                            const std::string& stdoutPath)
 {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/TestFiles.hpp" // ShellQuote
+
 namespace mxfxmp::test {
 
 struct HostOutcome {
@@ -15,9 +17,6 @@ struct HostOutcome {
 
 // The folder the test program (and the host beside it) lives in.
 std::filesystem::path HostBinDir();
-
-// Text quoted for the shell.
-std::string ShellQuote(const std::string& text);
 
 // Runs the host with `arguments` (already quoted for the shell), with `environment` settings in
 // front and `input` on stdin; stdout goes to `stdoutPath` when one is given (out stays empty).

@@ -27,6 +27,9 @@ private:
 };
 
 std::string readFile(const std::filesystem::path& path);
+
+// Text in single quotes for a POSIX shell.
+std::string ShellQuote(const std::string& text);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 } // namespace mxfxmp::test

@@ -14,14 +14,7 @@ namespace fs = std::filesystem;
 
 std::string Quote(const std::string& text)
 {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
+    return mxfxmp::test::ShellQuote(text);
 }
 
 Outcome Run(const std::string& command)
