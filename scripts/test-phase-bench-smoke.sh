@@ -7,5 +7,16 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh bench
 SMOKE=1 BUILD=build bench/read_vs_peers.sh
 SMOKE=1 BUILD=build bench/set_vs_peers.sh
-SMOKE=1 BUILD=build bench/check_many_vs_peers.sh
-SMOKE=1 BUILD=build bench/read_many_vs_peers.sh
+# The many-file runs copy an interop file; a clone without the shared folder beside it (which
+# the interop tests skip) gives them a fixture of the project's own writer instead.
+many=()
+if [ -z "${FILE:-}" ] && [ ! -e ../shared/interop/a_ukdpp_full_3parts_1080i50.mxf ] &&
+   [ ! -e ../../shared/interop/a_ukdpp_full_3parts_1080i50.mxf ]; then
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  build/bin/mxfxmp-fixture --quiet --frames 3 "$scratch/many.mxf"
+  many=(FILE="$scratch/many.mxf")
+  echo "bench smoke: no interop folder beside the clone; the many-file runs use a fixture"
+fi
+env "${many[@]}" SMOKE=1 BUILD=build bench/check_many_vs_peers.sh
+env "${many[@]}" SMOKE=1 BUILD=build bench/read_many_vs_peers.sh
