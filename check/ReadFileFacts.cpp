@@ -16,6 +16,7 @@
 #include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 #include "sdk/mxf_binaryloader/BinaryLoader.hpp"
+#include "update/CommitStore.hpp"
 #include "update/UpdateJournal.hpp"
 
 #include <algorithm>
@@ -460,12 +461,36 @@ std::string Utf8(const std::filesystem::path& path)
     return std::string(text.begin(), text.end());
 }
 
-JournalFacts ReadJournal(const std::string& mediaPath)
+// The roll-back's own judgement of the interrupted store (the journal's owner, identity, and
+// whether the file still holds that update's bytes); the journal it would apply, or none.
+std::optional<std::string> JudgeLikeRollBack(const std::string& mediaPath, Host_IO::FileHandle handle, std::string& problem)
+{
+    XMP_PLUGIN::HostCommitFiles files;
+    const std::unique_ptr<XMP_PLUGIN::CommitFile> media = XMP_PLUGIN::WrapHandle(handle, false);
+    try {
+        return XMP_PLUGIN::InterruptedStoreOf(mediaPath, *media, files);
+    } catch (const XMP_Error& e) {
+        problem = e.GetErrMsg();
+        return std::nullopt;
+    }
+}
+
+JournalFacts ReadJournal(const std::string& mediaPath, Host_IO::FileHandle mediaHandle)
 {
     JournalFacts j;
-    const std::string path = XMP_PLUGIN::JournalPathFor(mediaPath);
-    if (Host_IO::GetFileMode(path) != Host_IO::FileMode::IsFile)
+    std::string problem;
+    const std::optional<std::string> applied = JudgeLikeRollBack(mediaPath, mediaHandle, problem);
+    std::string path = XMP_PLUGIN::JournalPathFor(mediaPath);
+    if (applied && *applied != path)
+        path = *applied; // a store through another name of the file
+    if (Host_IO::GetFileMode(path) != Host_IO::FileMode::IsFile) {
+        if (!problem.empty()) {
+            j.present = true;
+            j.name = std::string(XMP_PLUGIN::FileNameOf(path));
+            j.problem = problem;
+        }
         return j;
+    }
     j.present = true;
     j.name = std::string(XMP_PLUGIN::FileNameOf(path));
     const Host_IO::FileHandle handle = Host_IO::Open(path, true);
@@ -494,13 +519,15 @@ JournalFacts ReadJournal(const std::string& mediaPath)
     try {
         const XMP_PLUGIN::UpdateJournal journal = XMP_PLUGIN::DecodeJournal(bytes);
         const std::string_view media = XMP_PLUGIN::FileNameOf(mediaPath);
-        if (journal.mediaName != media)
+        if (path == XMP_PLUGIN::JournalPathFor(mediaPath) && journal.mediaName != media)
             j.problem = "it belongs to " + journal.mediaName;
         else
             j.ranges = journal.ranges.size();
     } catch (const XMP_PLUGIN::JournalRefused& e) {
         j.problem = e.what();
     }
+    if (j.problem.empty())
+        j.problem = problem;
     return j;
 }
 
@@ -542,7 +569,7 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
     facts.opened = true;
     facts.size = source->size();
     try {
-        facts.journal = ReadJournal(mediaPath);
+        facts.journal = ReadJournal(mediaPath, media->handle);
     } catch (const XMP_Error& e) {
         facts.journal.present = true;
         facts.journal.problem = std::string("it cannot be read: ") + e.GetErrMsg();

@@ -35,6 +35,11 @@ public:
     void resize(std::uint64_t) override { Refuse(); }
     void sync() override { Refuse(); }
     void close() override {}
+    Host_IO::FileIdentity identity() override { Refuse(); }
+    std::uint32_t links() override { Refuse(); }
+    std::optional<std::string> readMarker(bool&) override { Refuse(); }
+    bool writeMarker(std::string_view) override { Refuse(); }
+    void removeMarker() override { Refuse(); }
 
 private:
     [[noreturn]] static void Refuse()
@@ -91,9 +96,46 @@ CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, co
     }
 }
 
-std::optional<std::string> RecoverInterruptedStore(const std::string& mediaPath, bool forUpdate)
+std::optional<std::string> RecoverInterruptedStore(std::unique_ptr<MXFFileSession>& session, bool forUpdate)
 {
-    return RecoverFromJournal(mediaPath, !forUpdate);
+    if (!session || !session->IsOpen())
+        return std::nullopt;
+    const std::string mediaPath = session->MediaPath();
+    HostCommitFiles files;
+    if (forUpdate) {
+        const std::unique_ptr<CommitFile> media = WrapHandle(session->Handle(), false);
+        std::optional<std::string> report;
+        try {
+            report = RecoverFromJournal(mediaPath, *media, files);
+        } catch (...) {
+            session->AfterWrite();
+            throw;
+        }
+        if (report)
+            session->AfterWrite();
+        return report;
+    }
+    std::optional<std::string> journal;
+    {
+        const std::unique_ptr<CommitFile> media = WrapHandle(session->Handle(), false);
+        journal = InterruptedStoreOf(mediaPath, *media, files);
+    }
+    if (!journal)
+        return std::nullopt;
+    session.reset();
+    std::optional<std::string> report;
+    try {
+        report = RecoverFromJournal(mediaPath, true);
+    } catch (const XMP_Error& e) {
+        if (e.GetID() != kXMPErr_FilePermission)
+            throw;
+        throw XMP_Error(kXMPErr_FilePermission,
+                        mediaPath + " is not read: an update of it was interrupted, and " + *journal +
+                            " holds what it changed; the file may be half written until a user who may write it "
+                            "opens it, which puts it back as it was before the update");
+    }
+    session = std::make_unique<MXFFileSession>(mediaPath, false);
+    return report;
 }
 
 std::string RestoreBackup(MXFFileSession& session)

@@ -6,6 +6,7 @@
 #include "update/CommitStore.hpp"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,11 +29,13 @@ struct MXFStoreRequest {
 // when the store did not happen (both files are then as they were); the session loads afresh.
 CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, const MXFStoreRequest& request);
 
-// Before an instance uses its media file: when a journal of an interrupted store lies beside it,
-// the file and its sidecar are put back and the report text for the host returned. A reader
-// waits briefly for a live store to end; an update fails at once while another one holds the
-// file. Raises when a journal is there that cannot be applied.
-std::optional<std::string> RecoverInterruptedStore(const std::string& mediaPath, bool forUpdate);
+// Right after an instance's session opened its media file: when a store of it was interrupted
+// (its journal beside this name, or named by the marker on the file), the file and its sidecar
+// are put back and the report text for the host returned. An update does it through its own
+// hold; a reader, which holds the file shared, takes it for writing (waiting briefly for other
+// readers) and then opens its session again. Raises when a journal is there that cannot be
+// applied, and, for a user who may not write the file, names the interrupted update.
+std::optional<std::string> RecoverInterruptedStore(std::unique_ptr<MXFFileSession>& session, bool forUpdate);
 
 // Puts back the file's state before the store that kept <media>.mxfxmp-backup; the report text.
 std::string RestoreBackup(MXFFileSession& session);

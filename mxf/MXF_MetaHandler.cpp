@@ -106,12 +106,17 @@ MXFFileSession& MXF_MetaHandler::Media(bool forUpdate)
     // A read-only load cannot be written through: an update reopens, once, for writing.
     if (mediaSession && forUpdate && !mediaSession->ForUpdate()) mediaSession.reset();
     if (!mediaSession) {
-        // A store that was interrupted is undone before anything reads the file.
-        if (!filePath.empty()) {
-            if (const auto report = RecoverInterruptedStore(filePath, forUpdate))
-                Report(kReportRecovery, *report);
-        }
         mediaSession = std::make_unique<MXFFileSession>(filePath, forUpdate);
+        // A store that was interrupted is undone before anything reads the file; a file whose
+        // journal cannot be applied is not used at all.
+        std::optional<std::string> report;
+        try {
+            report = RecoverInterruptedStore(mediaSession, forUpdate);
+        } catch (...) {
+            mediaSession.reset();
+            throw;
+        }
+        if (report) Report(kReportRecovery, *report);
         if (forUpdate && (openFlags & kOpenRestoreBackup) != 0 && !restoreDone) {
             restoreDone = true;
             Report(kReportRecovery, RestoreBackup(*mediaSession));

@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [build|test|bench]   (test adds the oracles and the Windows tool chain,
 # bench the peers and the timing and tracing tools of bench/)
 set -euo pipefail
-want=(cmake ninja-build g++ clang libclang-rt-14-dev libexpat1-dev libcli11-dev nlohmann-json3-dev googletest)
+want=(cmake ninja-build g++ clang libclang-rt-14-dev libexpat1-dev libssl-dev libcli11-dev nlohmann-json3-dev googletest)
 if [ "${1:-build}" = bench ]; then
   want+=(eatmydata ffmpeg hyperfine libimage-exiftool-perl mediainfo strace)
 fi

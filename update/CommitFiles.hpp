@@ -3,6 +3,7 @@
 // product, a recording in-memory file system in the crash tests (which replay power losses at
 // every step). Failures raise XMP_Error, as Host_IO does.
 
+#include "io/FileIdentity.hpp"
 #include "io/Host_IO.hpp"
 
 #include <cstdint>
@@ -29,6 +30,14 @@ public:
     virtual void sync() = 0;
     // Releases the file, raising when the system reports a failure.
     virtual void close() = 0;
+
+    // Who the file is, whatever its name, and how many names it has.
+    virtual Host_IO::FileIdentity identity() = 0;
+    virtual std::uint32_t links() = 0;
+    // The marker of a store under way, kept on the file itself (see io/FileIdentity.hpp).
+    virtual std::optional<std::string> readMarker(bool& supported) = 0;
+    virtual bool writeMarker(std::string_view value) = 0;
+    virtual void removeMarker() = 0;
 };
 
 // Names in folders.
@@ -43,6 +52,18 @@ public:
     // A plain file's whole content, none when nothing is there; raises above `limit` bytes or
     // when something other than a plain file is there.
     virtual std::optional<std::string> readWhole(const std::string& path, std::uint64_t limit) = 0;
+    // A record that may steer writes to `media` (a journal, a backup): its content and who it is,
+    // none when nothing is there. When it is not one that may be trusted (a link, another
+    // owner's, see Host_IO::OpenTrustedRecord), `refusal` says why and nothing is read.
+    struct Record {
+        std::string content;
+        Host_IO::FileIdentity identity;
+    };
+    virtual std::optional<Record> readTrusted(const std::string& path, CommitFile& media, std::uint64_t limit,
+                                              std::string& refusal) = 0;
+    // The folder holding `path`, absolute and resolved, with a separator at its end.
+    virtual std::string resolvedFolderOf(const std::string& path) = 0;
+    virtual bool isSymbolicLink(const std::string& path) = 0;
     // `target` becomes the file at `from` in one step, replacing what was there.
     virtual void replace(const std::string& from, const std::string& target) = 0;
     // A missing file is not an error.
@@ -58,6 +79,10 @@ public:
     std::unique_ptr<CommitFile> open(const std::string& path, bool forWriting) override;
     bool exists(const std::string& path) override;
     std::optional<std::string> readWhole(const std::string& path, std::uint64_t limit) override;
+    std::optional<Record> readTrusted(const std::string& path, CommitFile& media, std::uint64_t limit,
+                                      std::string& refusal) override;
+    std::string resolvedFolderOf(const std::string& path) override;
+    bool isSymbolicLink(const std::string& path) override;
     void replace(const std::string& from, const std::string& target) override;
     void remove(const std::string& path) override;
     void syncFolderOf(const std::string& path) override;
@@ -66,5 +91,7 @@ public:
 // A Host_IO handle as a CommitFile. With `owns` false the handle stays the caller's: close()
 // and the destructor leave it open.
 std::unique_ptr<CommitFile> WrapHandle(Host_IO::FileHandle handle, bool owns);
+// The handle of a CommitFile made by WrapHandle or HostCommitFiles; kInvalidFileHandle for others.
+Host_IO::FileHandle HandleOf(CommitFile& file);
 
 } // namespace XMP_PLUGIN

@@ -35,14 +35,16 @@ std::optional<std::string> CurrentSidecar(const CommitRequest& request, CommitFi
     return content;
 }
 
-// A file with exactly `content`, synced and closed, at a name nothing else uses.
-void WriteNewFile(CommitFiles& files, const std::string& path, std::span<const std::uint8_t> content)
+// A file with exactly `content`, synced and closed, at a name nothing else uses; its identity.
+Host_IO::FileIdentity WriteNewFile(CommitFiles& files, const std::string& path, std::span<const std::uint8_t> content)
 {
     files.remove(path);
     const std::unique_ptr<CommitFile> file = files.createNew(path);
     file->write(0, content);
     file->sync();
+    const Host_IO::FileIdentity identity = file->identity();
     file->close();
+    return identity;
 }
 
 // The sidecar gets `content` (or goes, when none) in one step.
@@ -82,6 +84,7 @@ struct CommitProgress {
     bool journalWritten = false;  // the journal is at journalPath (or was moved to the backup)
     bool backupWritten = false;
     std::string sidecarTemp;
+    bool markerWritten = false;
     bool mediaTouched = false;
     bool sidecarTouched = false;
     bool happened = false; // the store has taken effect; only its last sync is missing
@@ -110,8 +113,10 @@ public:
             progress_.sidecarTemp = SidecarTempOf(rq_.sidecarPath);
         if (rq_.media)
             outcome_.fileSizeBefore = outcome_.fileSizeAfter = rq_.media->size();
-        if (journaled)
+        if (journaled) {
+            RequireEveryNameSeesIt();
             journal_ = MakeJournal(sidecarChanges);
+        }
 
         try {
             if (journaled)
@@ -128,6 +133,29 @@ public:
     }
 
 private:
+    // A store through one name must be seen through every other: the marker on the file does
+    // that. Where the file system keeps none, a file with other names is not stored through this
+    // one, and a symbolic link is not stored through (the journal would lie beside the link).
+    void RequireEveryNameSeesIt()
+    {
+        bool supported = true;
+        (void)rq_.media->readMarker(supported);
+        markers_ = supported;
+        if (supported)
+            return;
+        const std::uint32_t links = rq_.media->links();
+        if (links > 1)
+            throw XMP_Error(kXMPErr_ExternalFailure,
+                            rq_.mediaPath + " has " + std::to_string(links) +
+                                " names (hard links) and its file system keeps no extended attributes, so a store "
+                                "interrupted here could not be seen through the other names; nothing was written");
+        if (files_.isSymbolicLink(rq_.mediaPath))
+            throw XMP_Error(kXMPErr_ExternalFailure,
+                            rq_.mediaPath + " is a symbolic link and its file system keeps no extended attributes, "
+                                            "so a store interrupted here could not be seen through the file's own name; "
+                                            "store it through that name; nothing was written");
+    }
+
     UpdateJournal MakeJournal(bool sidecarChanges)
     {
         UpdateJournal journal = BuildJournal(rq_.mediaPath, *rq_.media, rq_.plan,
@@ -136,7 +164,7 @@ private:
         journal.oldSidecar = oldSidecar_;
         if (rq_.sidecarChange == SidecarChange::Write) {
             journal.newSidecarSize = rq_.newSidecar.size();
-            journal.newSidecarChecksum = JournalChecksum(BytesOf(rq_.newSidecar));
+            journal.newSidecarDigest = JournalDigest(BytesOf(rq_.newSidecar));
             journal.sidecarTempName = std::string(FileNameOf(progress_.sidecarTemp));
         }
         return journal;
@@ -164,12 +192,36 @@ private:
                             progress_.journalPath + " of an earlier update is still there; open the file again to roll it back");
         const std::vector<std::uint8_t> bytes = EncodeJournal(journal_);
         progress_.journalTemp = JournalTempPathFor(rq_.mediaPath);
-        WriteNewFile(files_, progress_.journalTemp, bytes);
+        const Host_IO::FileIdentity identity = WriteNewFile(files_, progress_.journalTemp, bytes);
         ++outcome_.syncs;
+        // A roll-back trusts only a journal on the file's own volume.
+        if (identity.volume != journal_.media.volume)
+            throw XMP_Error(kXMPErr_ExternalFailure, rq_.mediaPath + " lies on another file system than its name's folder "
+                                                     "(a link), where its journal would not be trusted; store it "
+                                                     "through its own name; nothing was written");
         files_.replace(progress_.journalTemp, progress_.journalPath);
         progress_.journalWritten = true;
         SyncFolderOf(progress_.journalPath);
         outcome_.journalBytes = bytes.size();
+        if (markers_) {
+            const StoreMarker marker{identity, files_.resolvedFolderOf(progress_.journalPath) +
+                                                   std::string(FileNameOf(progress_.journalPath))};
+            progress_.markerWritten = rq_.media->writeMarker(EncodeStoreMarker(marker));
+            if (progress_.markerWritten)
+                ++outcome_.syncs;
+        }
+    }
+
+    // The marker names a journal that is gone: every later open ignores it, and the next store
+    // replaces it, so a failure to remove it loses nothing and does not undo a landed store.
+    void RemoveMarkerAfterCommit() noexcept
+    {
+        if (!progress_.markerWritten)
+            return;
+        try {
+            rq_.media->removeMarker();
+        } catch (...) {
+        }
     }
 
     void Apply(bool mediaChanges, bool sidecarChanges)
@@ -222,6 +274,7 @@ private:
         }
         progress_.happened = true;
         SyncFolderOf(progress_.journalPath);
+        RemoveMarkerAfterCommit();
     }
 
     void Undo(std::exception_ptr failure)
@@ -240,6 +293,8 @@ private:
                 files_.remove(progress_.journalTemp);
                 files_.remove(progress_.journalPath);
                 files_.syncFolderOf(progress_.journalPath);
+                if (progress_.markerWritten)
+                    rq_.media->removeMarker();
             }
         } catch (...) {
             const XMP_Error cause = AsXMPError(failure);
@@ -260,30 +315,101 @@ private:
     const CommitRequest& rq_;
     CommitFiles& files_;
     std::optional<std::string> oldSidecar_;
+    bool markers_ = false; // the media file's file system keeps our marker
     UpdateJournal journal_;
     CommitProgress progress_;
     CommitOutcome outcome_;
 };
 
+const char* BuildName(Host_IO::FileIdentity::Kind kind)
+{
+    return kind == Host_IO::FileIdentity::Kind::Windows ? "Windows" : "Linux";
+}
+
 // A journal that belongs to this file as it is now; raises JournalRefused otherwise.
-UpdateJournal ReadOwnJournal(std::string_view mediaPath, const std::string& journalBytes, CommitFile& media)
+UpdateJournal CheckedJournal(const std::string& journalPath, const std::string& journalBytes, CommitFile& media)
 {
     UpdateJournal journal = DecodeJournal(BytesOf(journalBytes));
-    if (journal.mediaName != FileNameOf(mediaPath))
+    if (FileNameOf(journalPath) != journal.mediaName + std::string(kJournalSuffix))
         throw JournalRefused("it belongs to another file (" + journal.mediaName + ")");
-    const std::uint64_t size = media.size();
-    if (size < std::min(journal.oldSize, journal.newSize) || size > std::max(journal.oldSize, journal.newSize))
-        throw JournalRefused("the file's size (" + std::to_string(size) + " bytes) is neither the size before the update nor one it could have reached");
-    // It never names a file other than this file's own temporary sidecar.
-    if (!journal.sidecarTempName.empty() && journal.sidecarTempName != FileNameOf(SidecarTempPathFor(mediaPath)))
+    const Host_IO::FileIdentity mine = media.identity();
+    if (journal.media.kind != mine.kind)
+        throw JournalRefused(std::string("it was written by the ") + BuildName(journal.media.kind) +
+                             " build of mxfxmp, which knows the file by its " + Host_IO::IdentityKindName(journal.media.kind) +
+                             "; this build cannot check those on this file: open the file with that build to roll it back");
+    if (journal.media != mine)
+        throw JournalRefused(std::string("it was written for another file: the ") + Host_IO::IdentityKindName(mine.kind) +
+                             " it records are not this file's");
+    // It never names a file other than its own media file's temporary sidecar.
+    if (!journal.sidecarTempName.empty() && journal.sidecarTempName != journal.mediaName + std::string(kSidecarSuffix) + ".mxfxmp-new")
         throw JournalRefused("it names a temporary file that is not one of this file's");
+    if (const std::optional<std::string> why = MediaStrayedFrom(journal, media))
+        throw JournalRefused(*why);
     return journal;
 }
 
-XMP_Error Refusal(const std::string& what, const JournalRefused& why)
+XMP_Error Refusal(const std::string& what, const std::string& why)
 {
-    return XMP_Error(kXMPErr_ExternalFailure,
-                     what + " was not applied: " + why.what() + "; nothing was changed. Move it away to use the file as it is");
+    return XMP_Error(kXMPErr_ExternalFailure, what + " was not applied: a journal that does not belong to this file lies beside it (" +
+                                                  why + "); nothing was changed. Move it away to use the file as it is");
+}
+
+struct FoundJournal {
+    std::string path; // where it lies: beside the name the interrupted store used
+    UpdateJournal journal;
+};
+
+struct Interrupted {
+    std::optional<FoundJournal> journal;
+    bool marker = false; // the file carries a marker (the journal's, or one that outlived its store)
+};
+
+// The interrupted store of this file, whichever of its names it went through: the journal the
+// marker on the file names, and the journal beside this name. Each must be one that may be
+// trusted and this file's own, or the file is refused.
+Interrupted FindInterrupted(std::string_view mediaPath, CommitFile& media, CommitFiles& files)
+{
+    Interrupted found;
+    const auto read = [&](const std::string& path, const std::string& label) {
+        std::string refusal;
+        std::optional<CommitFiles::Record> record = files.readTrusted(path, media, kMaxJournalSize, refusal);
+        if (!refusal.empty())
+            throw Refusal(label, refusal);
+        return record;
+    };
+    const auto check = [&](const std::string& path, const std::string& label, const CommitFiles::Record& record) {
+        try {
+            return FoundJournal{path, CheckedJournal(path, record.content, media)};
+        } catch (const JournalRefused& why) {
+            throw Refusal(label, why.what());
+        }
+    };
+    std::optional<Host_IO::FileIdentity> named;
+    bool supported = true;
+    if (const std::optional<std::string> value = media.readMarker(supported)) {
+        found.marker = true;
+        StoreMarker marker;
+        try {
+            marker = DecodeStoreMarker(*value);
+        } catch (const JournalRefused& why) {
+            throw XMP_Error(kXMPErr_ExternalFailure, std::string(mediaPath) + " is not used: " + why.what() +
+                                                         "; nothing was changed. Remove its extended attribute "
+                                                         "user.mxfxmp.journal to use the file as it is");
+        }
+        const std::string label = marker.journalPath + " (named by a marker on " + std::string(mediaPath) + ")";
+        // Gone, or another file under its name: the store ended and only its marker outlived it.
+        if (const auto record = read(marker.journalPath, label); record && record->identity == marker.journal) {
+            found.journal = check(marker.journalPath, label, *record);
+            named = record->identity;
+        }
+    }
+    const std::string beside = JournalPathFor(mediaPath);
+    if (const auto record = read(beside, beside); record && (!named || record->identity != *named)) {
+        if (named)
+            throw Refusal(beside, "the file's marker names another journal, " + found.journal->path);
+        found.journal = check(beside, beside, *record);
+    }
+    return found;
 }
 
 } // namespace
@@ -305,29 +431,40 @@ std::string RollBackReport(std::string_view journalPath, std::uint64_t sizeBefor
     return text;
 }
 
+std::optional<std::string> InterruptedStoreOf(std::string_view mediaPath, CommitFile& media, CommitFiles& files)
+{
+    const Interrupted found = FindInterrupted(mediaPath, media, files);
+    if (!found.journal)
+        return std::nullopt;
+    return found.journal->path;
+}
+
 std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, CommitFile& media, CommitFiles& files)
 {
-    const std::string journalPath = JournalPathFor(mediaPath);
-    const std::optional<std::string> bytes = files.readWhole(journalPath, kMaxJournalSize);
-    if (!bytes)
+    const Interrupted found = FindInterrupted(mediaPath, media, files);
+    if (!found.journal) {
+        // A marker whose store ended: nothing to undo, and it would only be looked at again.
+        if (found.marker)
+            media.removeMarker();
         return std::nullopt;
-    UpdateJournal journal;
-    try {
-        journal = ReadOwnJournal(mediaPath, *bytes, media);
-    } catch (const JournalRefused& why) {
-        throw Refusal(journalPath, why);
     }
+    const UpdateJournal& journal = found.journal->journal;
+    const std::string& journalPath = found.journal->path;
+    // The store's own names: its media name and sidecar beside its journal.
+    const std::string storedAs = journalPath.substr(0, journalPath.size() - kJournalSuffix.size());
 
     const std::uint64_t sizeBefore = media.size();
     const std::uint64_t written = RollBackMedia(journal, media);
-    const std::string sidecar = SidecarPathFor(mediaPath);
+    const std::string sidecar = SidecarPathFor(storedAs);
     if (journal.sidecarChanges && files.readWhole(sidecar, kMaxSidecarBytes) != journal.oldSidecar)
         PutSidecar(files, sidecar, journal.oldSidecar);
     // What an interrupted store may have left under the temporary names goes too.
     files.remove(SidecarTempOf(sidecar));
-    files.remove(JournalTempPathFor(mediaPath));
+    files.remove(JournalTempPathFor(storedAs));
     files.remove(journalPath);
     files.syncFolderOf(journalPath);
+    if (found.marker)
+        media.removeMarker();
     return RollBackReport(journalPath, sizeBefore, journal.oldSize, written,
                           "an update of this file was interrupted; the file was put back as it was before it");
 }
@@ -335,8 +472,6 @@ std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, Commit
 std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, bool waitForWriter)
 {
     HostCommitFiles files;
-    if (!files.exists(JournalPathFor(mediaPath)))
-        return std::nullopt;
     // A live writer holds the file and removes its journal when it is done: a reader waits for
     // it, another writer gives up at once, as it would on opening the file.
     const Host_IO::FileHandle handle =
@@ -352,23 +487,27 @@ std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, bool w
 std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, CommitFiles& files)
 {
     const std::string backupPath = BackupPathFor(mediaPath);
-    const std::optional<std::string> bytes = files.readWhole(backupPath, kMaxJournalSize);
-    if (!bytes)
+    // Planted, it would steer the restore's writes as a journal would a roll-back.
+    std::string refusal;
+    const std::optional<CommitFiles::Record> record = files.readTrusted(backupPath, media, kMaxJournalSize, refusal);
+    if (!refusal.empty())
+        throw XMP_Error(kXMPErr_ExternalFailure, backupPath + " was not applied: " + refusal + "; nothing was restored");
+    if (!record)
         throw XMP_Error(kXMPErr_ExternalFailure, "there is no backup to restore (" + backupPath + " is missing)");
     UpdateJournal backup;
     try {
-        backup = DecodeJournal(BytesOf(*bytes));
+        backup = DecodeJournal(BytesOf(record->content));
         if (backup.mediaName != FileNameOf(mediaPath))
             throw JournalRefused("it belongs to another file (" + backup.mediaName + ")");
     } catch (const JournalRefused& why) {
-        throw Refusal(backupPath, why);
+        throw XMP_Error(kXMPErr_ExternalFailure, backupPath + " was not applied: " + why.what() + "; nothing was restored");
     }
 
     const std::string sidecar = SidecarPathFor(mediaPath);
     const std::optional<std::string> sidecarNow = files.readWhole(sidecar, kMaxSidecarBytes);
     const bool sidecarAsStored = !backup.sidecarChanges ||
                                  (sidecarNow && sidecarNow->size() == backup.newSidecarSize &&
-                                  JournalChecksum(BytesOf(*sidecarNow)) == backup.newSidecarChecksum);
+                                  JournalDigest(BytesOf(*sidecarNow)) == backup.newSidecarDigest);
     if (!MediaHoldsUpdate(backup, media) || !sidecarAsStored)
         throw XMP_Error(kXMPErr_ExternalFailure, "the file or its sidecar changed after the update that " + backupPath +
                                                      " undoes; nothing was restored");

@@ -68,6 +68,11 @@ CommitOutcome CommitStore(const CommitRequest& request, CommitFiles& files);
 std::string RollBackReport(std::string_view journalPath, std::uint64_t sizeBefore, std::uint64_t sizeAfter,
                            std::uint64_t bytesWritten, std::string_view why);
 
+// The journal of an interrupted store of this file that a roll-back would apply (beside this
+// name, or named by the marker on the file for a store through another name); none when there
+// is none. A journal that may not be applied raises XMP_Error 11 naming it and why. Writes nothing.
+std::optional<std::string> InterruptedStoreOf(std::string_view mediaPath, CommitFile& media, CommitFiles& files);
+
 // When a journal lies beside the media file: takes the file exclusively (with `waitForWriter`,
 // waiting briefly for a live writer, which removes its journal when done; otherwise failing at
 // once while one holds the file), rolls it and its sidecar back, syncs, and

@@ -60,6 +60,14 @@ public:
             Host_IO::Close(handle);
     }
 
+    Host_IO::FileIdentity identity() override { return Host_IO::IdentityOf(handle_); }
+    std::uint32_t links() override { return Host_IO::LinkCount(handle_); }
+    std::optional<std::string> readMarker(bool& supported) override { return Host_IO::ReadStoreMarker(handle_, supported); }
+    bool writeMarker(std::string_view value) override { return Host_IO::WriteStoreMarker(handle_, value); }
+    void removeMarker() override { Host_IO::RemoveStoreMarker(handle_); }
+
+    Host_IO::FileHandle handle() const { return handle_; }
+
 private:
     Host_IO::FileHandle handle_;
     bool owns_;
@@ -70,6 +78,12 @@ private:
 std::unique_ptr<CommitFile> WrapHandle(Host_IO::FileHandle handle, bool owns)
 {
     return std::make_unique<HostCommitFile>(handle, owns);
+}
+
+Host_IO::FileHandle HandleOf(CommitFile& file)
+{
+    const auto* host = dynamic_cast<const HostCommitFile*>(&file);
+    return host ? host->handle() : Host_IO::kInvalidFileHandle;
 }
 
 std::unique_ptr<CommitFile> HostCommitFiles::createNew(const std::string& path)
@@ -112,6 +126,37 @@ std::optional<std::string> HostCommitFiles::readWhole(const std::string& path, s
     file->read(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
     file->close();
     return content;
+}
+
+std::optional<CommitFiles::Record> HostCommitFiles::readTrusted(const std::string& path, CommitFile& media,
+                                                                std::uint64_t limit, std::string& refusal)
+{
+    const Host_IO::FileHandle mediaHandle = HandleOf(media);
+    if (mediaHandle == Host_IO::kInvalidFileHandle)
+        throw XMP_Error(kXMPErr_InternalFailure, "the media file is not open through Host_IO");
+    const Host_IO::FileHandle handle = Host_IO::OpenTrustedRecord(path, mediaHandle, refusal);
+    if (handle == Host_IO::kInvalidFileHandle)
+        return std::nullopt;
+    const std::unique_ptr<CommitFile> file = WrapHandle(handle, true);
+    Record record;
+    record.identity = file->identity();
+    const std::uint64_t size = file->size();
+    if (size > limit)
+        throw XMP_Error(kXMPErr_ExternalFailure, path + " is too large");
+    record.content.resize(static_cast<std::size_t>(size));
+    file->read(0, std::span(reinterpret_cast<std::uint8_t*>(record.content.data()), record.content.size()));
+    file->close();
+    return record;
+}
+
+std::string HostCommitFiles::resolvedFolderOf(const std::string& path)
+{
+    return Host_IO::ResolvedFolderOf(path);
+}
+
+bool HostCommitFiles::isSymbolicLink(const std::string& path)
+{
+    return Host_IO::IsSymbolicLink(path);
 }
 
 void HostCommitFiles::replace(const std::string& from, const std::string& target)

@@ -1,6 +1,5 @@
 #include "update/UpdateJournal.hpp"
 
-#include "sdk/mxf_binaryloader/BinaryFormat.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
 #include <algorithm>
@@ -14,13 +13,16 @@ namespace XMP_PLUGIN {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'M', 'X', 'F', 'X', 'M', 'P', 'U', 'J'};
-constexpr std::uint16_t kVersion = 1;
+constexpr std::uint16_t kVersion = 2;
 constexpr std::uint16_t kSidecarChanges = 0x0001;
 constexpr std::uint16_t kOldSidecarPresent = 0x0002;
 constexpr std::uint16_t kKnownFlags = kSidecarChanges | kOldSidecarPresent;
-constexpr std::size_t kHeaderSize = 64;
-constexpr std::size_t kRangeHeaderSize = 20;
-constexpr std::size_t kTrailerSize = 12; // whole length, checksum
+constexpr std::size_t kHeaderSize = 104;
+constexpr std::size_t kRangeHeaderSize = 16;
+constexpr std::size_t kDigestSize = sizeof(Sha256Digest);
+constexpr std::size_t kTrailerSize = 8 + kDigestSize; // whole length, digest of the rest
+// A block's contents on the way: its writes, seldom more than two.
+constexpr std::size_t kMaxBlockStates = 255;
 
 class LittleEndianWriter {
 public:
@@ -31,6 +33,7 @@ public:
     }
     void put(std::span<const std::uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
     void put(std::string_view text) { put(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())); }
+    void put(const Sha256Digest& digest) { put(std::span<const std::uint8_t>(digest)); }
     std::vector<std::uint8_t> bytes;
 };
 
@@ -58,6 +61,13 @@ public:
     {
         const auto raw = take(count);
         return std::string(reinterpret_cast<const char*>(raw.data()), raw.size());
+    }
+    Sha256Digest digest()
+    {
+        Sha256Digest d{};
+        const auto raw = take(d.size());
+        std::copy(raw.begin(), raw.end(), d.begin());
+        return d;
     }
     std::size_t left() const { return rest_.size(); }
 
@@ -92,28 +102,11 @@ std::vector<Interval> TouchedBelow(const WritePlan& plan, std::uint64_t limit)
     return merged;
 }
 
-// What [begin, end) holds once the plan is applied over `base` (the bytes there before), cut
-// to the new size.
-std::vector<std::uint8_t> AfterImage(const WritePlan& plan, std::uint64_t begin, std::vector<std::uint8_t> base,
-                                     std::uint64_t newSize)
-{
-    const std::uint64_t end = begin + base.size();
-    for (const Patch& patch : plan.patches) {
-        const std::uint64_t from = std::max(begin, patch.offset);
-        const std::uint64_t to = std::min(end, patch.offset + patch.bytes.size());
-        if (from >= to)
-            continue;
-        std::memcpy(base.data() + (from - begin), patch.bytes.data() + (from - patch.offset), to - from);
-    }
-    if (newSize < end)
-        base.resize(newSize > begin ? static_cast<std::size_t>(newSize - begin) : 0);
-    return base;
-}
-
 std::vector<std::uint8_t> ReadAt(CommitFile& file, std::uint64_t offset, std::uint64_t length)
 {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    file.read(offset, bytes);
+    if (length != 0)
+        file.read(offset, bytes);
     return bytes;
 }
 
@@ -155,8 +148,88 @@ std::vector<Run> ChangedRuns(const WritePlan& plan, std::uint64_t begin, std::sp
     return runs;
 }
 
-// The checksum of the grown tail is kept as one more range without old bytes.
-constexpr std::uint64_t kTailRange = std::numeric_limits<std::uint64_t>::max();
+struct Block {
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+};
+
+// [begin, end) cut at the multiples of `size` in the file.
+std::vector<Block> BlocksOf(std::uint64_t begin, std::uint64_t end, std::uint64_t size)
+{
+    std::vector<Block> blocks;
+    for (std::uint64_t at = begin; at < end;) {
+        const std::uint64_t next = std::min(end, (at / size + 1) * size);
+        blocks.push_back({at, next});
+        at = next;
+    }
+    return blocks;
+}
+
+std::uint64_t BlockCount(std::uint64_t begin, std::uint64_t end, std::uint64_t size)
+{
+    return begin >= end ? 0 : (end - 1) / size - begin / size + 1;
+}
+
+// Every content the plan's writes give each block of [begin, begin + content.size()) on their
+// way, starting from `content` (what is there before), and last the final one, cut to the new
+// size. A crash leaves each block at one of these, or at its old content.
+std::vector<std::vector<Sha256Digest>> BlockStates(const WritePlan& plan, std::uint64_t begin,
+                                                   std::vector<std::uint8_t> content, std::uint64_t newSize,
+                                                   std::uint64_t blockSize)
+{
+    const std::uint64_t end = begin + content.size();
+    const std::vector<Block> blocks = BlocksOf(begin, end, blockSize);
+    const auto piece = [&](const Block& b, std::uint64_t limit) {
+        const std::uint64_t to = std::max(b.from, std::min(b.to, limit));
+        return std::span<const std::uint8_t>(content).subspan(static_cast<std::size_t>(b.from - begin),
+                                                              static_cast<std::size_t>(to - b.from));
+    };
+    std::vector<Sha256Digest> now;
+    now.reserve(blocks.size());
+    for (const Block& b : blocks)
+        now.push_back(Sha256(piece(b, end)));
+    std::vector<std::vector<Sha256Digest>> states(blocks.size());
+    const auto note = [&](std::size_t k, const Sha256Digest& d) {
+        if (d == now[k])
+            return;
+        now[k] = d;
+        if (states[k].size() == kMaxBlockStates)
+            throw XMP_Error(kXMPErr_InternalFailure, "a store writes one block of the file too many times for its journal");
+        states[k].push_back(d);
+    };
+    const auto blockOf = [&](std::uint64_t at) { return static_cast<std::size_t>(at / blockSize - begin / blockSize); };
+    for (const Patch& patch : plan.patches) {
+        const std::uint64_t from = std::max(begin, patch.offset);
+        const std::uint64_t to = std::min(end, patch.offset + patch.bytes.size());
+        if (from >= to)
+            continue;
+        std::memcpy(content.data() + (from - begin), patch.bytes.data() + (from - patch.offset), to - from);
+        for (std::size_t k = blockOf(from); k <= blockOf(to - 1); ++k)
+            note(k, Sha256(piece(blocks[k], end)));
+    }
+    if (newSize < end)
+        for (std::size_t k = blockOf(std::max(begin, newSize)); k < blocks.size(); ++k)
+            note(k, Sha256(piece(blocks[k], newSize)));
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+        if (states[k].empty() || states[k].back() != now[k])
+            states[k].push_back(now[k]);
+    return states;
+}
+
+std::uint64_t RangeBegin(const UpdateJournal& journal, const JournalRange& range)
+{
+    return range.offset == kTailRange ? journal.oldSize : range.offset;
+}
+
+std::uint64_t RangeEnd(const UpdateJournal& journal, const JournalRange& range)
+{
+    return range.offset == kTailRange ? journal.newSize : range.offset + range.oldBytes.size();
+}
+
+bool AllZero(std::span<const std::uint8_t> bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
 
 } // namespace
 
@@ -191,9 +264,51 @@ std::string_view FileNameOf(std::string_view path)
     return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-std::uint32_t JournalChecksum(std::span<const std::uint8_t> bytes) noexcept
+namespace {
+constexpr std::array<std::uint8_t, 8> kMarkerMagic = {'M', 'X', 'F', 'X', 'M', 'P', 'J', 'M'};
+constexpr std::uint16_t kMarkerVersion = 1;
+} // namespace
+
+std::string EncodeStoreMarker(const StoreMarker& marker)
 {
-    return MXF::SDK::MetaMetadata::Loading::Format::crc32(bytes);
+    LittleEndianWriter out;
+    out.put(std::span<const std::uint8_t>(kMarkerMagic));
+    out.put(kMarkerVersion);
+    out.put(static_cast<std::uint16_t>(marker.journal.kind));
+    out.put(marker.journal.volume);
+    out.put(marker.journal.index);
+    out.put(static_cast<std::uint16_t>(marker.journalPath.size()));
+    out.put(marker.journalPath);
+    return std::string(out.bytes.begin(), out.bytes.end());
+}
+
+StoreMarker DecodeStoreMarker(std::string_view value)
+{
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
+    if (bytes.size() < kMarkerMagic.size() || !std::equal(kMarkerMagic.begin(), kMarkerMagic.end(), bytes.begin()))
+        throw JournalRefused("the file carries a marker of a store that is not one of mxfxmp's");
+    LittleEndianReader in(bytes.subspan(kMarkerMagic.size()));
+    StoreMarker marker;
+    std::uint16_t version = 0;
+    try {
+        version = in.get<std::uint16_t>();
+        marker.journal.kind = static_cast<Host_IO::FileIdentity::Kind>(in.get<std::uint16_t>());
+        marker.journal.volume = in.get<std::uint64_t>();
+        marker.journal.index = in.get<std::uint64_t>();
+        marker.journalPath = in.text(in.get<std::uint16_t>());
+    } catch (const JournalRefused&) {
+        version = 0;
+    }
+    if (version != kMarkerVersion && version != 0)
+        throw JournalRefused("the file carries a marker of a store by another version of mxfxmp");
+    if (version == 0 || in.left() != 0 || marker.journalPath.empty() || marker.journalPath.find('\0') != std::string::npos)
+        throw JournalRefused("the file carries a marker of a store that is damaged");
+    return marker;
+}
+
+Sha256Digest JournalDigest(std::span<const std::uint8_t> bytes)
+{
+    return Sha256(bytes);
 }
 
 std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal)
@@ -211,11 +326,14 @@ std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal)
     out.put(journal.oldSize);
     out.put(journal.newSize);
     out.put(journal.newSidecarSize);
-    out.put(journal.newSidecarChecksum);
+    out.put(static_cast<std::uint16_t>(journal.media.kind));
+    out.put(static_cast<std::uint16_t>(journal.blockSize));
     out.put(static_cast<std::uint16_t>(journal.mediaName.size()));
     out.put(static_cast<std::uint16_t>(journal.sidecarTempName.size()));
     out.put(static_cast<std::uint64_t>(journal.oldSidecar ? journal.oldSidecar->size() : 0));
-    out.put(std::uint64_t{0}); // reserved
+    out.put(journal.media.volume);
+    out.put(journal.media.index);
+    out.put(journal.newSidecarDigest);
     out.put(journal.mediaName);
     out.put(journal.sidecarTempName);
     if (journal.oldSidecar)
@@ -223,28 +341,35 @@ std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal)
     for (const JournalRange& range : journal.ranges) {
         out.put(range.offset);
         out.put(static_cast<std::uint64_t>(range.oldBytes.size()));
-        out.put(range.newChecksum);
         out.put(range.oldBytes);
+        for (const std::vector<Sha256Digest>& states : range.blockStates) {
+            out.put(static_cast<std::uint8_t>(states.size()));
+            for (const Sha256Digest& d : states)
+                out.put(d);
+        }
     }
     out.put(static_cast<std::uint64_t>(out.bytes.size() + kTrailerSize));
-    out.put(JournalChecksum(out.bytes));
+    out.put(Sha256(out.bytes));
     return std::move(out.bytes);
 }
 
 UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < kHeaderSize + kTrailerSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
+    if (bytes.size() < kMagic.size() + 2 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
         throw JournalRefused("it is not an mxfxmp journal");
     LittleEndianReader header(bytes.subspan(kMagic.size()));
     const auto version = header.get<std::uint16_t>();
     if (version != kVersion)
-        throw JournalRefused("it was written by another version of mxfxmp (format " + std::to_string(version) + ")");
+        throw JournalRefused("it was written by another version of mxfxmp (format " + std::to_string(version) +
+                             ", this one reads format " + std::to_string(kVersion) + ")");
+    if (bytes.size() < kHeaderSize + kTrailerSize)
+        throw JournalRefused("it is damaged (it is cut short)");
 
-    const auto body = bytes.first(bytes.size() - 4);
+    const auto body = bytes.first(bytes.size() - kDigestSize);
     LittleEndianReader trailer(bytes.last(kTrailerSize));
     const auto wholeLength = trailer.get<std::uint64_t>();
-    const auto checksum = trailer.get<std::uint32_t>();
-    if (wholeLength != bytes.size() || checksum != JournalChecksum(body))
+    const Sha256Digest digest = trailer.digest();
+    if (wholeLength != bytes.size() || digest != Sha256(body))
         throw JournalRefused("it is damaged (its checksum does not match)");
 
     UpdateJournal journal;
@@ -256,11 +381,21 @@ UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes)
     journal.oldSize = header.get<std::uint64_t>();
     journal.newSize = header.get<std::uint64_t>();
     journal.newSidecarSize = header.get<std::uint64_t>();
-    journal.newSidecarChecksum = header.get<std::uint32_t>();
+    const auto kind = header.get<std::uint16_t>();
+    if (kind != static_cast<std::uint16_t>(Host_IO::FileIdentity::Kind::Posix) &&
+        kind != static_cast<std::uint16_t>(Host_IO::FileIdentity::Kind::Windows))
+        throw JournalRefused("it uses features this version of mxfxmp does not know (a file identity of kind " +
+                             std::to_string(kind) + ")");
+    journal.media.kind = static_cast<Host_IO::FileIdentity::Kind>(kind);
+    journal.blockSize = header.get<std::uint16_t>();
+    if (journal.blockSize < 64 || journal.blockSize > 4096 || (journal.blockSize & (journal.blockSize - 1)) != 0)
+        throw JournalRefused("it is damaged (a block size of " + std::to_string(journal.blockSize) + " bytes)");
     const auto nameLength = header.get<std::uint16_t>();
     const auto tempLength = header.get<std::uint16_t>();
     const auto oldSidecarLength = header.get<std::uint64_t>();
-    (void)header.get<std::uint64_t>(); // reserved
+    journal.media.volume = header.get<std::uint64_t>();
+    journal.media.index = header.get<std::uint64_t>();
+    journal.newSidecarDigest = header.digest();
 
     LittleEndianReader rest(bytes.subspan(kHeaderSize, bytes.size() - kHeaderSize - kTrailerSize));
     journal.mediaName = rest.text(nameLength);
@@ -276,16 +411,31 @@ UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes)
         JournalRange range;
         range.offset = rest.get<std::uint64_t>();
         const auto length = rest.get<std::uint64_t>();
-        range.newChecksum = rest.get<std::uint32_t>();
-        const auto old = rest.take(range.offset == kTailRange ? 0 : length);
-        range.oldBytes.assign(old.begin(), old.end());
+        std::uint64_t begin = range.offset;
+        std::uint64_t end = 0;
         if (range.offset == kTailRange) {
-            if (length != 0 || i + 1 != rangeCount)
+            if (length != 0 || i + 1 != rangeCount || journal.newSize <= journal.oldSize)
                 throw JournalRefused("it is damaged (a misplaced tail record)");
-        } else if (range.offset < lastEnd || length > journal.oldSize || range.offset > journal.oldSize - length) {
+            begin = journal.oldSize;
+            end = journal.newSize;
+        } else if (length == 0 || range.offset < lastEnd || length > journal.oldSize ||
+                   range.offset > journal.oldSize - length) {
             throw JournalRefused("it is damaged (its byte ranges overlap or lie outside the file)");
         } else {
-            lastEnd = range.offset + length;
+            end = lastEnd = range.offset + length;
+        }
+        const auto old = rest.take(range.offset == kTailRange ? 0 : length);
+        range.oldBytes.assign(old.begin(), old.end());
+        const std::uint64_t blocks = BlockCount(begin, end, journal.blockSize);
+        if (blocks > rest.left() / (1 + kDigestSize))
+            throw JournalRefused("it is damaged (more blocks than bytes)");
+        range.blockStates.resize(static_cast<std::size_t>(blocks));
+        for (std::vector<Sha256Digest>& states : range.blockStates) {
+            const auto count = rest.get<std::uint8_t>();
+            if (count == 0)
+                throw JournalRefused("it is damaged (a block without contents)");
+            for (std::uint8_t k = 0; k < count; ++k)
+                states.push_back(rest.digest());
         }
         journal.ranges.push_back(std::move(range));
     }
@@ -307,31 +457,34 @@ std::uint64_t PlannedSize(const WritePlan& plan, std::uint64_t oldSize)
 UpdateJournal BuildJournal(std::string_view mediaPath, CommitFile& media, const WritePlan& plan, JournalRanges kept)
 {
     UpdateJournal journal;
+    journal.media = media.identity();
     journal.mediaName = std::string(FileNameOf(mediaPath));
     journal.oldSize = media.size();
     journal.newSize = PlannedSize(plan, journal.oldSize);
+    const auto add = [&](std::uint64_t begin, std::span<const std::uint8_t> old) {
+        JournalRange range;
+        range.offset = begin;
+        range.oldBytes.assign(old.begin(), old.end());
+        range.blockStates = BlockStates(plan, begin, range.oldBytes, journal.newSize, journal.blockSize);
+        journal.ranges.push_back(std::move(range));
+    };
     for (const Interval& i : TouchedBelow(plan, journal.oldSize)) {
-        std::vector<std::uint8_t> old = ReadAt(media, i.begin, i.end - i.begin);
-        const std::vector<std::uint8_t> after = AfterImage(plan, i.begin, old, journal.newSize);
+        const std::vector<std::uint8_t> old = ReadAt(media, i.begin, i.end - i.begin);
         if (kept == JournalRanges::Whole) {
-            journal.ranges.push_back({i.begin, std::move(old), JournalChecksum(after)});
+            add(i.begin, old);
             continue;
         }
         // Bytes no write of the plan changes need no undo, whatever a crash leaves of them.
-        for (const Run& run : ChangedRuns(plan, i.begin, old, journal.newSize)) {
-            const std::span<const std::uint8_t> was = std::span(old).subspan(run.begin, run.end - run.begin);
-            const std::size_t to = std::min(run.end, after.size()); // the rest is cut away
-            const std::size_t from = std::min(run.begin, to);
-            journal.ranges.push_back({i.begin + run.begin, {was.begin(), was.end()},
-                                      JournalChecksum(std::span(after).subspan(from, to - from))});
-        }
+        for (const Run& run : ChangedRuns(plan, i.begin, old, journal.newSize))
+            add(i.begin + run.begin, std::span(old).subspan(run.begin, run.end - run.begin));
     }
     if (journal.newSize > journal.oldSize) {
-        // The grown tail has no old bytes; its checksum lets a restore check it too.
-        const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(journal.newSize - journal.oldSize), 0);
+        // The grown tail has no old bytes: it is zeros once its space is reserved.
         JournalRange tail;
         tail.offset = kTailRange;
-        tail.newChecksum = JournalChecksum(AfterImage(plan, journal.oldSize, zeros, journal.newSize));
+        tail.blockStates = BlockStates(plan, journal.oldSize,
+                                       std::vector<std::uint8_t>(static_cast<std::size_t>(journal.newSize - journal.oldSize), 0),
+                                       journal.newSize, journal.blockSize);
         journal.ranges.push_back(std::move(tail));
     }
     return journal;
@@ -363,14 +516,46 @@ bool MediaHoldsUpdate(const UpdateJournal& journal, CommitFile& media)
     if (media.size() != journal.newSize)
         return false;
     for (const JournalRange& range : journal.ranges) {
-        const std::uint64_t begin = range.offset == kTailRange ? journal.oldSize : range.offset;
-        const std::uint64_t end = range.offset == kTailRange ? journal.newSize
-                                                             : std::min(journal.newSize, begin + range.oldBytes.size());
-        const std::vector<std::uint8_t> now = begin < end ? ReadAt(media, begin, end - begin) : std::vector<std::uint8_t>{};
-        if (JournalChecksum(now) != range.newChecksum)
+        const std::vector<Block> blocks = BlocksOf(RangeBegin(journal, range), RangeEnd(journal, range), journal.blockSize);
+        if (blocks.size() != range.blockStates.size())
             return false;
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const std::uint64_t to = std::max(blocks[k].from, std::min(blocks[k].to, journal.newSize));
+            if (Sha256(ReadAt(media, blocks[k].from, to - blocks[k].from)) != range.blockStates[k].back())
+                return false;
+        }
     }
     return true;
+}
+
+std::optional<std::string> MediaStrayedFrom(const UpdateJournal& journal, CommitFile& media)
+{
+    const std::uint64_t size = media.size();
+    if (size < std::min(journal.oldSize, journal.newSize) || size > std::max(journal.oldSize, journal.newSize))
+        return "the file's size (" + std::to_string(size) +
+               " bytes) is neither the size before the update nor one it could have reached";
+    for (const JournalRange& range : journal.ranges) {
+        const std::uint64_t begin = RangeBegin(journal, range);
+        const std::vector<Block> blocks = BlocksOf(begin, RangeEnd(journal, range), journal.blockSize);
+        if (blocks.size() != range.blockStates.size())
+            return std::string("its blocks do not match its ranges");
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            const Block& b = blocks[k];
+            const std::uint64_t to = std::max(b.from, std::min(b.to, size));
+            const std::vector<std::uint8_t> now = ReadAt(media, b.from, to - b.from);
+            const bool old = range.offset == kTailRange
+                                 ? AllZero(now)
+                                 : to == b.to && std::equal(now.begin(), now.end(),
+                                                            range.oldBytes.begin() + static_cast<std::ptrdiff_t>(b.from - begin));
+            if (old)
+                continue;
+            const Sha256Digest d = Sha256(now);
+            if (std::find(range.blockStates[k].begin(), range.blockStates[k].end(), d) == range.blockStates[k].end())
+                return "the file's bytes at offset " + std::to_string(b.from) +
+                       " are neither those before the update nor any it wrote";
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace XMP_PLUGIN

@@ -6,7 +6,9 @@
 // same record undoes that store on request. The byte format is described in the README
 // ("Undo journal"); every integer is little-endian and the whole record is checksummed.
 
+#include "io/FileIdentity.hpp"
 #include "update/CommitFiles.hpp"
+#include "update/Sha256.hpp"
 #include "update/WritePlan.hpp"
 
 #include <cstdint>
@@ -35,22 +37,32 @@ std::string SidecarTempPathFor(std::string_view mediaPath);
 // The last component of a path, either separator.
 std::string_view FileNameOf(std::string_view path);
 
+// Writes reach the disk, and are torn by a power loss, in whole sectors: the journal knows each
+// run of the file by blocks of this size, cut at multiples of it in the file.
+inline constexpr std::uint32_t kJournalBlockSize = 512;
+// The range that stands for the bytes a store adds past the old end of the file.
+inline constexpr std::uint64_t kTailRange = ~std::uint64_t{0};
+
 struct JournalRange {
-    std::uint64_t offset = 0;
-    std::vector<std::uint8_t> oldBytes; // what the file held there before the update
-    std::uint32_t newChecksum = 0;      // of the bytes the update put there
+    std::uint64_t offset = 0;           // kTailRange: the grown tail, [oldSize, newSize)
+    std::vector<std::uint8_t> oldBytes; // what the file held there before the update (none for the tail)
+    // Per block of the range, the SHA-256 of every content the store's writes give it on their
+    // way, in their order; the last is its final content (after a cut, of what is left of it).
+    std::vector<std::vector<Sha256Digest>> blockStates;
     bool operator==(const JournalRange&) const = default;
 };
 
 struct UpdateJournal {
+    Host_IO::FileIdentity media;     // the file the store wrote, whatever its name
     std::string mediaName;           // file name of the media file it belongs to
     std::uint64_t oldSize = 0;
     std::uint64_t newSize = 0;
-    std::vector<JournalRange> ranges; // disjoint, ascending, inside the old size
+    std::uint32_t blockSize = kJournalBlockSize;
+    std::vector<JournalRange> ranges; // disjoint, ascending, inside the old size; then the tail
     // The sidecar, when the update replaces or creates it.
     bool sidecarChanges = false;
     std::optional<std::string> oldSidecar; // none: there was no sidecar
-    std::uint32_t newSidecarChecksum = 0;
+    Sha256Digest newSidecarDigest{};
     std::uint64_t newSidecarSize = 0;
     std::string sidecarTempName;           // file name of the update's temporary sidecar (or empty)
     bool operator==(const UpdateJournal&) const = default;
@@ -62,6 +74,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The marker a store keeps on the media file itself while its journal exists, so that a reader
+// or writer through any other name of the file finds the journal: the journal's absolute path
+// and its own identity (a marker is outside input too: what it names must be that very file).
+struct StoreMarker {
+    Host_IO::FileIdentity journal;
+    std::string journalPath;
+    bool operator==(const StoreMarker&) const = default;
+};
+std::string EncodeStoreMarker(const StoreMarker& marker);
+// Raises JournalRefused when it is not one of ours.
+StoreMarker DecodeStoreMarker(std::string_view value);
+
 std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal);
 // Raises JournalRefused naming what is wrong; never reads outside `bytes`.
 UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes);
@@ -69,7 +93,8 @@ UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes);
 // A journal larger than this is not one of ours.
 inline constexpr std::uint64_t kMaxJournalSize = 0x40000000ull + (256ull << 20);
 
-std::uint32_t JournalChecksum(std::span<const std::uint8_t> bytes) noexcept;
+// The sidecar's digest in a journal.
+Sha256Digest JournalDigest(std::span<const std::uint8_t> bytes);
 
 // Which old bytes a journal keeps. An undo needs only the bytes the plan really changes (a
 // rewrite of header metadata leaves most of its bytes as they were); a backup keeps every range
@@ -90,5 +115,10 @@ std::uint64_t RollBackMedia(const UpdateJournal& journal, CommitFile& media);
 
 // Whether the media file's bytes and size are exactly what the journal's update wrote.
 bool MediaHoldsUpdate(const UpdateJournal& journal, CommitFile& media);
+
+// Whether every block the journal knows holds, in the media file now, either its old bytes or a
+// content the update's writes gave it, and the size is one the update passed through: the file
+// is this update's, however far it got. Otherwise the reason.
+std::optional<std::string> MediaStrayedFrom(const UpdateJournal& journal, CommitFile& media);
 
 } // namespace XMP_PLUGIN

@@ -8,6 +8,7 @@
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
 #include "tests/support/TestFiles.hpp"
+#include "io/FileIdentity.hpp"
 #include "io/Host_IO.hpp"
 #include "update/UpdateJournal.hpp"
 
@@ -86,8 +87,14 @@ void WriteJournal(const fs::path& media, const std::string& mediaName)
 {
     XMP_PLUGIN::UpdateJournal journal;
     journal.mediaName = mediaName;
+    // The file's own identity, and bytes it holds now as the old ones: a journal a roll-back
+    // would apply.
+    const Host_IO::FileHandle handle = Host_IO::Open(media.string(), true);
+    journal.media = Host_IO::IdentityOf(handle);
+    Host_IO::Close(handle);
     journal.oldSize = journal.newSize = fs::file_size(media);
-    journal.ranges.push_back({64, std::vector<std::uint8_t>(16, 0xAB), 0});
+    const std::string bytes16 = mxfxmp::test::readFile(media).substr(64, 16);
+    journal.ranges.push_back({64, std::vector<std::uint8_t>(bytes16.begin(), bytes16.end()), {{XMP_PLUGIN::Sha256Digest{}}}});
     const std::vector<std::uint8_t> bytes = XMP_PLUGIN::EncodeJournal(journal);
     mxfxmp::test::writeFile(media.string() + ".mxfxmp-journal", std::string(bytes.begin(), bytes.end()));
 }

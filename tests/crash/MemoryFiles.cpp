@@ -1,5 +1,7 @@
 #include "tests/crash/MemoryFiles.hpp"
 
+#include "sdk/mxf_binaryloader/BinaryFormat.hpp"
+
 #include "update/UpdateJournal.hpp"
 
 #include <algorithm>
@@ -105,6 +107,16 @@ public:
         files_.record({FileOp::Kind::Close, file_, {}, {}, 0, {}});
         closed_ = true;
     }
+    Host_IO::FileIdentity identity() override { return files_.identityOf(file_); }
+    std::uint32_t links() override { return 1; }
+    // A folder of names only: no markers, so the journal beside the name is the only one.
+    std::optional<std::string> readMarker(bool& supported) override
+    {
+        supported = false;
+        return std::nullopt;
+    }
+    bool writeMarker(std::string_view) override { return false; }
+    void removeMarker() override {}
 
 private:
     void RequireWritable() const
@@ -126,7 +138,16 @@ MemoryFiles::MemoryFiles(FileSet initial) : initial_(std::move(initial))
     for (const auto& [name, content] : initial_) {
         names_[name] = static_cast<int>(contents_.size());
         contents_.push_back(content);
+        births_.push_back(name);
     }
+}
+
+Host_IO::FileIdentity MemoryFiles::identityOf(int file) const
+{
+    // Named after the file's first name, so that the same file has the same identity in the
+    // folder rebuilt after a power loss.
+    const std::string& birth = births_.at(static_cast<std::size_t>(file));
+    return {Host_IO::FileIdentity::Kind::Posix, 1, std::hash<std::string>{}(birth)};
 }
 
 void MemoryFiles::record(FileOp op)
@@ -134,8 +155,10 @@ void MemoryFiles::record(FileOp op)
     const std::size_t number = operations_++;
     if (failAt_ && (*failAt_ == number || (failLater_ && number > *failAt_)))
         throw *failure_;
-    if (op.kind == FileOp::Kind::Create)
+    if (op.kind == FileOp::Kind::Create) {
         contents_.emplace_back();
+        births_.push_back(op.name);
+    }
     if (ChangesData(op.kind))
         ApplyData(contents_.at(static_cast<std::size_t>(op.file)), op);
     ApplyName(names_, op);
@@ -186,6 +209,26 @@ std::optional<std::string> MemoryFiles::readWhole(const std::string& path, std::
     if (content.size() > limit)
         throw XMP_Error(kXMPErr_ExternalFailure, path + " is too large");
     return ToText(content);
+}
+
+std::optional<XMP_PLUGIN::CommitFiles::Record> MemoryFiles::readTrusted(const std::string& path, XMP_PLUGIN::CommitFile&,
+                                                                        std::uint64_t limit, std::string& refusal)
+{
+    refusal.clear();
+    const std::optional<std::string> content = readWhole(path, limit);
+    if (!content)
+        return std::nullopt;
+    return Record{*content, identityOf(names_.at(path))};
+}
+
+std::string MemoryFiles::resolvedFolderOf(const std::string& path)
+{
+    return path.substr(0, path.find_last_of('/') + 1);
+}
+
+bool MemoryFiles::isSymbolicLink(const std::string&)
+{
+    return false;
 }
 
 void MemoryFiles::replace(const std::string& from, const std::string& target)
@@ -344,7 +387,7 @@ std::string Summary(const FileSet& files)
     std::string text;
     for (const auto& [name, content] : files)
         text += name + ": " + std::to_string(content.size()) + " bytes, checksum " +
-                std::to_string(XMP_PLUGIN::JournalChecksum(content)) + "\n";
+                std::to_string(MXF::SDK::MetaMetadata::Loading::Format::crc32(content)) + "\n";
     return text;
 }
 

@@ -44,6 +44,10 @@ public:
     std::unique_ptr<XMP_PLUGIN::CommitFile> open(const std::string& path, bool forWriting) override;
     bool exists(const std::string& path) override;
     std::optional<std::string> readWhole(const std::string& path, std::uint64_t limit) override;
+    std::optional<Record> readTrusted(const std::string& path, XMP_PLUGIN::CommitFile& media, std::uint64_t limit,
+                                      std::string& refusal) override;
+    std::string resolvedFolderOf(const std::string& path) override;
+    bool isSymbolicLink(const std::string& path) override;
     void replace(const std::string& from, const std::string& target) override;
     void remove(const std::string& path) override;
     void syncFolderOf(const std::string& path) override;
@@ -61,11 +65,13 @@ public:
     // Used by the files it hands out.
     void record(FileOp op);
     std::uint64_t sizeOf(int file) const;
+    Host_IO::FileIdentity identityOf(int file) const;
     void readFrom(int file, std::uint64_t offset, std::span<std::uint8_t> out) const;
 
 private:
     FileSet initial_;
     std::vector<Bytes> contents_;     // by file number
+    std::vector<std::string> births_; // by file number: the name it was made with
     std::map<std::string, int> names_;
     std::vector<FileOp> trace_;
     std::size_t operations_ = 0;

@@ -27,6 +27,17 @@ const std::string kSidecar = kMedia + ".xmp";
 const std::string kJournal = kMedia + ".mxfxmp-journal";
 const std::string kBackup = kMedia + ".mxfxmp-backup";
 
+// A journal with the byte at `offset` changed by `flip`, and its checksum made to fit again:
+// what someone who computes the checksum could plant.
+Bytes Resealed(Bytes journal, std::size_t offset, std::uint8_t flip)
+{
+    journal.at(offset) ^= flip;
+    const std::size_t body = journal.size() - sizeof(Sha256Digest);
+    const Sha256Digest digest = Sha256(std::span(journal).first(body));
+    std::copy(digest.begin(), digest.end(), journal.begin() + static_cast<std::ptrdiff_t>(body));
+    return journal;
+}
+
 Bytes MediaBytes()
 {
     Bytes media(20000);
@@ -281,6 +292,13 @@ TEST(CommitStore, RecoveryRollsBackOnceAndRefusesJournalsThatAreNotThisFilesOwn)
         {"not a journal", [](FileSet& f) { f[kJournal] = ToBytes("notes"); }, "it is not an mxfxmp journal"},
         {"size out of reach", [](FileSet& f) { f[kMedia].resize(30000); },
          "the file's size (30000 bytes) is neither the size before the update nor one it could have reached"},
+        {"a byte another writer changed", [](FileSet& f) { f[kMedia][14] = 0x77; },
+         "the file's bytes at offset 14 are neither those before the update nor any it wrote"},
+        {"written for another file", [](FileSet& f) { f[kJournal] = Resealed(f[kJournal], 64, 0x5A); },
+         "it was written for another file: the device and inode it records are not this file's"},
+        {"written by the other build", [](FileSet& f) { f[kJournal] = Resealed(f[kJournal], 40, 0x03); },
+         "it was written by the Windows build of mxfxmp, which knows the file by its volume serial number and "
+         "file index; this build cannot check those on this file: open the file with that build to roll it back"},
     };
     for (const Foreign& f : foreign) {
         SCOPED_TRACE(f.what);
@@ -292,8 +310,9 @@ TEST(CommitStore, RecoveryRollsBackOnceAndRefusesJournalsThatAreNotThisFilesOwn)
             RecoverFromJournal(kMedia, *media, files);
             ADD_FAILURE() << "applied";
         } catch (const XMP_Error& e) {
-            EXPECT_EQ(std::string(e.GetErrMsg()), kJournal + " was not applied: " + f.reason +
-                                                      "; nothing was changed. Move it away to use the file as it is");
+            EXPECT_EQ(std::string(e.GetErrMsg()), kJournal + " was not applied: a journal that does not belong to this "
+                                                                 "file lies beside it (" + f.reason +
+                                                      "); nothing was changed. Move it away to use the file as it is");
         }
         EXPECT_EQ(files.current(), state);
     }

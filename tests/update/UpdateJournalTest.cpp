@@ -14,19 +14,31 @@ namespace {
 
 using mxfxmp::crash::Bytes;
 using mxfxmp::crash::MemoryFiles;
+using mxfxmp::crash::ToBytes;
+
+// `count` blocks, the k-th with k % 3 + 1 contents.
+std::vector<std::vector<Sha256Digest>> SampleStates(std::size_t count, std::uint8_t seed)
+{
+    std::vector<std::vector<Sha256Digest>> blocks(count);
+    for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t n = 0; n <= k % 3; ++n)
+            blocks[k].push_back(Sha256(Bytes{seed, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(n)}));
+    return blocks;
+}
 
 UpdateJournal SampleJournal()
 {
     UpdateJournal j;
+    j.media = {Host_IO::FileIdentity::Kind::Posix, 0x0803, 1234567};
     j.mediaName = "clip.mxf";
     j.oldSize = 100000;
     j.newSize = 120000;
-    j.ranges.push_back({14, {0x04}, 0x11111111});
-    j.ranges.push_back({4096, Bytes(3000, 0xAB), 0x22222222});
-    j.ranges.push_back({~std::uint64_t{0}, {}, 0x33333333}); // the grown tail
+    j.ranges.push_back({14, {0x04}, SampleStates(1, 1)});
+    j.ranges.push_back({4096, Bytes(3000, 0xAB), SampleStates(6, 2)});    // 4096 to 7096: six blocks
+    j.ranges.push_back({kTailRange, {}, SampleStates(40, 3)});            // 100000 to 120000
     j.sidecarChanges = true;
     j.oldSidecar = std::string("<old packet/>");
-    j.newSidecarChecksum = 0x44444444;
+    j.newSidecarDigest = Sha256(ToBytes("<new packet/>"));
     j.newSidecarSize = 20;
     j.sidecarTempName = "clip.mxf.xmp.mxfxmp-new";
     return j;
@@ -45,10 +57,9 @@ std::string RefusalOf(std::span<const std::uint8_t> bytes)
 // Gives a changed record a valid trailer again, so the structure checks behind it are reached.
 Bytes Resealed(Bytes bytes)
 {
-    const std::size_t body = bytes.size() - 4;
-    const std::uint32_t crc = JournalChecksum(std::span(bytes).first(body));
-    for (int i = 0; i < 4; ++i)
-        bytes[body + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+    const std::size_t body = bytes.size() - sizeof(Sha256Digest);
+    const Sha256Digest digest = Sha256(std::span(bytes).first(body));
+    std::copy(digest.begin(), digest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(body));
     return bytes;
 }
 
@@ -85,7 +96,12 @@ TEST(UpdateJournal, DamagedCutOrForeignRecordsAreRefused)
     };
     const Case cases[] = {
         {"not a journal", 0, {'X'}, "it is not an mxfxmp journal"},
-        {"a newer format", 8, {2, 0}, "it was written by another version of mxfxmp (format 2)"},
+        {"a newer format", 8, {3, 0}, "it was written by another version of mxfxmp (format 3, this one reads format 2)"},
+        {"the first format, tied to its file by name and size only", 8, {1, 0},
+         "it was written by another version of mxfxmp (format 1, this one reads format 2)"},
+        {"an unknown kind of file identity", 40, {9, 0},
+         "it uses features this version of mxfxmp does not know (a file identity of kind 9)"},
+        {"a block size that is not a power of two", 42, {0x00, 0x03}, "it is damaged (a block size of 768 bytes)"},
         {"unknown flags", 10, {0x07, 0}, "it uses features this version of mxfxmp does not know"},
         {"more ranges than bytes", 12, {0xFF, 0xFF, 0xFF, 0x0F}, "it is damaged (more ranges than bytes)"},
         {"an old size too small for its ranges", 16, {0x10, 0, 0, 0, 0, 0, 0, 0},
@@ -173,6 +189,7 @@ TEST(UpdateJournal, JournalOfAPlanPutsBackWhateverPartOfItWasWritten)
             ApplyFirst(c.plan, applied, *media);
             const bool complete = applied >= c.plan.patches.size() + (c.plan.truncateTo ? 1 : 0);
             EXPECT_EQ(MediaHoldsUpdate(journal, *media), complete) << applied << " steps";
+            EXPECT_EQ(MediaStrayedFrom(journal, *media), std::nullopt) << "every step is one of the update's";
 
             const std::uint64_t written = RollBackMedia(journal, *media);
             EXPECT_EQ(files.current().at("/m/clip.mxf"), MediaBytes());
@@ -181,6 +198,35 @@ TEST(UpdateJournal, JournalOfAPlanPutsBackWhateverPartOfItWasWritten)
             EXPECT_EQ(files.current().at("/m/clip.mxf"), MediaBytes());
         }
     }
+}
+
+// A block that holds neither its old bytes nor any content the store's writes gave it: another
+// writer's bytes, or a journal of another copy of the file. Cut at the block size in the file, a
+// range torn in whole sectors is still the update's.
+TEST(UpdateJournal, ABlockThatIsNeitherOldNorWrittenByTheUpdateIsTold)
+{
+    WritePlan plan;
+    plan.patches.push_back({1000, Bytes(2100, 0x5A), "metadata over five blocks"});
+    MemoryFiles files({{"/m/clip.mxf", MediaBytes()}});
+    auto media = files.open("/m/clip.mxf", true);
+    const UpdateJournal journal = BuildJournal("/m/clip.mxf", *media, plan);
+    ASSERT_EQ(journal.ranges.size(), 1u);
+    EXPECT_EQ(journal.ranges[0].blockStates.size(), 6u) << "1000 to 1024, then at 1024, 1536, 2048, 2560 and 3072 to 3100";
+
+    // Torn in sectors: the first and third blocks new, the rest old.
+    media->write(1000, Bytes(24, 0x5A));
+    media->write(1536, Bytes(512, 0x5A));
+    EXPECT_EQ(MediaStrayedFrom(journal, *media), std::nullopt);
+    // Half a sector new: no write of the update leaves that.
+    media->write(2048, Bytes(100, 0x5A));
+    EXPECT_EQ(MediaStrayedFrom(journal, *media), "the file's bytes at offset 2048 are neither those before the update nor any it wrote");
+    const Bytes before = MediaBytes();
+    media->write(2048, Bytes(before.begin() + 2048, before.begin() + 2148));
+    media->write(3000, Bytes{0x01});
+    EXPECT_EQ(MediaStrayedFrom(journal, *media), "the file's bytes at offset 2560 are neither those before the update nor any it wrote");
+    media->resize(9000);
+    EXPECT_EQ(MediaStrayedFrom(journal, *media),
+              "the file's size (9000 bytes) is neither the size before the update nor one it could have reached");
 }
 
 // An undo keeps only the bytes some write changes, also those a later write sets back; a backup

@@ -2,8 +2,10 @@
 # Crash-safe stores of the Windows host and plug-in under wine: a relocating `set` lands (the
 # journal and the temporary sidecar gone, MediaInfo reads the new title); an interrupted store
 # (a Linux `mxfxmp set` killed at its metadata write, which leaves the file half written and its
-# journal) is rolled back by the next Windows `read`, which says so and leaves the original
-# bytes; a journal that is not one of ours is refused and changes nothing.
+# journal) is not rolled back by the Windows build, which cannot check the device and inode the
+# Linux journal records: it refuses, naming the build that can, and changes nothing; the Linux
+# build then rolls it back; a journal of the Windows build is rolled back by it and refused by
+# the Linux build; a journal that is not one of ours is refused and changes nothing.
 # Usage: crash_under_wine.sh LINUX_HOST LINUX_FIXTURE_WRITER WINE64 WINDOWS_HOST
 # Exit 77 (skipped) when the Linux tools, strace or mediainfo are not there.
 set -uo pipefail
@@ -51,11 +53,34 @@ cp orig.mxf killed/f.mxf
   "$linux_host" set -q f.mxf "${GROW[@]}" >/dev/null 2>&1) 2>/dev/null
 [ -e killed/f.mxf.mxfxmp-journal ] || fail "the killed store left no journal: $(ls killed)"
 cmp -s killed/f.mxf orig.mxf && fail "the killed store had not changed the file yet"
-on_windows killed read f.mxf || fail "Windows read of an interrupted store: $(cat wine.txt)"
-grep -q "rolled back" wine.txt || fail "the Windows read did not say it rolled back: $(cat wine.txt)"
-cmp -s killed/f.mxf orig.mxf || fail "the Windows roll-back did not restore the original bytes"
-[ "$(ls killed | tr '\n' ' ')" = "f.mxf " ] || fail "left beside the file after the roll-back: $(ls killed)"
+cp killed/f.mxf half.mxf
+on_windows killed read f.mxf && fail "a Windows read applied or ignored the Linux build's journal: $(cat wine.txt)"
+grep -q "written by the Linux build of mxfxmp" wine.txt || fail "the Windows refusal does not name the Linux build: $(cat wine.txt)"
+cmp -s killed/f.mxf half.mxf || fail "the Windows build changed the file it refused"
+(cd killed && "$linux_host" read f.mxf >/dev/null 2>linux.err) || fail "Linux read after the refusal: $(cat killed/linux.err)"
+grep -q "rolled back" killed/linux.err || fail "the Linux read did not roll back: $(cat killed/linux.err)"
+cmp -s killed/f.mxf orig.mxf || fail "the Linux roll-back did not restore the original bytes"
+[ "$(ls killed | tr '\n' ' ')" = "f.mxf linux.err " ] || fail "left beside the file after the roll-back: $(ls killed)"
 [ "$(title_of killed/f.mxf)" = "$old_title" ] || fail "MediaInfo does not read the old title after the roll-back"
+
+# A journal of the Windows build, met by both builds. The backup that `set --backup` keeps is the
+# same record as the journal: under the journal's name it stands for that store cut off at its
+# last step. The Linux build refuses it, naming the Windows build; the Windows build applies it.
+mkdir winjournal
+cp orig.mxf winjournal/f.mxf
+on_windows winjournal set --backup f.mxf "${GROW[@]}" || fail "Windows set --backup: $(cat wine.txt)"
+mv winjournal/f.mxf.mxfxmp-backup winjournal/f.mxf.mxfxmp-journal
+cp winjournal/f.mxf stored.mxf
+(cd winjournal && "$linux_host" read f.mxf >/dev/null 2>linux.err) && fail "the Linux build applied the Windows build's journal"
+grep -q "written by the Windows build of mxfxmp" winjournal/linux.err ||
+  fail "the Linux refusal does not name the Windows build: $(cat winjournal/linux.err)"
+cmp -s winjournal/f.mxf stored.mxf || fail "the Linux build changed the file it refused"
+rm winjournal/linux.err
+on_windows winjournal read f.mxf || fail "Windows read over its own build's journal: $(cat wine.txt)"
+grep -q "rolled back" wine.txt || fail "the Windows read did not roll back its own build's journal: $(cat wine.txt)"
+cmp -s winjournal/f.mxf orig.mxf || fail "the Windows roll-back did not restore the original bytes"
+[ "$(ls winjournal | tr '\n' ' ')" = "f.mxf " ] || fail "left beside the file after the Windows roll-back: $(ls winjournal)"
+[ "$(title_of winjournal/f.mxf)" = "$old_title" ] || fail "MediaInfo does not read the old title after the Windows roll-back"
 
 # A journal that is not one of ours is never applied.
 mkdir foreign
