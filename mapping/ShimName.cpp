@@ -1,33 +1,16 @@
 #include "mapping/ShimName.hpp"
 
-#include <array>
+#include "mapping/ShimClaims.hpp"
 
 namespace XMP_PLUGIN {
 
-namespace {
-
-struct KnownShim {
-    std::string_view nameInFile;
-    std::string_view plainName;
-    bool placeholder;
-};
-
-constexpr std::array<KnownShim, 4> kKnownShims{{
-    {"UK DPP SD", "UK DPP SD", false},
-    {"UK DPP SD VLTO_PLACEHOLDER", "UK DPP SD", true},
-    {"UK DPP HD", "UK DPP HD", false},
-    {"UK DPP HD VLTO_PLACEHOLDER", "UK DPP HD", true},
-}};
-
-} // namespace
-
 std::optional<ShimIdentity> ClassifyShimName(std::string_view shimName)
 {
-    for (const KnownShim& shim : kKnownShims) {
-        if (shimName == shim.nameInFile)
-            return ShimIdentity{std::string(shim.plainName), shim.placeholder};
-    }
-    return std::nullopt;
+    // The names are those of the profiles identified by ShimName, each also in its placeholder form.
+    const auto named = ProfileOfShimName(shimName);
+    if (!named)
+        return std::nullopt;
+    return ShimIdentity{std::string(named->profile->shimName), named->placeholder};
 }
 
 } // namespace XMP_PLUGIN
