@@ -1,5 +1,9 @@
-// Host_IO on the Windows file API. Exclusion between openers comes from the sharing modes
-// alone: a read-write open shares nothing, a read-only open shares reading and writing.
+// Host_IO on the Windows file API. Exclusion between openers comes from the sharing modes: a
+// read-write open shares nothing, a read-only open shares reading and writing. Every open also
+// locks the whole file (LockFileEx: exclusive for read-write, shared for read-only), which adds
+// nothing among Windows openers but is what a POSIX process sees: under wine the lock becomes a
+// POSIX record lock on the file, which conflicts with the Linux build's open-file-description
+// locks, so the two builds exclude each other on one machine.
 
 #include "io/Host_IO.hpp"
 
@@ -51,6 +55,29 @@ HANDLE OpenWide(const std::wstring& widePath, DWORD access, DWORD sharing, DWORD
 {
     return CreateFileW(widePath.c_str(), access, sharing, nullptr, disposition, kOpenFlags,
                        nullptr);
+}
+
+constexpr DWORD kWholeFile = MAXDWORD; // with the same high part: every byte, however far the file grows
+
+enum class LockResult { Locked, Conflict, Unsupported };
+
+LockResult LockWhole(HANDLE h, bool exclusive)
+{
+    OVERLAPPED at{};
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(h, flags, 0, kWholeFile, kWholeFile, &at))
+        return LockResult::Locked;
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION || error == ERROR_IO_PENDING)
+        return LockResult::Conflict;
+    // Volumes without byte-range locks: open unlocked rather than refuse the file, as on POSIX.
+    return LockResult::Unsupported;
+}
+
+void UnlockWhole(HANDLE h)
+{
+    OVERLAPPED at{};
+    UnlockFileEx(h, 0, kWholeFile, kWholeFile, &at);
 }
 
 // Who kept an open out: a reader is only ever kept out by a writer; a writer is kept out by
@@ -135,8 +162,19 @@ FileHandle detail::TryOpen(std::string_view path, bool readOnly, detail::Holder&
     // Read-write holds the file exclusively, so nobody else can open it meanwhile.
     const DWORD sharing = readOnly ? (FILE_SHARE_READ | FILE_SHARE_WRITE) : 0;
     const HANDLE h = OpenWide(wide, access, sharing, OPEN_EXISTING);
-    if (h != INVALID_HANDLE_VALUE)
-        return FromHandle(h);
+    if (h != INVALID_HANDLE_VALUE) {
+        if (LockWhole(h, !readOnly) != LockResult::Conflict)
+            return FromHandle(h);
+        // Held by an opener the sharing modes do not see (another build's process): its lock
+        // tells a writer from readers, as a sharing violation's probe does.
+        holder = detail::Holder::Writer;
+        if (!readOnly && LockWhole(h, false) == LockResult::Locked) {
+            UnlockWhole(h);
+            holder = detail::Holder::Readers;
+        }
+        CloseHandle(h);
+        return kInvalidFileHandle;
+    }
     switch (GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
