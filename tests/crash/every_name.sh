@@ -7,14 +7,16 @@
 # that set, not a roll-back over it (once, it undid the committed set). On a file system without
 # extended attributes (ramfs) a store through a name of a file that has another one, or through a
 # symbolic link, is refused and writes nothing; through the file's only name it is crash-safe
-# as before. Each result is checked in the file's own bytes and by MediaInfo.
+# as before. The marker is outside input too: one damaged, or naming another copy's journal, is
+# refused; one naming a journal that is gone is passed over and removed by the next set. Each
+# result is checked in the file's own bytes and by MediaInfo.
 #
 # usage: every_name.sh MXFXMP FIXTURE-WRITER
 set -u
 MXFXMP=$1
 FIXTURE=$2
 
-for tool in strace mediainfo cmp; do
+for tool in strace mediainfo cmp python3; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -102,6 +104,45 @@ for kind in "${kinds[@]}"; do
     check "$kind: MediaInfo reads the old title, not the interrupted store's" test "$(title_of d/a.mxf)" = "$OLD_TITLE"
     undo_name "$kind"
 done
+
+# --- The marker is outside input too: damaged, naming another copy's journal, or naming a
+# journal that is gone (a store that ended, its marker left behind).
+marker() { # FILE JOURNAL-PATH | FILE --raw BYTES
+    python3 - "$@" <<'PY'
+import os, struct, sys
+f = sys.argv[1]
+if sys.argv[2] == "--raw":
+    value = sys.argv[3].encode()
+else:
+    j = sys.argv[2]
+    st = os.stat(j) if os.path.exists(j) else os.stat(f)
+    path = os.path.abspath(j).encode()
+    value = b"MXFXMPJM" + struct.pack("<HHQQH", 1, 1, st.st_dev, st.st_ino, len(path)) + path
+os.setxattr(f, "user.mxfxmp.journal", value)
+PY
+}
+rm -rf m && mkdir m m/copy
+cp orig.mxf m/a.mxf
+marker m/a.mxf --raw "not ours"
+"$MXFXMP" read m/a.mxf >read.out 2>read.err
+rc=$?
+check "a damaged marker: the read exits 1 ($rc)" test $rc -eq 1
+check "a damaged marker is named: $(cat read.err)" grep -q "carries a marker of a store that is not one of mxfxmp's" read.err
+check "a damaged marker: the file is untouched" cmp -s m/a.mxf orig.mxf
+cp orig.mxf m/copy/a.mxf
+check "a store of another copy was interrupted" killed_store m/copy
+marker m/a.mxf "$PWD/m/copy/a.mxf.mxfxmp-journal"
+"$MXFXMP" read m/a.mxf >read.out 2>read.err
+rc=$?
+check "a marker naming another copy's journal: the read exits 1 ($rc)" test $rc -eq 1
+check "a marker naming another copy's journal is refused: $(cat read.err)" grep -q "it was written for another file" read.err
+check "a marker naming another copy's journal: the file is untouched" cmp -s m/a.mxf orig.mxf
+marker m/a.mxf "$PWD/m/gone.mxfxmp-journal"
+"$MXFXMP" read m/a.mxf >read.out 2>read.err
+check "a marker naming a journal that is gone is passed over: $(cat read.err)" grep -qF "$OLD_TITLE" read.out
+"$MXFXMP" set -q m/a.mxf as11c:programmeTitle="After a stale marker" >set.out 2>set.err
+check "a set over a stale marker lands ($(cat set.err))" test "$(title_of m/a.mxf)" = "After a stale marker"
+check "the set removed the stale marker" python3 -c "import os,sys; sys.exit('user.mxfxmp.journal' in os.listxattr('m/a.mxf'))"
 
 # --- Without extended attributes.
 if [ "$MOUNTS" = yes ] && mkdir ram && mount -t ramfs ramfs ram; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Faults in real processes of `mxfxmp set`: each write, sync, rename, unlink, fallocate and close
-# of one store is failed (EIO, ENOSPC) or the process is killed there (strace fault injection). After
+# Faults in real processes of `mxfxmp set`: each write, sync, rename, unlink, fallocate, close and
+# set or removal of the store's marker (an extended attribute) of one store is failed (EIO, ENOSPC) or the process is killed there (strace fault injection). After
 # every trial the next `mxfxmp read` (which rolls back what an interrupted store left) must find
 # the old file or the new one, byte for byte, with the matching sidecar; a run that failed must
 # have left the old file, a run that exited 0 the new one; MediaInfo must read the programme
@@ -71,7 +71,7 @@ OLD_TITLE=$(mediainfo --Inform="General;%ProgrammeTitle%" orig.mxf 2>/dev/null)
 mkdir clean
 cp orig.mxf clean/f.mxf
 [ -e orig.mxf.xmp ] && cp orig.mxf.xmp clean/f.mxf.xmp
-CALLS="write,fdatasync,fsync,rename,unlink,fallocate,close"
+CALLS="write,fdatasync,fsync,rename,unlink,fallocate,close,fsetxattr,fremovexattr"
 (cd clean && strace -f -qq -o ../clean.trace -e trace=$CALLS,openat "$MXFXMP" set -q f.mxf "${EDIT[@]}") ||
     { echo "FAIL: the store without a fault failed"; exit 1; }
 cp clean/f.mxf new.mxf
@@ -170,7 +170,7 @@ fi
 
 # The closes before the first open of the media file are the loader's and the plug-in's own.
 first_close=$(awk '/openat\(.*"f\.mxf"/ { seen = 1 } / close\(/ { n++; if (seen && !first) first = n } END { print first ? first : 1 }' clean.trace)
-for call in write fallocate fdatasync fsync rename unlink close; do
+for call in write fallocate fdatasync fsync rename unlink close fsetxattr fremovexattr; do
     total=$(count "$call")
     first=1
     [ "$call" = close ] && first=$first_close
@@ -178,7 +178,7 @@ for call in write fallocate fdatasync fsync rename unlink close; do
         trial "$call" "$n" error=EIO
         [ "$call" = close ] && continue
         case $call in
-        write | fallocate) trial "$call" "$n" signal=KILL ;;
+        write | fallocate | fsetxattr | fremovexattr) trial "$call" "$n" signal=KILL ;;
         *) [ "$sweep" != 0 ] && trial "$call" "$n" signal=KILL ;;
         esac
         if [ "$call" = fallocate ] || { [ "$call" = write ] && [ "$sweep" != 0 ]; }; then
