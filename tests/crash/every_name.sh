@@ -13,6 +13,7 @@
 #
 # usage: every_name.sh MXFXMP FIXTURE-WRITER
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 MXFXMP=$1
 FIXTURE=$2
 
@@ -37,15 +38,6 @@ WORK=$4
 MOUNTS=${5:-yes}
 cd "$WORK" || exit 1
 
-passed=0
-failed=0
-check() { # WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
-}
-title_of() { mediainfo "$1" | sed -n 's/^Programme Title *: //p' | head -1; }
-series_of() { mediainfo "$1" | sed -n 's/^Series Title *: //p' | head -1; }
 
 "$FIXTURE" --quiet --preset ukdpp orig.mxf || exit 1
 OLD_TITLE=$(title_of orig.mxf)

@@ -11,6 +11,7 @@
 #
 # usage: journal_trust.sh MXFXMP FIXTURE-WRITER
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 MXFXMP=$1
 FIXTURE=$2
 
@@ -29,14 +30,6 @@ OWNER=1001     # owns the files
 STRANGER=65534 # may write the shared folder, not the files
 as() { local uid=$1; shift; setpriv --reuid="$uid" --regid="$uid" --clear-groups "$@"; }
 
-passed=0
-failed=0
-check() { # WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
-}
-title_of() { mediainfo "$1" | sed -n 's/^Programme Title *: //p' | head -1; }
 
 "$FIXTURE" --quiet --preset ukdpp orig.mxf || exit 1
 OLD_TITLE=$(title_of orig.mxf)

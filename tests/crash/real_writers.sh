@@ -7,6 +7,7 @@
 # usage: real_writers.sh MXFXMP FIXTURE-WRITER
 # MXFXMP_CRASH_SWEEP=1 races more rounds.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 MXFXMP=$1
 FIXTURE=$2
 
@@ -27,15 +28,6 @@ cleanup() {
 trap cleanup EXIT
 cd "$WORK" || exit 1
 
-passed=0
-failed=0
-check() { # WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else echo "FAIL: $what"; failed=$((failed + 1)); fi
-}
-title_of() { mediainfo "$1" | sed -n 's/^Programme Title *: //p' | head -1; }
-series_of() { mediainfo "$1" | sed -n 's/^Series Title *: //p' | head -1; }
 long() { printf "$1%.0s" $(seq "$2"); }
 
 "$FIXTURE" --quiet --preset ukdpp orig.mxf || exit 1
