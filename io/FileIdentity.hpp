@@ -52,6 +52,11 @@ bool WriteStoreMarker(FileHandle media, std::string_view value);
 // A missing marker, or a file system without them, is not an error.
 void RemoveStoreMarker(FileHandle media);
 
+// Takes the write permission of group and others off a file just made (whatever the umask let
+// through), so that a record written for a roll-back is one a roll-back trusts. Nothing on Windows,
+// where the folder's access control list decides.
+void DenyOthersWrite(FileHandle handle);
+
 // Opens `path` read-only as a record that may steer writes to `media` (held open by the caller):
 // a plain file reached without following a link, on the media file's volume, with one name, not
 // writable by group or others, owned by the media file's owner, by root, or by the user running

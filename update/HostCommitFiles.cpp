@@ -1,5 +1,6 @@
 #include "update/CommitFiles.hpp"
 
+#include "io/FileIdentity.hpp"
 #include "io/Host_IO.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
@@ -93,6 +94,8 @@ std::unique_ptr<CommitFile> HostCommitFiles::createNew(const std::string& path)
     std::unique_ptr<CommitFile> file = open(path, true);
     if (!file)
         throw XMP_Error(kXMPErr_ExternalFailure, "Host_IO::Create, the new file vanished");
+    // A journal that its group could write would be refused by the roll-back it is for.
+    Host_IO::DenyOthersWrite(HandleOf(*file));
     return file;
 }
 

@@ -67,6 +67,13 @@ std::uint32_t LinkCount(FileHandle handle)
     return static_cast<std::uint32_t>(StatOf(handle).st_nlink);
 }
 
+void DenyOthersWrite(FileHandle handle)
+{
+    const struct stat st = StatOf(handle);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && ::fchmod(ToFd(handle), st.st_mode & 07755) != 0)
+        throw XMP_Error(kXMPErr_ExternalFailure, "Host_IO::DenyOthersWrite, fchmod failure");
+}
+
 bool IsSymbolicLink(std::string_view path)
 {
     const std::string sys = NoNul(path, "Host_IO::IsSymbolicLink, bad path");

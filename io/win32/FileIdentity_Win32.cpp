@@ -49,6 +49,8 @@ std::uint32_t LinkCount(FileHandle handle)
     return InfoOf(handle).nNumberOfLinks;
 }
 
+void DenyOthersWrite(FileHandle) {}
+
 bool IsSymbolicLink(std::string_view path)
 {
     const DWORD attributes = GetFileAttributesW(WideOrRaise(path).c_str());

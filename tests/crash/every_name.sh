@@ -136,6 +136,28 @@ check "a marker naming a journal that is gone is passed over: $(cat read.err)" g
 check "a set over a stale marker lands ($(cat set.err))" test "$(title_of m/a.mxf)" = "After a stale marker"
 check "the set removed the stale marker" python3 -c "import os,sys; sys.exit('user.mxfxmp.journal' in os.listxattr('m/a.mxf'))"
 
+# --- An I/O error while the journal or the marker is read fails the file: it is never "no
+# journal" (which would read, or store over, the uncommitted bytes).
+rm -rf e && mkdir e
+cp orig.mxf e/a.mxf
+check "a store to be met with I/O errors was interrupted" killed_store e
+cp e/a.mxf e.half
+for fault in "read -P e/a.mxf.mxfxmp-journal" "fgetxattr"; do
+    call=${fault%% *}
+    filter=${fault#"$call"}
+    for command in read set; do
+        args=(e/a.mxf)
+        [ $command = set ] && args=(-q e/a.mxf as11c:seriesTitle="Not stored")
+        strace -f -qq -o /dev/null $filter -e trace=$call -e inject=$call:error=EIO "$MXFXMP" $command "${args[@]}" \
+            >eio.out 2>eio.err
+        rc=$?
+        check "EIO at $call: $command exits 1 ($rc: $(cat eio.err))" test $rc -eq 1
+        check "EIO at $call: $command says it could not read: $(cat eio.err)" grep -qi "fail" eio.err
+        check "EIO at $call: $command rolled nothing back and wrote nothing" \
+            sh -c "cmp -s e/a.mxf e.half && test -e e/a.mxf.mxfxmp-journal && ! grep -q 'rolled back' eio.err"
+    done
+done
+
 # --- Without extended attributes.
 if [ "$MOUNTS" = yes ] && mkdir ram && mount -t ramfs ramfs ram; then
     mkdir ram/d ram/other

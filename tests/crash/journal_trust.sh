@@ -165,5 +165,21 @@ for roller in $OWNER 0; do
         test "$(title_of shared/stale$roller/f.mxf)" = "$OLD_TITLE"
 done
 
+# --- A user whose umask lets the group write new files: the journal is made without that, so the
+# next read trusts it and rolls the store back.
+mkdir shared/umask
+chmod 1777 shared/umask
+cp orig.mxf shared/umask/f.mxf
+chown $OWNER:$OWNER shared/umask/f.mxf
+(cd shared/umask && umask 002 && strace -f -qq -o /dev/null -e trace=fdatasync -e inject=fdatasync:signal=KILL:when=3 \
+    setpriv --reuid=$OWNER --regid=$OWNER --clear-groups "$MXFXMP" set -q f.mxf as11c:programmeTitle="$NEW_TITLE" \
+    >/dev/null 2>&1) 2>/dev/null
+check "umask 002: the store was interrupted" test -e shared/umask/f.mxf.mxfxmp-journal
+check "umask 002: the journal is not group-writable ($(stat -c %A shared/umask/f.mxf.mxfxmp-journal))" \
+    test "$(stat -c %a shared/umask/f.mxf.mxfxmp-journal)" = 644
+(cd shared/umask && as $OWNER "$MXFXMP" read f.mxf >rb.out 2>rb.err)
+check "umask 002: the owner's next read rolls back: $(cat shared/umask/rb.err)" grep -q "rolled back" shared/umask/rb.err
+check "umask 002: the file is the original" cmp -s shared/umask/f.mxf orig.mxf
+
 echo "journal trust: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
