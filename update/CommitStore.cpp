@@ -147,13 +147,15 @@ private:
         if (links > 1)
             throw XMP_Error(kXMPErr_ExternalFailure,
                             rq_.mediaPath + " has " + std::to_string(links) +
-                                " names (hard links) and its file system keeps no extended attributes, so a store "
-                                "interrupted here could not be seen through the other names; nothing was written");
+                                " names (hard links) and no marker can be kept on it (an extended attribute, which this "
+                                "file system or build does not keep), so a store interrupted here could not be seen "
+                                "through the other names; nothing was written");
         if (files_.isSymbolicLink(rq_.mediaPath))
             throw XMP_Error(kXMPErr_ExternalFailure,
-                            rq_.mediaPath + " is a symbolic link and its file system keeps no extended attributes, "
-                                            "so a store interrupted here could not be seen through the file's own name; "
-                                            "store it through that name; nothing was written");
+                            rq_.mediaPath + " is a symbolic link and no marker can be kept on its file (an extended "
+                                            "attribute, which this file system or build does not keep), so a store "
+                                            "interrupted here could not be seen through the file's own name; store it "
+                                            "through that name; nothing was written");
     }
 
     UpdateJournal MakeJournal(bool sidecarChanges)

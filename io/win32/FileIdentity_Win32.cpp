@@ -30,6 +30,12 @@ std::wstring WideOrRaise(std::string_view path)
     return wide;
 }
 
+std::wstring_view LastComponent(std::wstring_view path)
+{
+    const std::size_t separator = path.find_last_of(L"/\\");
+    return separator == std::wstring_view::npos ? path : path.substr(separator + 1);
+}
+
 } // namespace
 
 FileIdentity::Kind NativeIdentityKind() noexcept
@@ -53,8 +59,30 @@ void DenyOthersWrite(FileHandle) {}
 
 bool IsSymbolicLink(std::string_view path)
 {
-    const DWORD attributes = GetFileAttributesW(WideOrRaise(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const std::wstring wide = WideOrRaise(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return true;
+    // A link that does not say so (under wine, a Unix symbolic link looks like a plain file):
+    // the file's final path then ends in another name than the one it was opened by.
+    const HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    std::wstring final(1024, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (length == 0 || length >= final.size())
+        return false;
+    final.resize(length);
+    std::wstring_view given = LastComponent(wide);
+    while (!given.empty() && given.back() == L'\0')
+        given.remove_suffix(1); // the wide path carries its terminator
+    const std::wstring_view found = LastComponent(final);
+    return CompareStringOrdinal(given.data(), static_cast<int>(given.size()), found.data(), static_cast<int>(found.size()),
+                                TRUE) != CSTR_EQUAL;
 }
 
 std::string ResolvedFolderOf(std::string_view path)

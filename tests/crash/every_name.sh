@@ -167,7 +167,7 @@ if [ "$MOUNTS" = yes ] && mkdir ram && mount -t ramfs ramfs ram; then
         (cd ram && "$MXFXMP" set -q $name as11c:programmeTitle="Refused" >../set.out 2>../set.err)
         rc=$?
         check "ramfs: a set through $name of a file with two names exits 1 ($rc)" test $rc -eq 1
-        check "ramfs: it says why: $(cat set.err)" grep -q "2 names (hard links) and its file system keeps no extended attributes" set.err
+        check "ramfs: it says why: $(cat set.err)" grep -q "2 names (hard links) and no marker can be kept on it" set.err
         check "ramfs: it wrote nothing: $(ls ram/d ram/other)" sh -c "cmp -s ram/d/a.mxf orig.mxf && [ \"\$(ls ram/d ram/other | tr -d '\n')\" = 'ram/d:a.mxfram/other:b.mxf' ]"
     done
     rm ram/other/b.mxf
@@ -175,7 +175,7 @@ if [ "$MOUNTS" = yes ] && mkdir ram && mount -t ramfs ramfs ram; then
     (cd ram && "$MXFXMP" set -q other/b.mxf as11c:programmeTitle="Refused" >../set.out 2>../set.err)
     rc=$?
     check "ramfs: a set through a symbolic link exits 1 ($rc)" test $rc -eq 1
-    check "ramfs: it says why: $(cat set.err)" grep -q "is a symbolic link and its file system keeps no extended attributes" set.err
+    check "ramfs: it says why: $(cat set.err)" grep -q "is a symbolic link and no marker can be kept on its file" set.err
     check "ramfs: the file is untouched" cmp -s ram/d/a.mxf orig.mxf
     # Through its only name, a store is crash-safe as ever.
     check "ramfs: a store through the file's own name was interrupted" killed_store ram/d

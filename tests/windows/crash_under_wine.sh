@@ -5,7 +5,8 @@
 # journal) is not rolled back by the Windows build, which cannot check the device and inode the
 # Linux journal records: it refuses, naming the build that can, and changes nothing; the Linux
 # build then rolls it back; a journal of the Windows build is rolled back by it and refused by
-# the Linux build; a journal that is not one of ours is refused and changes nothing.
+# the Linux build; a store through a hard link or a symbolic link is refused; a journal that is
+# not one of ours is refused and changes nothing.
 # Usage: crash_under_wine.sh LINUX_HOST LINUX_FIXTURE_WRITER WINE64 WINDOWS_HOST
 # Exit 77 (skipped) when the Linux tools, strace or mediainfo are not there.
 set -uo pipefail
@@ -81,6 +82,22 @@ grep -q "rolled back" wine.txt || fail "the Windows read did not roll back its o
 cmp -s winjournal/f.mxf orig.mxf || fail "the Windows roll-back did not restore the original bytes"
 [ "$(ls winjournal | tr '\n' ' ')" = "f.mxf " ] || fail "left beside the file after the Windows roll-back: $(ls winjournal)"
 [ "$(title_of winjournal/f.mxf)" = "$old_title" ] || fail "MediaInfo does not read the old title after the Windows roll-back"
+
+# The Windows build keeps no marker on a file, so a store through a name of a file with two
+# names, or through a symbolic link (which wine shows as a plain file), is refused: a store
+# interrupted there could not be seen through the other names.
+mkdir links
+cp orig.mxf links/a.mxf
+ln links/a.mxf links/b.mxf
+cp orig.mxf links/c.mxf
+ln -s c.mxf links/d.mxf
+on_windows links set a.mxf as11c:programmeTitle="Refused" && fail "a Windows set through a hard link exited 0"
+grep -q "has 2 names (hard links)" wine.txt || fail "the Windows set through a hard link does not say why: $(cat wine.txt)"
+on_windows links set d.mxf as11c:programmeTitle="Refused" && fail "a Windows set through a symbolic link exited 0"
+grep -q "is a symbolic link" wine.txt || fail "the Windows set through a symbolic link does not say why: $(cat wine.txt)"
+cmp -s links/a.mxf orig.mxf && cmp -s links/c.mxf orig.mxf || fail "a refused Windows set changed a file"
+on_windows links set c.mxf as11c:programmeTitle="Through its own name" || fail "Windows set through the file's own name: $(cat wine.txt)"
+[ "$(title_of links/c.mxf)" = "Through its own name" ] || fail "MediaInfo does not read the set through the file's own name"
 
 # A journal that is not one of ours is never applied.
 mkdir foreign
