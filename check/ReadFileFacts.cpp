@@ -7,6 +7,9 @@
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PropertyMap.hpp"
 #include "mxfaccess/HostFileDataSource.hpp"
+#if MXFXMP_HAVE_REMOTE
+#include "remote/RemoteDataSource.hpp"
+#endif
 #include "sdk/mxf/Exceptions/BaseException.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
@@ -548,8 +551,18 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
     // Opened as a reader through Host_IO: a store under way is waited out (or named) instead of
     // being judged half written.
     std::optional<MediaHandle> media;
-    std::optional<XMP_PLUGIN::HostFileDataSource> source;
-    try {
+    std::unique_ptr<SDK::DataIO::DataSource> source;
+#if MXFXMP_HAVE_REMOTE
+    if (mxfxmp::remote::IsRemoteLocation(mediaPath)) {
+        try {
+            source = std::make_unique<mxfxmp::remote::RemoteDataSource>(mxfxmp::remote::ParseRemoteLocation(mediaPath));
+        } catch (const std::exception& e) {
+            facts.fatal = std::string("cannot be read: ") + e.what();
+            return facts;
+        }
+    }
+#endif
+    if (!source) try {
         switch (Host_IO::GetFileMode(mediaPath)) {
         case Host_IO::FileMode::Absent: facts.fatal = "no such file"; return facts;
         case Host_IO::FileMode::IsFolder: facts.fatal = "a folder, not a file"; return facts;
@@ -561,7 +574,8 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
             facts.fatal = "no such file";
             return facts;
         }
-        source.emplace(media->handle, static_cast<std::uint64_t>(Host_IO::Length(media->handle)));
+        source = std::make_unique<XMP_PLUGIN::HostFileDataSource>(media->handle,
+                                                                   static_cast<std::uint64_t>(Host_IO::Length(media->handle)));
     } catch (const XMP_Error& e) {
         facts.fatal = std::string("cannot be opened for reading: ") + e.GetErrMsg();
         return facts;
@@ -631,6 +645,12 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
         facts.fatal = e.what();
     } catch (const std::bad_alloc&) {
         facts.fatal = "out of memory while reading the file";
+#if MXFXMP_HAVE_REMOTE
+    } catch (const mxfxmp::remote::RemoteError& e) {
+        // The server or the network failed: the file could not be checked, it did not fail a rule.
+        facts.opened = false;
+        facts.fatal = e.what();
+#endif
     }
     facts.bytesRead = source->bytesRead();
     return facts;

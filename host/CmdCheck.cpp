@@ -13,6 +13,7 @@
 #include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
 #include "host/PathText.hpp"
+#include "host/RemoteInputs.hpp"
 #include "mxf/MXFFilePatterns.hpp"
 #include "sdk/mxf/Exceptions/BaseException.hpp"
 
@@ -42,6 +43,11 @@ check::DictionaryHandle LoadDictionary(const GlobalOptions& global)
 // deliveries to judge. The check needs no plug-in, so its own look at the first key decides.
 bool StartsAsMXF(const fs::path& file)
 {
+    if (IsRemoteInput(Utf8Path(file))) {
+        const auto first = RemoteFirstBytes(Utf8Path(file), 16);
+        return first && first->size() == 16 &&
+               XMP_PLUGIN::MatchesHeaderPartitionKey(std::span<const std::uint8_t, 16>(first->data(), 16));
+    }
     std::ifstream in(file, std::ios::binary);
     std::array<std::uint8_t, 16> key{};
     if (!in.read(reinterpret_cast<char*>(key.data()), key.size()))

@@ -23,6 +23,7 @@
 
 #include "host/HostError.hpp"
 #include "host/PathText.hpp"
+#include "host/RemoteInputs.hpp"
 #include "host/StandardOutput.hpp"
 
 namespace mxfxmp::host {
@@ -74,6 +75,8 @@ void WriteStderr(const std::string& text)
 
 std::string DedupKey(const fs::path& path)
 {
+    if (IsRemoteInput(Utf8Path(path)))
+        return Utf8Path(path);
     std::error_code error;
     fs::path key = fs::weakly_canonical(path, error);
     if (error)
@@ -107,6 +110,8 @@ public:
 private:
     void AddNamed(const std::string& text)
     {
+        if (IsRemoteInput(text))
+            return AddRemote(text);
         const fs::path path = PathFromUtf8(text);
         std::error_code error;
         const fs::file_status status = fs::status(path, error);
@@ -143,6 +148,26 @@ private:
             AddFailed(text, "cannot list the folder: " + error.message());
     }
 
+    // An object, a URL, or with -r the objects below an S3 prefix (like a folder's files, each
+    // looked at before the command takes it).
+    void AddRemote(const std::string& text)
+    {
+        const std::string shown = ShownRemote(text);
+        RemoteExpansion found = ExpandRemoteInput(text, recursive_);
+        if (found.error)
+            return AddFailed(text, *found.error);
+        if (!found.listed) {
+            AddFile(FileTarget{PathFromUtf8(text), shown}, SIZE_MAX);
+            return;
+        }
+        inputs_.expanded = true;
+        const std::size_t index = inputs_.folders.size();
+        inputs_.folders.push_back(FolderInput{shown, 0});
+        for (const auto& object : found.objects)
+            if (!AddFile(FileTarget{PathFromUtf8(object), object}, index))
+                ++inputs_.folders[index].repeated;
+    }
+
     // False when the file was named or found before.
     bool AddFile(FileTarget target, std::size_t folder)
     {
@@ -156,7 +181,8 @@ private:
 
     void AddFailed(const std::string& text, std::string why)
     {
-        inputs_.entries.push_back(Entry{FileTarget{PathFromUtf8(text), text}, std::move(why), SIZE_MAX});
+        const std::string shown = IsRemoteInput(text) ? ShownRemote(text) : text;
+        inputs_.entries.push_back(Entry{FileTarget{PathFromUtf8(text), shown}, std::move(why), SIZE_MAX});
     }
 
     bool recursive_;

@@ -18,6 +18,9 @@ inline constexpr const char* kDictionariesFolderName = "Dictionaries";
 struct GlobalOptions {
     std::string plugin;       // empty: beside the executable
     std::string dictionaries; // empty: the Dictionaries folder beside the executable
+    std::string s3Endpoint;   // remote files: the S3 store's endpoint (else AWS_ENDPOINT_URL_S3 ...)
+    bool s3PathStyle = false; // https://ENDPOINT/BUCKET/KEY
+    std::string caBundle;     // CA certificates for a private store or server
 };
 
 std::filesystem::path PluginPath(const GlobalOptions& options);

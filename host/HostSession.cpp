@@ -7,6 +7,7 @@
 #include "host/HostDirectories.hpp"
 #include "host/HostError.hpp"
 #include "host/PathText.hpp"
+#include "host/RemoteInputs.hpp"
 
 namespace mxfxmp::host {
 
@@ -68,6 +69,13 @@ HostSession::HostSession(const GlobalOptions& options) : pluginFile_(PluginPath(
 
 void HostSession::RequireAcceptedFile(const std::filesystem::path& file)
 {
+    // A remote file's first bytes cost a request: the plug-in's own check reads them once, for
+    // the check and the read that follows it.
+    if (IsRemoteInput(Utf8Path(file))) {
+        if (!Host().MatchFileFormat(file))
+            throw HostError(ShownRemote(Utf8Path(file)), "not an MXF file (no header partition pack at its start)");
+        return;
+    }
     ByteCheck bytes = ByteCheck::Fails;
     try {
         bytes = RunFormatChecks(Manifest().handler, file);

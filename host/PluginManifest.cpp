@@ -1,6 +1,7 @@
 // Parsing of the manifest resources and the host's format check.
 
 #include "host/PluginManifest.hpp"
+#include "host/RemoteInputs.hpp"
 
 #include "host/PathText.hpp"
 #include "io/Host_IO.hpp"
@@ -254,6 +255,20 @@ PluginManifest ParseManifest(const ManifestResources& resources)
 
 ByteCheck RunFormatChecks(const HandlerDeclaration& handler, const std::filesystem::path& file)
 {
+    if (IsRemoteInput(Utf8Path(file))) {
+        // One small ranged request covers every check.
+        std::uint64_t end = 0;
+        for (const FormatCheck& check : handler.checks)
+            end = std::max<std::uint64_t>(end, check.offset + check.bytes.size());
+        const auto first = RemoteFirstBytes(Utf8Path(file), std::max<std::uint64_t>(end, 1));
+        if (!first)
+            throw ManifestError("cannot read " + ShownRemote(Utf8Path(file)));
+        for (const FormatCheck& check : handler.checks)
+            if (first->size() < check.offset + check.bytes.size() ||
+                !std::equal(check.bytes.begin(), check.bytes.end(), first->begin() + static_cast<std::ptrdiff_t>(check.offset)))
+                return ByteCheck::Fails;
+        return ByteCheck::Passes;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (Host_IO::HeldByAnotherProcess(Utf8Path(file)))

@@ -2,6 +2,9 @@
 
 #include "host/WriteAccess.hpp"
 
+#include "host/PathText.hpp"
+#include "host/RemoteInputs.hpp"
+
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -25,6 +28,10 @@ bool MayWrite(const std::filesystem::path& path)
 
 std::string DescribeWriteAccess(const std::filesystem::path& file)
 {
+    const std::string text = Utf8Path(file);
+    if (IsRemoteInput(text))
+        return text.rfind("s3://", 0) == 0 ? "an object in a bucket: updated by a multipart upload in the store"
+                                          : "a file on a web server: read only";
     std::error_code error;
     const auto status = std::filesystem::symlink_status(file, error);
     if (std::filesystem::is_symlink(status) && !std::filesystem::exists(file, error))

@@ -8,6 +8,7 @@
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
 #include "host/HostOptions.hpp"
+#include "host/RemoteInputs.hpp"
 #include "host/StandardOutput.hpp"
 
 using namespace mxfxmp::host;
@@ -45,6 +46,15 @@ int main(int argc, char** argv)
                    "The folder registered as the host's \"dictionaries\" directory (default: "
                    "Dictionaries beside this program)")
         ->envname(kDictionariesEnvironment);
+    app.add_option("--s3-endpoint", global.s3Endpoint,
+                   "The S3 store of s3:// files (default: AWS_ENDPOINT_URL_S3, AWS_ENDPOINT_URL, ~/.aws/config, "
+                   "else AWS in AWS_REGION)")
+        ->type_name("URL");
+    app.add_flag("--s3-path-style", global.s3PathStyle,
+                 "Address buckets as ENDPOINT/BUCKET/KEY (the default for an endpoint given as an address)");
+    app.add_option("--ca-bundle", global.caBundle,
+                   "CA certificates for HTTPS to a private store or server (default: AWS_CA_BUNDLE, else the system's)")
+        ->type_name("FILE");
     app.add_flag("-V,--version", version, "Print the version of this program and of its plug-in");
     app.footer("Every command takes many files: folders with -r (MXF files, told by their content), - "
                "for paths on stdin, -j N files at once.\n"
@@ -73,6 +83,7 @@ int main(int argc, char** argv)
         std::cerr << "mxfxmp: usage: " << error.what() << "\n(run mxfxmp --help)\n";
         return kExitUsage;
     }
+    ApplyRemoteOptions(global.s3Endpoint, global.s3PathStyle, global.caBundle);
     if (version)
         return Finish(ReportFailures([&] { return PrintVersion(global); }));
     if (!chosen) {

@@ -7,6 +7,7 @@
 #include "io/XMPFiles_IO.hpp"
 #include "mxf/MXFFilePatterns.hpp"
 #include "mxf/MXFStoreCommit.hpp"
+#include "mxf/RemoteMediaFiles.hpp"
 #include "mxf/SidecarPacket.hpp"
 #include "mxfaccess/Dictionaries.hpp"
 #include "mxfaccess/ImportNativeMetadata.hpp"
@@ -109,9 +110,11 @@ MXFFileSession& MXF_MetaHandler::Media(bool forUpdate)
         mediaSession = std::make_unique<MXFFileSession>(filePath, forUpdate);
         // A store that was interrupted is undone before anything reads the file; a file whose
         // journal cannot be applied is not used at all.
+        // An object in a bucket has no journal: its new version takes its place in one step or not at all.
         std::optional<std::string> report;
         try {
-            report = RecoverInterruptedStore(mediaSession, forUpdate);
+            if (!mediaSession->IsRemote())
+                report = RecoverInterruptedStore(mediaSession, forUpdate);
         } catch (...) {
             mediaSession.reset();
             throw;
@@ -138,7 +141,12 @@ void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
     // The media file first: an update holds it from its first read to its last write.
     MXFFileSession& mediaFile = Media(forUpdate);
 
-    if (!sidecarPath.empty() && Host_IO::Exists(sidecarPath)) {
+    if (IsRemoteMediaPath(filePath)) {
+        if (auto sidecar = ReadRemoteSidecar(filePath, kMaxSidecarSize))
+            packet = std::move(*sidecar);
+        else
+            BuildSidecarPacket(mediaFile, std::string(), packet);
+    } else if (!sidecarPath.empty() && Host_IO::Exists(sidecarPath)) {
         std::unique_ptr<XMPFiles_IO> file = New_XMPFiles_IO(sidecarPath, !forUpdate);
         if (!file)
             throw XMP_Error(kXMPErr_ExternalFailure, "Failure opening MXF XMP file");
@@ -209,6 +217,11 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::
 
 void MXF_MetaHandler::FillMetadataFiles(std::vector<std::string>& metadataFiles)
 {
+    if (IsRemoteMediaPath(filePath)) {
+        if (const std::string sidecar = RemoteSidecarShown(filePath); !sidecar.empty())
+            metadataFiles.push_back(sidecar);
+        return;
+    }
     ComputeSidecarPath();
     if (!sidecarPath.empty())
         metadataFiles.push_back(sidecarPath);
@@ -217,11 +230,13 @@ void MXF_MetaHandler::FillMetadataFiles(std::vector<std::string>& metadataFiles)
 void MXF_MetaHandler::GetAssociatedResources(std::vector<std::string>& resources)
 {
     FillMetadataFiles(resources);
-    resources.push_back(filePath);
+    resources.push_back(IsRemoteMediaPath(filePath) ? RemoteShown(filePath) : filePath);
 }
 
 bool MXF_MetaHandler::IsMetadataWritable()
 {
+    if (IsRemoteMediaPath(filePath))
+        return IsWritableRemote(filePath);
     std::vector<std::string> metadataFiles;
     FillMetadataFiles(metadataFiles);
     // Without a media path there is no sidecar that could be written.
@@ -247,6 +262,9 @@ bool MXF_MetaHandler::IsMetadataWritable()
 
 bool MXF_MetaHandler::QueryFileModDate(XMPDateValue& modDate)
 {
+    // A store's objects carry no date this plug-in would trust over their content.
+    if (IsRemoteMediaPath(filePath))
+        return false;
     ComputeSidecarPath();
     XMPDateValue sidecarDate{};
     XMPDateValue mediaDate{};
@@ -263,7 +281,7 @@ bool MXF_MetaHandler::QueryFileModDate(XMPDateValue& modDate)
     bool useLater = true;
     std::vector<std::uint8_t> tail(kFooterSearchWindow, 0);
     if (holding) {
-        HostFileDataSource& source = mediaSession->Source();
+        auto& source = mediaSession->Source();
         if (source.size() > kFooterSearchWindow) {
             source.seek(source.size() - kFooterSearchWindow);
             source.readExact(tail);
@@ -291,6 +309,8 @@ bool MXF_MetaHandler::QueryFileModDate(XMPDateValue& modDate)
 bool MXF_MetaHandler::MatchMXFHeader(const char* path)
 {
     try {
+        if (path != nullptr && IsRemoteMediaPath(path))
+            return MatchRemoteMXFHeader(path);
         if (path == nullptr || Host_IO::GetFileMode(path) != Host_IO::FileMode::IsFile)
             return false;
         bool busy = false;

@@ -10,6 +10,11 @@
 #include "sdk/mxf/Metadata/HeaderMetadataExtent.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
+#if MXFXMP_HAVE_REMOTE
+#include "remote/RemoteDataSource.hpp"
+#include "remote/RemoteLocation.hpp"
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,6 +45,32 @@ std::optional<std::filesystem::file_time_type> ModificationTime(const std::files
     if (ec) return std::nullopt;
     return time;
 }
+
+bool IsRemotePath(const std::string& path)
+{
+    std::string start = path.substr(0, 8);
+    for (char& c : start)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return start.rfind("s3://", 0) == 0 || start.rfind("http://", 0) == 0 || start.rfind("https://", 0) == 0;
+}
+
+#if MXFXMP_HAVE_REMOTE
+// The first answer of a remote file: the one the format check fetched a moment ago, or a new one.
+std::unique_ptr<SDK::DataIO::DataSource> OpenRemote(const std::string& path)
+{
+    using namespace mxfxmp::remote;
+    try {
+        const RemoteLocation location = ParseRemoteLocation(path);
+        if (auto first = TakeFirstAnswer(location.url.empty() ? location.Shown() : location.url))
+            return std::make_unique<RemoteDataSource>(location, std::move(*first));
+        return std::make_unique<RemoteDataSource>(location);
+    } catch (const RemoteError& e) {
+        throw XMP_Error(kXMPErr_ExternalFailure, e.what());
+    } catch (const std::invalid_argument& e) {
+        throw XMP_Error(kXMPErr_BadParam, e.what());
+    }
+}
+#endif
 
 } // namespace
 
@@ -78,6 +109,18 @@ std::filesystem::path MediaFileSystemPath(const std::string& mediaPath)
 MXFFileSession::MXFFileSession(std::string mediaPath, bool forUpdate) : path_(std::move(mediaPath)), forUpdate_(forUpdate)
 {
     if (path_.empty()) return;
+    if (IsRemotePath(path_)) {
+        remoteLocation_ = true;
+#if MXFXMP_HAVE_REMOTE
+        remote_ = OpenRemote(path_);
+        ++stats_.opens;
+        stats::CountOpen();
+        size_ = remote_->size();
+        return;
+#else
+        throw XMP_Error(kXMPErr_BadParam, "remote files (s3://, http://, https://) are not supported in this build");
+#endif
+    }
     // OpenMedia tells another process's hold apart from a plain failure and waits out a store
     // under way; the handle, and with it the lock, is the session's until it ends.
     handle_ = Host_IO::OpenMedia(path_, !forUpdate_);
@@ -105,6 +148,7 @@ void MXFFileSession::Close() noexcept
 {
     reader_.reset();
     source_.reset();
+    remote_.reset();
     if (handle_ != Host_IO::kInvalidFileHandle) {
         try {
             Host_IO::Close(handle_);
@@ -118,12 +162,13 @@ void MXFFileSession::Close() noexcept
 MXFFileSession::Statistics MXFFileSession::Stats() const
 {
     Statistics s = stats_;
-    s.bytesRead = bytesReadBefore_ + (source_ ? source_->bytesRead() : 0);
+    s.bytesRead = bytesReadBefore_ + (source_ ? source_->bytesRead() : 0) + (remote_ ? remote_->bytesRead() : 0);
     return s;
 }
 
-HostFileDataSource& MXFFileSession::Source()
+SDK::DataIO::DataSource& MXFFileSession::Source()
 {
+    if (remote_) return *remote_;
     if (!source_) throw XMP_Error(kXMPErr_InternalFailure, "the media file is not open");
     return *source_;
 }
@@ -187,6 +232,10 @@ MetadataCopy MXFFileSession::DescribeCopy(const SDK::MXFIO::Partition& partition
                                   {},
                                   std::nullopt};
     }
+#if MXFXMP_HAVE_REMOTE
+    if (auto* remote = dynamic_cast<mxfxmp::remote::RemoteDataSource*>(remote_.get()))
+        remote->ExpectMetadata(copy.metadataOffset, length);
+#endif
     const auto extent = SDK::Metadata::MeasureHeaderMetadata(Source(), copy.metadataOffset, length);
     copy.metadataLength = extent.metadataLength;
     if (extent.fillLength != 0 && extent.fillInsideRegion) {
@@ -274,6 +323,13 @@ void MXFFileSession::Load()
     } catch (const DecodeException& e) {
         metadata_.reset();
         damaged(FromDecode(e));
+#if MXFXMP_HAVE_REMOTE
+    } catch (const mxfxmp::remote::RemoteError& e) {
+        // The network or the server failed, not the file: an error, never "damaged metadata".
+        metadata_.reset();
+        loaded_ = false;
+        throw XMP_Error(kXMPErr_ReadError, e.what());
+#endif
     } catch (const std::exception& e) {
         metadata_.reset();
         damaged({e.what(), std::nullopt, {}, std::nullopt});
@@ -363,14 +419,17 @@ void MXFFileSession::VerifyUnchanged()
         return XMP_Error(kXMPErr_ExternalFailure, "the file changed since it was read (" + what + "); nothing was written");
     };
     if (!IsOpen()) throw XMP_Error(kXMPErr_InternalFailure, "the media file is not open");
+    // A remote object is proven unchanged by its version: every read asked for it, and the store
+    // checks it again right before the new object takes its place.
+    if (remote_) return;
     const auto length = static_cast<std::uint64_t>(Host_IO::Length(handle_));
     if (length != size_)
         throw changed("its size is " + std::to_string(length) + " bytes, was " + std::to_string(size_));
     if (modified_ && ModificationTime(MediaFileSystemPath(path_)) != modified_) throw changed("its modification time");
     std::vector<std::uint8_t> bytes;
-    for (const auto& fetch : Source().fetches()) {
+    for (const auto& fetch : source_->fetches()) {
         bytes.resize(static_cast<std::size_t>(fetch.length));
-        const std::size_t got = Source().readUncached(fetch.offset, bytes);
+        const std::size_t got = source_->readUncached(fetch.offset, bytes);
         if (got != fetch.length || HostFileDataSource::Checksum(bytes) != fetch.checksum)
             throw changed("the bytes at offset " + std::to_string(fetch.offset));
     }
@@ -397,6 +456,16 @@ void MXFFileSession::AfterWrite()
     hasAS11_.reset();
     reader_.reset();
     if (source_) bytesReadBefore_ += source_->bytesRead();
+#if MXFXMP_HAVE_REMOTE
+    if (remoteLocation_) {
+        // The object is a new one: read afresh.
+        if (remote_) bytesReadBefore_ += remote_->bytesRead();
+        remote_.reset();
+        remote_ = OpenRemote(path_);
+        size_ = remote_->size();
+        return;
+    }
+#endif
     size_ = static_cast<std::uint64_t>(Host_IO::Length(handle_));
     modified_ = ModificationTime(MediaFileSystemPath(path_));
     source_ = std::make_unique<HostFileDataSource>(handle_, size_);

@@ -11,6 +11,7 @@
 #include "mxfaccess/Partitions.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
+#include "sdk/mxf/DataIO/DataSource.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -64,12 +65,16 @@ public:
     // Opens the file: read-write and held exclusively when `forUpdate`, shared for reading
     // otherwise. Nothing at the path gives a session that is not open and answers as for a file
     // without metadata; Host_IO's failures (no permission, held by another writer) are raised.
+    // A remote location (s3://, http://, https://; see remote/) is read through ranged requests
+    // instead: nothing there raises, as does every failure of the store or the server.
     MXFFileSession(std::string mediaPath, bool forUpdate);
     ~MXFFileSession();
     MXFFileSession(const MXFFileSession&) = delete;
     MXFFileSession& operator=(const MXFFileSession&) = delete;
 
-    bool IsOpen() const noexcept { return handle_ != Host_IO::kInvalidFileHandle; }
+    bool IsOpen() const noexcept { return handle_ != Host_IO::kInvalidFileHandle || remote_ != nullptr; }
+    // The media file is an object or a URL: no handle, no journal; stores go through the store.
+    bool IsRemote() const noexcept { return remoteLocation_; }
     bool ForUpdate() const noexcept { return forUpdate_; }
     const std::string& MediaPath() const noexcept { return path_; }
     Host_IO::FileHandle Handle() const noexcept { return handle_; }
@@ -98,7 +103,9 @@ public:
     // Every partition by offset (after AS11() found the file's partitions).
     const PartitionMap& Partitions();
     MXF::SDK::MXFIO::Reader2& Reader();
-    HostFileDataSource& Source();
+    MXF::SDK::DataIO::DataSource& Source();
+    // The remote source of a remote session (null otherwise).
+    MXF::SDK::DataIO::DataSource* RemoteSource() const noexcept { return remote_.get(); }
 
     // Before the first write: the file still has the size and modification time it had when it
     // was loaded, and every byte range read since holds what it held. Raises XMP_Error otherwise.
@@ -132,6 +139,8 @@ private:
     std::uint64_t size_ = 0;
     std::optional<std::filesystem::file_time_type> modified_;
     std::unique_ptr<HostFileDataSource> source_;
+    bool remoteLocation_ = false;
+    std::unique_ptr<MXF::SDK::DataIO::DataSource> remote_;
     std::unique_ptr<MXF::SDK::MXFIO::Reader2> reader_;
     Statistics stats_;
     std::uint64_t bytesReadBefore_ = 0; // by sources this session replaced

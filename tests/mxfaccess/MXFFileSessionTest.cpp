@@ -122,7 +122,7 @@ TEST_F(MXFFileSessionTest, LoadingReadsTheMetadataAndNeverItsReserve)
 
     // At most one read-ahead run lands in the fill, at its key.
     std::uint64_t inFill = 0;
-    for (const auto& f : session.Source().fetches()) {
+    for (const auto& f : dynamic_cast<HostFileDataSource&>(session.Source()).fetches()) {
         const std::uint64_t begin = std::max(f.offset, fill.offset);
         const std::uint64_t end = std::min(f.offset + f.length, fill.end());
         if (begin < end) inFill += end - begin;
