@@ -164,6 +164,8 @@ std::vector<ListedObject> ListObjects(const std::string& bucket, const std::stri
     where.bucket = bucket;
     for (unsigned page = 0; page < 100000; ++page) {
         std::vector<std::pair<std::string, std::string>> q = {{"list-type", "2"}, {"prefix", prefix}};
+        // Pages of the store's own size (1,000 keys); smaller ones let tests walk many pages.
+        if (const char* size = std::getenv("MXFXMP_S3_LIST_PAGE")) q.emplace_back("max-keys", size);
         if (!token.empty()) q.emplace_back("continuation-token", token);
         HttpRequest request;
         request.url = S3Base(bucket) + "/?" + CanonicalQuery(q);

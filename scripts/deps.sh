@@ -3,13 +3,16 @@
 # Usage: scripts/deps.sh [build|test|bench]   (test adds the oracles and the Windows tool chain,
 # bench the peers and the timing and tracing tools of bench/)
 set -euo pipefail
-want=(cmake ninja-build g++ clang libclang-rt-14-dev libexpat1-dev libssl-dev libcli11-dev nlohmann-json3-dev googletest)
+want=(cmake ninja-build g++ clang libclang-rt-14-dev libexpat1-dev libssl-dev libcli11-dev nlohmann-json3-dev googletest
+      libcurl4-openssl-dev)
 if [ "${1:-build}" = bench ]; then
-  want+=(eatmydata ffmpeg hyperfine libimage-exiftool-perl mediainfo strace)
+  want+=(eatmydata ffmpeg hyperfine libimage-exiftool-perl mediainfo strace curl nginx-light ceph-mon ceph-osd radosgw
+         ceph-common)
 fi
 if [ "${1:-build}" = test ]; then
   want+=(dpkg-dev ffmpeg g++-mingw-w64-x86-64-posix libimage-exiftool-perl mediainfo pkg-config python3
-         raptor2-utils strace wine wine64)
+         raptor2-utils strace wine wine64
+         curl nginx-light ceph-mon ceph-osd radosgw ceph-common)
 fi
 missing=()
 for p in "${want[@]}"; do
