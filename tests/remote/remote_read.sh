@@ -35,6 +35,7 @@ lacks() { if grep -qF -- "$2" "$1"; then fail "$3: '$2' found in $(grep -F -- "$
 mkdir -p www
 "$FIXTURE" --quiet --preset delivery --frames 3 www/d.mxf || exit 1
 "$FIXTURE" --quiet --preset delivery-bodies --frames 3 www/bodies.mxf || exit 1
+"$FIXTURE" --quiet --preset delivery --size 64MiB www/big.mxf || exit 1
 head -c 5000 /dev/urandom >www/noise.bin
 INTEROP=
 if [ -e "${MXFXMP_INTEROP_DIR:-}/a_ukdpp_full_3parts_1080i50.mxf" ]; then
@@ -85,11 +86,12 @@ rm www/d.mxf.xmp
 
 # --- error paths ---------------------------------------------------------------------------------
 : >"$NGINX_LOG"
-"$MXFXMP" read "$HTTP_NORANGES/d.mxf" >out 2>err
+"$MXFXMP" read "$HTTP_NORANGES/big.mxf" >out 2>err
 expect "$?" 1 "no range support: status"
 contains err "does not support range requests" "no range support: message"
+# What the server pushed before the connection closed (socket buffers included), not the file.
 sent=$(awk '{ s += $4 } END { print s + 0 }' "$NGINX_LOG")
-[ "$sent" -lt 1048576 ] && ok || fail "no range support: $sent bytes were sent (the file was downloaded)"
+[ "$sent" -lt 16777216 ] && ok || fail "no range support: $sent bytes of 71 MB were sent (the file was downloaded)"
 "$MXFXMP" read "$HTTP_FAILING/d.mxf" >out 2>err
 expect "$?" 1 "500: status"
 contains err "HTTP 500 Internal Server Error (after 4 attempts)" "500: message"
