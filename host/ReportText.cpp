@@ -122,6 +122,11 @@ std::vector<std::string> DescribeUpdate(const ReportFields& report)
         lines.push_back("dry run: the MXF file already holds these values; nothing was written");
     else
         lines.push_back("MXF file: " + (result.empty() ? std::string("stored") : result) + Figures(report));
+    if (const auto uploaded = report.Value("object-uploaded"))
+        lines.push_back("S3 object: composed in the store from " + report.Value("object-parts").value_or("?") +
+                        " parts: " + *uploaded + " bytes uploaded, " + report.Value("object-copied").value_or("0") +
+                        " copied by the store, " + report.Value("object-downloaded").value_or("0") + " downloaded, " +
+                        report.Value("object-requests").value_or("0") + " requests");
     for (const auto& property : report.Values("changed"))
         lines.push_back((planned ? "  would change: " : "  changed: ") + property);
     return lines;

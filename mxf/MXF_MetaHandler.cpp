@@ -14,6 +14,7 @@
 #include "mxfaccess/PluginStats.hpp"
 #include "mxfaccess/ReportText.hpp"
 #include "update/UpdateMXFFile.hpp"
+#include "update/ObjectStoreCommit.hpp"
 #include "update/UpdatePlan.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
@@ -194,6 +195,27 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::
     if (planOnly) {
         mediaFile.ForgetLoadedMetadata();
         Report(kReportUpdate, UpdateReportText(plan, true));
+        return;
+    }
+
+    if (mediaFile.IsRemote()) {
+        // An object is replaced by a new version composed in the store; its sidecar is an object too.
+        if ((openFlags & kOpenKeepBackup) != 0) {
+            mediaFile.ForgetLoadedMetadata();
+            throw XMP_Error(kXMPErr_BadParam, "--backup is not available for objects in a store yet; nothing was changed");
+        }
+        ObjectStoreOutcome stored;
+        try {
+            stored = CommitObjectStore(mediaFile, plan.writes, plan.fileSizeAfter, newPacket);
+        } catch (const XMP_Error& e) {
+            mediaFile.AfterWrite();
+            const std::string message = e.GetErrMsg();
+            if (message.rfind("the MXF object was updated", 0) == 0)
+                throw;
+            throw XMP_Error(e.GetID(), "The MXF file's AS-11 metadata was not updated: " + message);
+        }
+        mediaFile.AfterWrite();
+        Report(kReportUpdate, UpdateReportText(plan, false) + ObjectReportLines(stored));
         return;
     }
 

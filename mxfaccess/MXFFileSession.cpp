@@ -168,6 +168,12 @@ MXFFileSession::Statistics MXFFileSession::Stats() const
 
 SDK::DataIO::DataSource& MXFFileSession::Source()
 {
+#if MXFXMP_HAVE_REMOTE
+    if (remoteLocation_ && !remote_) {
+        remote_ = OpenRemote(path_);
+        size_ = remote_->size();
+    }
+#endif
     if (remote_) return *remote_;
     if (!source_) throw XMP_Error(kXMPErr_InternalFailure, "the media file is not open");
     return *source_;
@@ -458,11 +464,9 @@ void MXFFileSession::AfterWrite()
     if (source_) bytesReadBefore_ += source_->bytesRead();
 #if MXFXMP_HAVE_REMOTE
     if (remoteLocation_) {
-        // The object is a new one: read afresh.
+        // The object is a new one: read afresh, when something asks.
         if (remote_) bytesReadBefore_ += remote_->bytesRead();
         remote_.reset();
-        remote_ = OpenRemote(path_);
-        size_ = remote_->size();
         return;
     }
 #endif

@@ -72,7 +72,7 @@ public:
     MXFFileSession(const MXFFileSession&) = delete;
     MXFFileSession& operator=(const MXFFileSession&) = delete;
 
-    bool IsOpen() const noexcept { return handle_ != Host_IO::kInvalidFileHandle || remote_ != nullptr; }
+    bool IsOpen() const noexcept { return handle_ != Host_IO::kInvalidFileHandle || remoteLocation_; }
     // The media file is an object or a URL: no handle, no journal; stores go through the store.
     bool IsRemote() const noexcept { return remoteLocation_; }
     bool ForUpdate() const noexcept { return forUpdate_; }
@@ -105,7 +105,7 @@ public:
     MXF::SDK::MXFIO::Reader2& Reader();
     MXF::SDK::DataIO::DataSource& Source();
     // The remote source of a remote session (null otherwise).
-    MXF::SDK::DataIO::DataSource* RemoteSource() const noexcept { return remote_.get(); }
+    MXF::SDK::DataIO::DataSource* RemoteSource() { return remoteLocation_ ? &Source() : nullptr; }
 
     // Before the first write: the file still has the size and modification time it had when it
     // was loaded, and every byte range read since holds what it held. Raises XMP_Error otherwise.

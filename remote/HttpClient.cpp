@@ -1,6 +1,7 @@
 #include "remote/HttpClient.hpp"
 
 #include "remote/RemoteLocation.hpp"
+#include "remote/SigV4.hpp"
 #include "remote/XmlTree.hpp"
 
 #include <curl/curl.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -245,18 +247,11 @@ HttpResponse Send(const HttpRequest& request)
         char errorText[CURL_ERROR_SIZE] = {};
         curl_slist* headers = nullptr;
         for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
-        // (No "Expect:" to turn off 100-continue on signed requests: curl would sign it, and not send it.)
-        if (!request.sign) headers = curl_slist_append(headers, "Expect:");
-        std::string sigv4;
+        headers = curl_slist_append(headers, "Expect:");
         if (request.sign && settings.HasCredentials()) {
-            // S3-compatible stores refuse a signature that does not say how the payload is covered.
-            headers = curl_slist_append(headers, "x-amz-content-sha256: UNSIGNED-PAYLOAD");
-            if (!settings.sessionToken.empty())
-                headers = curl_slist_append(headers, ("x-amz-security-token: " + settings.sessionToken).c_str());
-            sigv4 = "aws:amz:" + settings.region + ":s3";
-            curl_easy_setopt(curl, CURLOPT_AWS_SIGV4, sigv4.c_str());
-            curl_easy_setopt(curl, CURLOPT_USERNAME, settings.accessKey.c_str());
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.secretKey.c_str());
+            const SigningKeys keys{settings.accessKey, settings.secretKey, settings.sessionToken, settings.region};
+            for (const auto& h : SignS3Request(request.method, request.url, request.headers, keys, AmzDateNow()))
+                headers = curl_slist_append(headers, h.c_str());
         } else {
             curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
             curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);

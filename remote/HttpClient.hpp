@@ -1,8 +1,7 @@
 #pragma once
 // HTTP(S) requests over libcurl: TLS, redirects for plain URLs, retries with back-off on 5xx
 // answers and dropped or timed-out transfers, and one connection cache per thread, reused across
-// files. S3 requests are signed with curl's AWS Signature V4 (with the payload declared unsigned,
-// which S3-compatible stores require to be said). Messages name the URL without its query string;
+// files. S3 requests are signed with AWS Signature V4 (SigV4.hpp). Messages name the URL without its query string;
 // no credential or signature reaches one.
 
 #include "remote/RemoteSettings.hpp"

@@ -3,6 +3,7 @@
 #include "remote/RemoteLocation.hpp"
 #include "remote/RemoteSettings.hpp"
 #include "remote/S3Client.hpp"
+#include "remote/SigV4.hpp"
 #include "remote/XmlTree.hpp"
 
 #include <gtest/gtest.h>
@@ -113,4 +114,24 @@ TEST(S3Answers, XmlAnswersAreBounded)
     for (int i = 0; i < 40; ++i) deep += "</a>";
     EXPECT_THROW(ParseXml(deep), std::runtime_error);
     EXPECT_EQ(XmlEscape("<&\">"), "&lt;&amp;&quot;&gt;");
+}
+
+TEST(SigV4, TheStandardsExampleOfAGetWithARange)
+{
+    // The GET Object example of the S3 SigV4 documentation (payload hash of an empty body).
+    const SigningKeys keys{"AKIAIOSFODNN7EXAMPLE", "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "", "us-east-1"};
+    const auto headers = SignS3Request("GET", "https://examplebucket.s3.amazonaws.com/test.txt", {"Range: bytes=0-9"}, keys,
+                                       "20130524T000000Z",
+                                       "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(headers.back(), "Authorization: AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/"
+                              "aws4_request, SignedHeaders=host;range;x-amz-content-sha256;x-amz-date, "
+                              "Signature=f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41");
+    // Names that extend one another are ordered by name alone.
+    const auto copy = SignS3Request("PUT", "http://127.0.0.1:1/b/k?partNumber=1&uploadId=x",
+                                    {"x-amz-copy-source-range: bytes=0-1", "x-amz-copy-source: /b/k"}, keys,
+                                    "20130524T000000Z");
+    EXPECT_NE(copy.back().find("SignedHeaders=host;x-amz-content-sha256;x-amz-copy-source;x-amz-copy-source-range;x-amz-date"),
+              std::string::npos)
+        << copy.back();
 }
