@@ -50,6 +50,8 @@ std::optional<std::string> ReadRemoteSidecar(const std::string& mediaPath, std::
         return std::string(bytes->begin(), bytes->end());
     } catch (const RemoteError& e) {
         if (e.status() == 403 && !ParseRemoteLocation(mediaPath).IsS3()) return std::nullopt; // a server that hides what it lacks
+        // A key the store cannot hold (one too long) names no sidecar; a store would then fail to write it.
+        if (e.status() == 400 && (e.code() == "InvalidObjectName" || e.code() == "KeyTooLongError")) return std::nullopt;
         throw XMP_Error(kXMPErr_ExternalFailure, "the sidecar " + RemoteSidecarShown(mediaPath) + " cannot be read: " + e.what());
     } catch (const std::invalid_argument& e) {
         throw XMP_Error(kXMPErr_BadParam, e.what());

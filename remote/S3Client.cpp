@@ -59,6 +59,25 @@ HttpRequest S3Request(const RemoteLocation& location, std::string method, const 
     return request;
 }
 
+// Some stores echo the key in their answers in forms Expat refuses (a long key's character
+// references): the few values needed are then taken from the text itself.
+std::string ElementText(const std::vector<std::uint8_t>& body, const std::string& name)
+{
+    try {
+        const XmlElement root = ParseXml(Text(body));
+        if (root.name == name) return root.text;
+        return root.ChildText(name);
+    } catch (const std::runtime_error&) {
+        const std::string text = Text(body);
+        const auto begin = text.find("<" + name + ">");
+        const auto end = text.find("</" + name + ">");
+        if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
+        std::string value = text.substr(begin + name.size() + 2, end - begin - name.size() - 2);
+        for (auto at = value.find("&quot;"); at != std::string::npos; at = value.find("&quot;")) value.replace(at, 6, "\"");
+        return value;
+    }
+}
+
 std::string Unquoted(std::string etag)
 {
     if (etag.size() >= 2 && etag.front() == '"' && etag.back() == '"') etag = etag.substr(1, etag.size() - 2);
@@ -202,7 +221,7 @@ std::string CreateMultipartUpload(const RemoteLocation& location)
 {
     HttpRequest request = S3Request(location, "POST", "uploads=");
     const HttpResponse response = Send(request);
-    const std::string id = ParseXml(Text(response.body)).ChildText("UploadId");
+    const std::string id = ElementText(response.body, "UploadId");
     if (id.empty()) throw RemoteError("the store started no multipart upload", response.status);
     return id;
 }
@@ -231,11 +250,9 @@ std::string UploadPartCopy(const RemoteLocation& location, const std::string& up
     // Honoured by AWS; some stores ignore it, which the caller's check before completion covers.
     if (!source.etag.empty()) request.headers.push_back("x-amz-copy-source-if-match: " + source.etag);
     const HttpResponse response = Send(request);
-    const XmlElement root = ParseXml(Text(response.body));
-    if (root.name == "Error")
-        throw RemoteError("copying a part failed (" + root.ChildText("Code") + ")",
-                          response.status, root.ChildText("Code"));
-    const std::string etag = root.ChildText("ETag");
+    const std::string code = ElementText(response.body, "Code");
+    if (!code.empty()) throw RemoteError("copying a part failed (" + code + ")", response.status, code);
+    const std::string etag = ElementText(response.body, "ETag");
     if (etag.empty()) throw RemoteError("the store gave a copied part no ETag", response.status);
     CountCopied(last - first + 1);
     return etag;
@@ -256,12 +273,9 @@ HttpResponse CompleteMultipartUpload(const RemoteLocation& location, const std::
     request.headers.push_back("Content-Type: application/xml");
     if (!ifMatch.empty()) request.headers.push_back("If-Match: " + ifMatch);
     HttpResponse response = Send(request);
-    if (!response.body.empty()) {
-        const XmlElement root = ParseXml(Text(response.body));
-        if (root.name == "Error")
-            throw RemoteError("completing the upload failed (" + root.ChildText("Code") + ")",
-                              response.status == 200 ? 500 : response.status, root.ChildText("Code"));
-    }
+    // A 200 answer may still carry an error document.
+    if (const std::string code = ElementText(response.body, "Code"); !code.empty())
+        throw RemoteError("completing the upload failed (" + code + ")", response.status == 200 ? 500 : response.status, code);
     return response;
 }
 
