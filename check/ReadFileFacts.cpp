@@ -582,7 +582,8 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
     }
     facts.opened = true;
     facts.size = source->size();
-    try {
+    // An object in a store has no journal: its versions replace each other whole.
+    if (media) try {
         facts.journal = ReadJournal(mediaPath, media->handle);
     } catch (const XMP_Error& e) {
         facts.journal.present = true;

@@ -54,7 +54,7 @@ std::optional<std::string> ReadRemoteSidecar(const std::string& mediaPath, std::
         if (e.status() == 400 && (e.code() == "InvalidObjectName" || e.code() == "KeyTooLongError")) return std::nullopt;
         throw XMP_Error(kXMPErr_ExternalFailure, "the sidecar " + RemoteSidecarShown(mediaPath) + " cannot be read: " + e.what());
     } catch (const std::invalid_argument& e) {
-        throw XMP_Error(kXMPErr_BadParam, e.what());
+        throw XMP_Error(kXMPErr_BadParam, std::string(e.what()));
     }
 }
 

@@ -65,9 +65,9 @@ std::unique_ptr<SDK::DataIO::DataSource> OpenRemote(const std::string& path)
             return std::make_unique<RemoteDataSource>(location, std::move(*first));
         return std::make_unique<RemoteDataSource>(location);
     } catch (const RemoteError& e) {
-        throw XMP_Error(kXMPErr_ExternalFailure, e.what());
+        throw XMP_Error(kXMPErr_ExternalFailure, std::string(e.what()));
     } catch (const std::invalid_argument& e) {
-        throw XMP_Error(kXMPErr_BadParam, e.what());
+        throw XMP_Error(kXMPErr_BadParam, std::string(e.what()));
     }
 }
 #endif
@@ -334,7 +334,7 @@ void MXFFileSession::Load()
         // The network or the server failed, not the file: an error, never "damaged metadata".
         metadata_.reset();
         loaded_ = false;
-        throw XMP_Error(kXMPErr_ReadError, e.what());
+        throw XMP_Error(kXMPErr_ReadError, std::string(e.what()));
 #endif
     } catch (const std::exception& e) {
         metadata_.reset();
