@@ -3,8 +3,10 @@
 # and that no other user could have planted. Real processes of real users (setpriv): a journal
 # planted in a shared sticky folder by another user (even a byte-exact copy of a real one), an
 # empty one, a symbolic link in its place pointing into a private folder, one group-writable,
-# one of an earlier format, the journal of another copy of the file (same name and size): each is
-# refused, exit 1, with the cause, nothing written, and `check` reports it. A user who may not
+# one of an earlier format, the journal of another copy of the file (same name and size), and a
+# real journal with each of its fields changed and its checksum made to fit (planted, or by the
+# owner where the field ties it to the file): each is refused, exit 1, with the cause, nothing
+# written, and `check` reports it. A user who may not
 # write the file hears of the interrupted update; the owner's next read rolls it back, also when
 # root runs it. Afterwards the file's own bytes and MediaInfo show the old or the new title,
 # never a mix.
@@ -93,6 +95,67 @@ killed_store shared/planted
 rm shared/planted/f.mxf.mxfxmp-journal
 as $STRANGER cp shared/planted.journal shared/planted/f.mxf.mxfxmp-journal
 refused shared/planted "a copy of a real journal planted by another user" "it belongs to user $STRANGER"
+
+# --- Every field of a real journal changed, its checksum made to fit again. Planted by another
+# user, none is applied; written by the owner (who could write the file anyway), every field
+# that ties the journal to this file and to what the store wrote is still checked.
+reseal() { # JOURNAL OFFSET XOR OUT
+    python3 - "$@" <<'PY'
+import hashlib, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at, flip = int(sys.argv[2]), int(sys.argv[3])
+if at < 0:
+    at += len(data)
+data[at] ^= flip
+if at < len(data) - 32:
+    data[-32:] = hashlib.sha256(bytes(data[:-32])).digest()
+open(sys.argv[4], "wb").write(data)
+PY
+}
+# offset, what, the owner's forgery refused because (empty: harmless to the file, applied)
+fields=(
+    "8|format version|another version of mxfxmp"
+    "10|flags|features this version of mxfxmp does not know"
+    "12|number of ranges|it is damaged"
+    "16|size before the store|"
+    "24|size after the store|"
+    "32|size of the new sidecar|"
+    "40|kind of file identity|written by the Windows build"
+    "42|block size|it is damaged"
+    "44|length of the media file's name|it is damaged"
+    "46|length of the temporary sidecar's name|it is damaged"
+    "48|length of the old sidecar|it is damaged"
+    "56|device|it was written for another file"
+    "64|inode|it was written for another file"
+    "72|digest of the new sidecar|"
+    "104|media file's name|it belongs to another file"
+    "-72|a block's digest|neither those before the update nor any it wrote"
+    "-40|length of the record|its checksum does not match"
+    "-1|checksum|its checksum does not match"
+)
+mkdir shared/fields
+killed_store shared/fields
+for field in "${fields[@]}"; do
+    IFS='|' read -r at what because <<<"$field"
+    flip=4
+    [ "$at" = 40 ] && flip=3 # Linux's kind to Windows's
+    [ "$at" = 16 ] || [ "$at" = 24 ] && flip=$((0x10))
+    reseal shared/fields.journal "$at" "$flip" forged.journal
+    cp shared/fields.half shared/fields/f.mxf
+    rm -f shared/fields/f.mxf.mxfxmp-journal
+    as $STRANGER cp forged.journal shared/fields/f.mxf.mxfxmp-journal
+    (cd shared/fields && as $OWNER "$MXFXMP" read f.mxf >/dev/null 2>read.err)
+    check "$what changed, planted by another user: refused ($(cat shared/fields/read.err))" \
+        grep -q "it belongs to user $STRANGER" shared/fields/read.err
+    check "$what changed, planted by another user: the file is untouched" cmp -s shared/fields/f.mxf shared/fields.half
+    [ -n "$because" ] || continue
+    rm -f shared/fields/f.mxf.mxfxmp-journal
+    as $OWNER cp forged.journal shared/fields/f.mxf.mxfxmp-journal
+    (cd shared/fields && as $OWNER "$MXFXMP" read f.mxf >/dev/null 2>read.err)
+    check "$what changed by the owner: refused, $because ($(cat shared/fields/read.err))" \
+        grep -qF "$because" shared/fields/read.err
+    check "$what changed by the owner: the file is untouched" cmp -s shared/fields/f.mxf shared/fields.half
+done
 
 # --- An empty journal planted by another user: once, this cut the file to 0 bytes.
 mkdir shared/empty
