@@ -99,17 +99,19 @@ refused shared/planted "a copy of a real journal planted by another user" "it be
 # --- Every field of a real journal changed, its checksum made to fit again. Planted by another
 # user, none is applied; written by the owner (who could write the file anyway), every field
 # that ties the journal to this file and to what the store wrote is still checked.
-reseal() { # JOURNAL OFFSET XOR OUT
+# JOURNAL OUT-PREFIX OFFSET:XOR...: OUT-PREFIX.N is the journal with the N-th change, resealed.
+reseal_each() {
     python3 - "$@" <<'PY'
 import hashlib, sys
-data = bytearray(open(sys.argv[1], "rb").read())
-at, flip = int(sys.argv[2]), int(sys.argv[3])
-if at < 0:
-    at += len(data)
-data[at] ^= flip
-if at < len(data) - 32:
-    data[-32:] = hashlib.sha256(bytes(data[:-32])).digest()
-open(sys.argv[4], "wb").write(data)
+original = open(sys.argv[1], "rb").read()
+for n, change in enumerate(sys.argv[3:]):
+    at, flip = (int(v) for v in change.split(":"))
+    data = bytearray(original)
+    at = at + len(data) if at < 0 else at
+    data[at] ^= flip
+    if at < len(data) - 32:
+        data[-32:] = hashlib.sha256(bytes(data[:-32])).digest()
+    open("%s.%d" % (sys.argv[2], n), "wb").write(data)
 PY
 }
 # offset, what, the owner's forgery refused because (empty: harmless to the file, applied)
@@ -135,19 +137,31 @@ fields=(
 )
 mkdir shared/fields
 killed_store shared/fields
+changes=()
 for field in "${fields[@]}"; do
-    IFS='|' read -r at what because <<<"$field"
+    at=${field%%|*}
     flip=4
     [ "$at" = 40 ] && flip=3 # Linux's kind to Windows's
-    [ "$at" = 16 ] || [ "$at" = 24 ] && flip=$((0x10))
-    reseal shared/fields.journal "$at" "$flip" forged.journal
+    [ "$at" = 16 ] || [ "$at" = 24 ] && flip=16
+    changes+=("$at:$flip")
+done
+reseal_each shared/fields.journal forged "${changes[@]}"
+n=-1
+for field in "${fields[@]}"; do
+    n=$((n + 1))
+    IFS='|' read -r at what because <<<"$field"
+    cp "forged.$n" forged.journal
     cp shared/fields.half shared/fields/f.mxf
-    rm -f shared/fields/f.mxf.mxfxmp-journal
-    as $STRANGER cp forged.journal shared/fields/f.mxf.mxfxmp-journal
-    (cd shared/fields && as $OWNER "$MXFXMP" read f.mxf >/dev/null 2>read.err)
-    check "$what changed, planted by another user: refused ($(cat shared/fields/read.err))" \
-        grep -q "it belongs to user $STRANGER" shared/fields/read.err
-    check "$what changed, planted by another user: the file is untouched" cmp -s shared/fields/f.mxf shared/fields.half
+    # The planter is refused before any field is read: the harmless fields show it, the others
+    # too when the sweep is widened.
+    if [ -z "$because" ] || [ "${MXFXMP_CRASH_SWEEP:-0}" != 0 ]; then
+        rm -f shared/fields/f.mxf.mxfxmp-journal
+        as $STRANGER cp forged.journal shared/fields/f.mxf.mxfxmp-journal
+        (cd shared/fields && as $OWNER "$MXFXMP" read f.mxf >/dev/null 2>read.err)
+        check "$what changed, planted by another user: refused ($(cat shared/fields/read.err))" \
+            grep -q "it belongs to user $STRANGER" shared/fields/read.err
+        check "$what changed, planted by another user: the file is untouched" cmp -s shared/fields/f.mxf shared/fields.half
+    fi
     [ -n "$because" ] || continue
     rm -f shared/fields/f.mxf.mxfxmp-journal
     as $OWNER cp forged.journal shared/fields/f.mxf.mxfxmp-journal
