@@ -61,4 +61,63 @@ std::string FormatTimecodeAt(std::int64_t start, std::int64_t offset, TimecodeBa
     return Format(at, base, true);
 }
 
+namespace {
+
+// Digits up to the next separator: at least one, at most `maxDigits`.
+std::optional<std::int64_t> Field(std::string_view& text, std::size_t maxDigits)
+{
+    std::size_t n = 0;
+    std::int64_t value = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') {
+        if (++n > maxDigits)
+            return std::nullopt;
+        value = value * 10 + (text[n - 1] - '0');
+    }
+    if (n == 0)
+        return std::nullopt;
+    text.remove_prefix(n);
+    return value;
+}
+
+bool Separator(std::string_view& text, bool framesNext)
+{
+    if (text.empty() || !(text.front() == ':' || (framesNext && text.front() == ';')))
+        return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ParseTimecode(std::string_view text, TimecodeBase base, TimecodeForm form)
+{
+    const std::int64_t fps = base.framesPerSecond;
+    if (fps == 0)
+        return std::nullopt;
+    // Nine digits of hours keep every product below in 64 bits at any 16-bit base.
+    const auto h = Field(text, form == TimecodeForm::Duration ? 9 : 2);
+    if (!h || !Separator(text, false))
+        return std::nullopt;
+    const auto m = Field(text, 2);
+    if (!m || !Separator(text, false))
+        return std::nullopt;
+    const auto s = Field(text, 2);
+    if (!s || !Separator(text, true))
+        return std::nullopt;
+    const auto f = Field(text, 5);
+    if (!f || !text.empty())
+        return std::nullopt;
+    if (*m > 59 || *s > 59 || *f >= fps || (form == TimecodeForm::TimeOfDay && *h > 23))
+        return std::nullopt;
+    const std::int64_t minutes = *h * 60 + *m;
+    std::int64_t frames = (minutes * 60 + *s) * fps + *f;
+    if (base.dropFrame && fps % 30 == 0) {
+        const std::int64_t dropped = fps / 15;
+        if (*s == 0 && *f < dropped && *m % 10 != 0)
+            return std::nullopt;
+        frames -= dropped * (minutes - minutes / 10);
+    }
+    return frames;
+}
+
 } // namespace mxfxmp::check

@@ -4,12 +4,18 @@
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "check/CheckFile.hpp"
+#include "check/CheckHtml.hpp"
 #include "check/CheckText.hpp"
 #include "host/CmdCheckJson.hpp"
+#include "host/CmdCheckPages.hpp"
 #include "host/Commands.hpp"
+#include "host/FileNotices.hpp"
 #include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
 #include "host/PathText.hpp"
@@ -26,6 +32,8 @@ namespace fs = std::filesystem;
 struct CheckOptions {
     RunnerOptions runner;
     bool json = false;
+    std::string format = "text";
+    std::string outputDir;
     bool verbose = false;
 };
 
@@ -69,15 +77,72 @@ std::string Indented(const std::string& text)
     return out;
 }
 
+// --format html --output-dir: each file's page written beside the others as its turn to be
+// printed comes, in the order of the files, then the index of them all.
+class PageSet {
+public:
+    explicit PageSet(const std::string& folder) : folder_(PathFromUtf8(folder)) {}
+
+    // On a worker: the index row of a file that was checked.
+    void Checked(const FileTarget& target, check::HtmlIndexRow row)
+    {
+        std::lock_guard lock(mutex_);
+        pending_[target.shown] = std::move(row);
+    }
+
+    // On the printing thread, in order: the page goes to the folder instead of stdout.
+    void Deliver(const FileTarget& target, FileOutcome& outcome)
+    {
+        check::HtmlIndexRow row;
+        {
+            std::lock_guard lock(mutex_);
+            if (const auto it = pending_.find(target.shown); it != pending_.end()) {
+                row = std::move(it->second);
+                pending_.erase(it);
+            }
+        }
+        row.file = target.shown;
+        if (!outcome.error) {
+            try {
+                row.page = folder_.WritePage(check::PageNameOf(target.shown), outcome.out);
+            } catch (const HostError& error) {
+                outcome.error = error.what();
+            }
+            outcome.out.clear();
+        }
+        if (outcome.error) {
+            row.page.reset();
+            row.error = *outcome.error;
+        }
+        rows_.push_back(std::move(row));
+    }
+
+    void WriteIndex(const std::string& generator)
+    {
+        folder_.WriteIndex(check::FormatCheckHtmlIndex(rows_, {generator}));
+    }
+
+private:
+    CheckPageFolder folder_;
+    std::mutex mutex_;
+    std::map<std::string, check::HtmlIndexRow> pending_;
+    std::vector<check::HtmlIndexRow> rows_;
+};
+
 int RunCheck(const GlobalOptions& global, const CheckOptions& options)
 {
     const check::DictionaryHandle dictionary = LoadDictionary(global);
+    const std::string format = options.json ? std::string("json") : options.format;
+    const std::string generator = std::string("mxfxmp ") + ProgramVersion();
+    std::optional<PageSet> pages;
+    if (!options.outputDir.empty())
+        pages.emplace(options.outputDir);
     FileCommand command;
     command.doneVerb = "checked";
     command.failingNoun = "with FAIL verdicts";
     command.wantedNoun = "MXF files";
     command.wanted = StartsAsMXF;
-    if (options.json) {
+    if (format == "json") {
         command.begin = "[\n";
         command.separator = ",\n";
         command.end = "\n]\n";
@@ -91,11 +156,39 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options)
             return outcome;
         }
         outcome.failing = result.fails > 0;
-        outcome.out = options.json ? Indented(CheckResultJson(result).dump(2))
-                                   : check::FormatCheckText(result, {options.verbose});
+        if (format == "json") {
+            outcome.out = Indented(CheckResultJson(result).dump(2));
+        } else if (format == "html") {
+            outcome.out = check::FormatCheckHtml(result, {generator});
+            if (pages)
+                pages->Checked(target, check::IndexRowOf(result));
+        } else {
+            outcome.out = check::FormatCheckText(result, {options.verbose});
+        }
         return outcome;
     };
-    return RunFiles(options.runner, command);
+    if (pages)
+        command.deliver = [&](const FileTarget& target, FileOutcome& outcome) { pages->Deliver(target, outcome); };
+    const int status = RunFiles(options.runner, command);
+    if (!pages)
+        return status;
+    pages->WriteIndex(generator);
+    return status;
+}
+
+// One page goes to stdout; a run that may cover several files needs a folder for them.
+void CheckOutputChoice(const CheckOptions& options)
+{
+    const std::string format = options.json ? std::string("json") : options.format;
+    if (!options.outputDir.empty() && format != "html")
+        throw CLI::ValidationError("--output-dir", "is for --format html");
+    if (format != "html" || !options.outputDir.empty())
+        return;
+    const auto& inputs = options.runner.inputs;
+    std::error_code error;
+    if (inputs.size() != 1 || inputs.front() == "-" || fs::is_directory(PathFromUtf8(inputs.front()), error))
+        throw CLI::ValidationError("--format html",
+                                   "writes one page to stdout; several files need --output-dir DIR");
 }
 
 } // namespace
@@ -107,10 +200,20 @@ void SetupCheck(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
         "check", "Check AS-11 delivery files against the AS-11 core and UK DPP rules and show what they hold");
     AddFileArguments(*check, options->runner, "The MXF files");
     check->add_flag("--json", options->json, "One JSON array, an object per file (shape mxfxmp-check 1, see the README)");
+    check->add_option("--format", options->format,
+                      "text (default), json (as --json), or html: one self-contained page for people, with the "
+                      "programme's timeline")
+        ->check(CLI::IsMember({"text", "json", "html"}))
+        ->type_name("FORMAT");
+    check->add_option("--output-dir", options->outputDir,
+                      "With --format html: one page per file in DIR (names from the files' paths) and index.html "
+                      "linking them; other files in DIR are left alone")
+        ->type_name("DIR");
     check->add_flag("--verbose", options->verbose, "List every PASS verdict, not only their count");
     check->footer("Exit status: 0 when no rule FAILs (WARNs change nothing), 1 when one does or a file cannot be "
                   "checked, 2 usage error.");
     check->callback([&global, &chosen, options] {
+        CheckOutputChoice(*options);
         chosen = [&global, options] { return RunCheck(global, *options); };
     });
 }

@@ -405,6 +405,8 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
             continue;
         if (entry.folder != SIZE_MAX)
             ++inputs.folders[entry.folder].wanted;
+        if (command.deliver)
+            command.deliver(entry.target, *outcome);
         if (!outcome->warnings.empty() || !outcome->notes.empty() || outcome->error)
             progress.Clear();
         for (const auto& note : outcome->notes)

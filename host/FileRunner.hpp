@@ -67,6 +67,10 @@ struct FileCommand {
     // When the run covers more than one file, each file's output is preceded by
     // "======== FILE" on a line of its own.
     bool headed = false;
+    // Called on the printing thread, in the order of the files, with each file's outcome
+    // (failed ones included, skipped ones not) before it is counted and printed: it may take the
+    // output elsewhere (emptying `out`) or fail the file (setting `error`).
+    std::function<void(const FileTarget&, FileOutcome&)> deliver;
 };
 
 // Expands the inputs, runs the command on each file and prints as described above. Returns 0

@@ -10,8 +10,8 @@ if [ "${1:-build}" = bench ]; then
          ceph-common)
 fi
 if [ "${1:-build}" = test ]; then
-  want+=(dpkg-dev ffmpeg g++-mingw-w64-x86-64-posix libimage-exiftool-perl mediainfo pkg-config python3
-         raptor2-utils strace wine wine64
+  want+=(chromium dpkg-dev ffmpeg fonts-dejavu-core g++-mingw-w64-x86-64-posix libimage-exiftool-perl mediainfo
+         pkg-config python3 python3-html5lib raptor2-utils strace wine wine64
          curl nginx-light ceph-mon ceph-osd radosgw ceph-common)
 fi
 missing=()

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
 using mxfxmp::check::FormatTimecode;
 using mxfxmp::check::FormatTimecodeAt;
+using mxfxmp::check::ParseTimecode;
 using mxfxmp::check::TimecodeBase;
+using mxfxmp::check::TimecodeForm;
 
 TEST(TimecodeTest, FramesAsTimecodes)
 {
@@ -46,6 +49,49 @@ TEST(TimecodeTest, OffsetsFromAStartAreTimesOfDay)
     EXPECT_EQ(FormatTimecodeAt(23 * 3600 * 25, 3600 * 25, pal), "00:00:00:00");
     EXPECT_EQ(FormatTimecodeAt(std::numeric_limits<std::int64_t>::max(), 1, pal),
               "frame 9223372036854775807+1");
+}
+
+// Timecode texts as delivery documents write them, back to frame counts.
+TEST(TimecodeTest, TextsAsFrameCounts)
+{
+    struct Case {
+        const char* text;
+        TimecodeBase base;
+        TimecodeForm form;
+        std::optional<std::int64_t> frames;
+    } cases[] = {
+        {"10:00:00:00", {25, false}, TimecodeForm::TimeOfDay, 900000},
+        {"9:59:59:24", {25, false}, TimecodeForm::TimeOfDay, 899999},
+        {"00:59:59;28", {30, true}, TimecodeForm::TimeOfDay, 107890},
+        {"01:00:00;00", {30, true}, TimecodeForm::TimeOfDay, 107892},
+        {"00:01:00;02", {30, true}, TimecodeForm::TimeOfDay, 1800},
+        {"00:01:00;00", {30, true}, TimecodeForm::TimeOfDay, std::nullopt}, // a label drop frame skips
+        {"00:10:00;00", {30, true}, TimecodeForm::TimeOfDay, 17982},
+        {"00:01:00;03", {60, true}, TimecodeForm::TimeOfDay, std::nullopt},
+        {"00:01:00:00", {30, false}, TimecodeForm::TimeOfDay, 1800},
+        {"00:00:00;03", {30, true}, TimecodeForm::Duration, 3},
+        {"125:00:00:00", {25, false}, TimecodeForm::Duration, 125LL * 3600 * 25},
+        {"125:00:00:00", {25, false}, TimecodeForm::TimeOfDay, std::nullopt},
+        {"24:00:00:00", {25, false}, TimecodeForm::TimeOfDay, std::nullopt},
+        {"00:00:00:25", {25, false}, TimecodeForm::TimeOfDay, std::nullopt},
+        {"00:60:00:00", {25, false}, TimecodeForm::TimeOfDay, std::nullopt},
+        {"00:00:00", {25, false}, TimecodeForm::TimeOfDay, std::nullopt},
+        {"00;00:00:00", {25, false}, TimecodeForm::TimeOfDay, std::nullopt},
+        {" 00:00:00:00", {25, false}, TimecodeForm::TimeOfDay, std::nullopt},
+        {"00:00:00:00 ", {25, false}, TimecodeForm::TimeOfDay, std::nullopt},
+        {"1234567890:00:00:00", {25, false}, TimecodeForm::Duration, std::nullopt},
+        {"00:00:00:00", {0, false}, TimecodeForm::TimeOfDay, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseTimecode(c.text, c.base, c.form), c.frames) << c.text;
+    // Every frame count of a day survives the way out and back.
+    for (const TimecodeBase base : {TimecodeBase{25, false}, TimecodeBase{30, true}, TimecodeBase{60, true}}) {
+        const std::int64_t fps = base.framesPerSecond;
+        const std::int64_t day = fps * 86400 - (base.dropFrame ? fps / 15 * (1440 - 144) : 0);
+        EXPECT_EQ(ParseTimecode(FormatTimecode(day - 1, base), base), day - 1);
+        for (std::int64_t n = 0; n < day; n += 997)
+            ASSERT_EQ(ParseTimecode(FormatTimecode(n, base), base), n) << n << " at " << fps;
+    }
 }
 
 } // namespace

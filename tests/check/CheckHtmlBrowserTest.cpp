@@ -1,0 +1,182 @@
+// `mxfxmp check --format html` as its readers meet it: pages of fixture files written by the
+// project's fixture writer (parts with a break, overlapping parts, a part past the end, an
+// ident clock after the first part, a title and a file name full of markup), opened in headless
+// Chromium in a wide and a narrow window and parsed by html5lib in strict mode. The timeline's
+// blocks must stand where the file's frames put them, problems only where a rule placed one.
+
+#include <gtest/gtest.h>
+
+#include "tests/check/HtmlPages.hpp"
+#include "tests/fixtures/FixturePresets.hpp"
+#include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/support/TestFiles.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = mxfxmp::fixtures;
+using namespace mxfxmp::check::test;
+using mxfxmp::test::ShellQuote;
+using nlohmann::json;
+
+constexpr std::int64_t kFrames = 12;
+const std::string kMarkupTitle = "<script>document.title='pwned'</script><b>bold</b> & \"quoted\" 'x'";
+const std::string kMarkupName = "<img src=x onerror=alert(1)> & co.mxf";
+
+fx::FixtureOptions Programme(std::vector<fx::SegmentPart> parts)
+{
+    fx::FixtureOptions o;
+    fx::setFrames(o, kFrames);
+    fx::setSegmentation(o, parts);
+    o.as11.ukdpp->lineUpStart = 0;
+    o.as11.ukdpp->identClockStart = 1;
+    return o;
+}
+
+struct Page {
+    const char* file;
+    fx::FixtureOptions options;
+    ExpectedTimeline timeline;
+    std::vector<std::string> verdicts; // "FAIL rule item" rows the page must list
+    std::vector<std::string> areas;    // problem areas drawn: "overlap 6+2"
+    bool markProblem = false;          // a mark drawn as a problem
+};
+
+std::vector<Page> Pages()
+{
+    std::vector<Page> pages;
+    pages.push_back({"gap.mxf", Programme({{3, 4}, {9, 3}}), {kFrames, {{3, 4}, {9, 3}}, {{7, 2}}, 0, 1}, {}, {}});
+    {
+        fx::FixtureOptions o = Programme({{3, 5}, {6, 4}});
+        o.as11.segmentationOnEventTrack = true;
+        pages.push_back({"overlap.mxf", o, {kFrames, {{3, 5}, {6, 4}}, {}, 0, 1}, {"FAIL part-span part 2"},
+                         {"overlap 6+2"}});
+    }
+    pages.push_back({"past-end.mxf", Programme({{3, 4}, {9, 6}}), {kFrames, {{3, 4}, {9, 6}}, {{7, 2}}, 0, 1},
+                     {"FAIL part-span part 2"}, {"outside 12+3"}});
+    {
+        fx::FixtureOptions o = Programme({{3, 4}, {9, 3}});
+        o.as11.ukdpp->identClockStart = 5;
+        pages.push_back({"clock-after.mxf", o, {kFrames, {{3, 4}, {9, 3}}, {{7, 2}}, 0, 5},
+                         {"FAIL ident-clock UKDPP IdentClockStart"}, {}, true});
+    }
+    {
+        fx::FixtureOptions o = Programme({{3, 4}, {9, 3}});
+        o.as11.core->programmeTitle = kMarkupTitle;
+        o.as11.core->seriesTitle = "</td></tr></table></main><plaintext>";
+        o.as11.ukdpp->synopsis = "line one\nline two \x01 <!-- \xef\xbf\xbe ]]> &amp;";
+        pages.push_back({kMarkupName.c_str(), o, {kFrames, {{3, 4}, {9, 3}}, {{7, 2}}, 0, 1}, {}, {}});
+    }
+    return pages;
+}
+
+// Boxes of problem areas as "KIND start+duration" in frames, read back from the pixels.
+std::vector<std::string> AreasOf(const json& timeline)
+{
+    const double left = timeline["material"]["left"], width = timeline["material"]["width"];
+    std::vector<std::string> areas;
+    for (const auto& a : timeline["problemAreas"]) {
+        const std::string cls = a["cls"];
+        const std::string kind = cls.find("overlap") != std::string::npos ? "overlap" : "outside";
+        const auto start = std::lround((a["left"].get<double>() - left) * kFrames / width);
+        const auto duration = std::lround(a["width"].get<double>() * kFrames / width);
+        areas.push_back(kind + " " + std::to_string(start) + "+" + std::to_string(duration));
+    }
+    return areas;
+}
+
+TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
+{
+    MXFXMP_REQUIRE_BROWSER();
+    mxfxmp::test::ScratchDir dir;
+    const std::vector<Page> pages = Pages();
+    fs::create_directories(dir / "in");
+    for (const Page& p : pages)
+        fx::writeFixture(p.options, dir / "in" / p.file);
+    const HostRun run = RunHost("check --format html -q -r " + ShellQuote((dir / "in").string()) + " --output-dir " +
+                            ShellQuote((dir / "out").string()));
+    EXPECT_EQ(run.status, 1) << run.err; // some pages fail
+    EXPECT_TRUE(run.out.empty()) << run.out;
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir / "out"))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), pages.size() + 1);
+    const auto measured = OpenPages(files, "fixtures.png");
+    ASSERT_TRUE(measured);
+    const json& all = (*measured)["pages"];
+
+    // The index: a row per file, linking its page; its sort script runs under the page's policy.
+    const json& index = all[(dir / "out" / "index.html").string()];
+    EXPECT_TRUE(index["parseErrors"].empty()) << index["parseErrors"].dump();
+    ASSERT_EQ(index["wide"]["indexRows"].size(), pages.size());
+    EXPECT_TRUE(index["wide"]["scriptRan"]);
+    const json& sorted = index["wide"]["sortedByVerdict"];
+    ASSERT_EQ(sorted.size(), pages.size());
+    EXPECT_EQ(sorted.front(), "FAIL");
+    EXPECT_EQ(sorted.back(), "PASS");
+    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("3 FAIL · 0 WARN · 2 PASS"), std::string::npos)
+        << index["wide"]["banner"];
+    std::map<std::string, std::string> pageOf; // file name -> page
+    for (const auto& row : index["wide"]["indexRows"]) {
+        const std::string file = row["cells"][0];
+        ASSERT_TRUE(row["href"].is_string()) << file;
+        // The index links pages by their names percent-encoded; the file on disk has the plain name.
+        std::string name = row["href"];
+        for (std::size_t at; (at = name.find('%')) != std::string::npos;)
+            name.replace(at, 3, 1, static_cast<char>(std::stoi(name.substr(at + 1, 2), nullptr, 16)));
+        pageOf[fs::path(file).filename().string()] = (dir / "out" / name).string();
+    }
+
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.file);
+        ASSERT_TRUE(pageOf.contains(p.file));
+        const std::string path = pageOf[p.file];
+        ASSERT_TRUE(all.contains(path)) << path;
+        const json& page = all[path];
+        EXPECT_TRUE(page["parseErrors"].empty()) << page["parseErrors"].dump();
+        for (const char* width : {"wide", "narrow"}) {
+            SCOPED_TRACE(width);
+            const json& m = page[width];
+            ASSERT_TRUE(m.is_object() && !m.contains("error")) << m.dump();
+            EXPECT_EQ(m["scripts"], 0);
+            EXPECT_FALSE(m["pageTitleChanged"]);
+            EXPECT_LE(m["scrollWidth"].get<int>(), m["clientWidth"].get<int>()) << "the page scrolls sideways";
+            const std::string banner = m["banner"];
+            EXPECT_EQ(banner.rfind(p.verdicts.empty() ? "PASS" : "FAIL", 0), 0u) << banner;
+            EXPECT_NE(banner.find(p.file), std::string::npos) << banner;
+            ExpectTimelineAt(m, p.timeline, width);
+            const std::vector<std::string> rows = VerdictRows(m);
+            for (const std::string& v : p.verdicts)
+                EXPECT_NE(std::find(rows.begin(), rows.end(), v), rows.end()) << v << " in " << m["verdictRows"].dump();
+            if (p.verdicts.empty()) {
+                EXPECT_TRUE(rows.empty()) << m["verdictRows"].dump();
+            }
+            EXPECT_EQ(AreasOf(m["timeline"]), p.areas);
+            bool markProblem = false;
+            for (const auto& cls : m["timeline"]["problems"])
+                markProblem = markProblem || cls.get<std::string>().find("mark") != std::string::npos;
+            EXPECT_EQ(markProblem, p.markProblem) << m["timeline"]["problems"].dump();
+            if (p.verdicts.empty()) {
+                EXPECT_TRUE(m["timeline"]["problems"].empty()) << m["timeline"]["problems"].dump();
+            }
+        }
+    }
+
+    // Markup from the file reads as the text it is, in the metadata, the title and the banner.
+    const json& markup = all[pageOf[kMarkupName]]["wide"];
+    bool title = false;
+    for (const auto& row : markup["metadata"])
+        title = title || (row[0] == "as11c:programmeTitle" && row[1] == kMarkupTitle);
+    EXPECT_TRUE(title) << markup["metadata"].dump();
+    EXPECT_NE(markup["title"].get<std::string>().find(kMarkupName), std::string::npos) << markup["title"];
+    EXPECT_NE(markup["h1"].get<std::string>().find(kMarkupName), std::string::npos) << markup["h1"];
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// `mxfxmp check --format html` from the command line: one page on stdout, several in a folder
+// with an index, page names that keep files of the same name apart and leave everything else in
+// the folder alone, and the usage errors that keep a page set from being poured onto stdout.
+
+#include <gtest/gtest.h>
+
+#include "check/HtmlStyle.hpp"
+#include "tests/check/HtmlPages.hpp"
+#include "tests/fixtures/FixturePresets.hpp"
+#include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/support/TestFiles.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fx = mxfxmp::fixtures;
+using namespace mxfxmp::check::test;
+using mxfxmp::test::readFile;
+using mxfxmp::test::ShellQuote;
+using mxfxmp::test::writeFile;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class CheckHtmlCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx::FixtureOptions good;
+        fx::setFrames(good, 6);
+        fx::setSegmentation(good, {{2, 2}, {5, 1}});
+        fx::FixtureOptions bad = good;
+        bad.as11.ukdpp->psePass = 9;
+        fs::create_directories(dir_ / "in/a");
+        fs::create_directories(dir_ / "in/b");
+        fx::writeFixture(good, dir_ / "in/a/clip.mxf");
+        fx::writeFixture(bad, dir_ / "in/b/clip.mxf");
+        writeFile(dir_ / "in/notes.txt", "not an MXF file");
+    }
+    std::string In(const std::string& name) const { return ShellQuote((dir_ / "in" / name).string()); }
+    std::string Out() const { return ShellQuote((dir_ / "out").string()); }
+    mxfxmp::test::ScratchDir dir_;
+};
+
+TEST_F(CheckHtmlCommandTest, OnePageOnStandardOutput)
+{
+    const HostRun good = RunHost("check --format html " + In("a/clip.mxf"));
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_TRUE(Contains(good.out, "id=\"banner\"><span class=\"verdict\">PASS</span>")) << good.out.substr(0, 3000);
+    EXPECT_TRUE(Contains(good.out, "</html>\n"));
+    EXPECT_TRUE(good.err.empty()) << good.err;
+    const HostRun bad = RunHost("check --format html " + In("b/clip.mxf"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(Contains(bad.out, "<span class=\"verdict\">FAIL</span>"));
+    EXPECT_TRUE(Contains(bad.out, "<td data-label=\"Item\">UKDPP PSEPass</td>"));
+}
+
+TEST_F(CheckHtmlCommandTest, SeveralFilesNeedAFolder)
+{
+    for (const std::string& arguments : {"check --format html " + In("a/clip.mxf") + " " + In("b/clip.mxf"),
+                                         "check --format html -r " + In(""), std::string("check --format html -"),
+                                         "check --format text --output-dir " + Out() + " " + In("a/clip.mxf"),
+                                         "check --json --output-dir " + Out() + " " + In("a/clip.mxf"),
+                                         "check --format pdf " + In("a/clip.mxf")}) {
+        const HostRun run = RunHost(arguments);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.err;
+        EXPECT_TRUE(run.out.empty()) << arguments;
+        EXPECT_TRUE(Contains(run.err, "mxfxmp: usage: ")) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+    EXPECT_TRUE(Contains(RunHost("check --format html -r " + In("")).err, "several files need --output-dir"));
+}
+
+// Pages named from the files' whole paths; the index links each; other files in the folder,
+// and a file there that only has a page's name, are left as they were; a second run replaces its
+// own pages under the same names.
+TEST_F(CheckHtmlCommandTest, PagesAndIndexInAFolder)
+{
+    fs::create_directories(dir_ / "out");
+    writeFile(dir_ / "out/notes.txt", "mine");
+    const std::string base = (dir_ / "in").relative_path().string();
+    std::string taken = base + "/a/clip.mxf.html";
+    std::replace(taken.begin(), taken.end(), '/', '_');
+    writeFile(dir_ / "out" / taken, "<p>someone else's page</p>");
+
+    const HostRun first = RunHost("check --format html -r " + In("") + " --output-dir " + Out() + " " +
+                              ShellQuote((dir_ / "in/missing.mxf").string()));
+    EXPECT_EQ(first.status, 1) << first.err; // b/clip.mxf fails, missing.mxf cannot be checked
+    EXPECT_TRUE(first.out.empty()) << first.out;
+    EXPECT_TRUE(Contains(first.err, "missing.mxf: no such file")) << first.err;
+    std::string pageA = taken.substr(0, taken.size() - 5) + "~2.html";
+    std::string pageB = base + "/b/clip.mxf.html";
+    std::replace(pageB.begin(), pageB.end(), '/', '_');
+    EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"index.html", "notes.txt", taken, pageA, pageB}));
+    EXPECT_EQ(readFile(dir_ / "out/notes.txt"), "mine");
+    EXPECT_EQ(readFile(dir_ / "out" / taken), "<p>someone else's page</p>");
+    const std::string index = readFile(dir_ / "out/index.html");
+    EXPECT_TRUE(Contains(index, "<a href=\"" + pageA + "\">")) << index;
+    EXPECT_TRUE(Contains(index, "<a href=\"" + pageB + "\">")) << index;
+    EXPECT_TRUE(Contains(index, "missing.mxf</td><td data-label=\"Verdict\" class=\"v fail\" data-key=\"-1\">not checked"))
+        << index;
+    EXPECT_TRUE(Contains(readFile(dir_ / "out" / pageA), "<span class=\"verdict\">PASS</span>"));
+    EXPECT_TRUE(Contains(readFile(dir_ / "out" / pageB), "<span class=\"verdict\">FAIL</span>"));
+
+    const HostRun second = RunHost("check --format html -r " + In("") + " --output-dir " + Out());
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"index.html", "notes.txt", taken, pageA, pageB}));
+    EXPECT_FALSE(Contains(readFile(dir_ / "out/index.html"), "missing.mxf"));
+}
+
+TEST_F(CheckHtmlCommandTest, AnIndexSomeoneElseWroteIsLeftAlone)
+{
+    fs::create_directories(dir_ / "out");
+    writeFile(dir_ / "out/index.html", "<p>the team's own index</p>");
+    const HostRun run = RunHost("check --format html -r " + In("") + " --output-dir " + Out());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.err, "index.html: was not written by mxfxmp check")) << run.err;
+    EXPECT_EQ(Names(dir_ / "out"), std::set<std::string>{"index.html"});
+    EXPECT_EQ(readFile(dir_ / "out/index.html"), "<p>the team's own index</p>");
+}
+
+} // namespace
