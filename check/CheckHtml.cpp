@@ -77,7 +77,7 @@ std::string BaseName(std::string_view path)
 }
 
 // Where a verdict lies on the timeline, when its rule names a place.
-std::optional<TimelinePlace> PlaceOf(const Finding& f)
+std::optional<TimelineSpot> PlaceOf(const Finding& f)
 {
     const auto partIndex = [&]() -> std::optional<std::size_t> {
         constexpr std::string_view prefix = "part ";
@@ -92,16 +92,18 @@ std::optional<TimelinePlace> PlaceOf(const Finding& f)
         return n ? std::optional<std::size_t>(n - 1) : std::nullopt;
     };
     if (f.rule == "line-up")
-        return TimelinePlace{TimelinePlace::Kind::LineUp};
+        return TimelineSpot{TimelineSpot::Kind::LineUp};
     if (f.rule == "ident-clock")
-        return TimelinePlace{TimelinePlace::Kind::IdentClock};
+        return TimelineSpot{TimelineSpot::Kind::IdentClock};
     const auto part = partIndex();
     if (!part)
         return std::nullopt;
     if (f.rule == "part-span" && f.message.find("overlap") != std::string::npos && *part > 0)
-        return TimelinePlace{TimelinePlace::Kind::Overlap, *part - 1, *part};
-    if (f.rule == "part-span" || f.rule == "part-number" || f.rule == "part-total")
-        return TimelinePlace{TimelinePlace::Kind::Part, *part};
+        return TimelineSpot{TimelineSpot::Kind::Overlap, *part - 1, *part};
+    if (f.rule == "part-span")
+        return TimelineSpot{TimelineSpot::Kind::PastEnd, *part};
+    if (f.rule == "part-number" || f.rule == "part-total")
+        return TimelineSpot{TimelineSpot::Kind::Part, *part};
     return std::nullopt;
 }
 
@@ -126,7 +128,7 @@ TimelineView TimelineOf(const CheckResult& result)
             const auto position = item.value ? IntegerValue(*item.value) : std::nullopt;
             if (!position)
                 continue;
-            in.marks.push_back({lineUp ? TimelinePlace::Kind::LineUp : TimelinePlace::Kind::IdentClock,
+            in.marks.push_back({lineUp ? TimelineSpot::Kind::LineUp : TimelineSpot::Kind::IdentClock,
                                 ItemName(*item.rule), position, std::nullopt});
         }
     }
@@ -134,7 +136,7 @@ TimelineView TimelineOf(const CheckResult& result)
         if (f.verdict == Verdict::Pass)
             continue;
         if (const auto place = PlaceOf(f))
-            in.problems.push_back({*place, f.verdict, std::string(f.rule), f.message});
+            in.problems.push_back({*place, f.verdict == Verdict::Fail, std::string(f.rule), f.message});
     }
     return BuildTimelineView(in);
 }

@@ -17,7 +17,7 @@ constexpr int kLaneHeight = 30, kLaneLabelY = 11, kLaneBarTop = 15, kLaneBarHeig
 // Horizontal room left at each side, in percent of the width, so edge marks stay visible.
 constexpr double kMargin = 0.5;
 
-std::string_view VerdictClass(Verdict v) { return v == Verdict::Fail ? "fail" : v == Verdict::Warn ? "warn" : "pass"; }
+std::string_view SeverityClass(bool fails) { return fails ? "fail" : "warn"; }
 
 class Svg {
 public:
@@ -123,19 +123,23 @@ std::string PartData(const TimelinePart& part)
     return data;
 }
 
-// The worst problem placed on `matches`, if any, and the texts of all of them for a tooltip.
-template <class Match>
-std::optional<Verdict> Worst(const TimelineView& view, Match matches, std::string& titles)
+std::string ProblemText(const TimelineProblem& p)
 {
-    std::optional<Verdict> worst;
+    return std::string(p.fails ? "FAIL " : "WARN ") + p.rule + ": " + p.message;
+}
+
+// Whether problems lie on `matches` (and whether one fails), with their texts for a tooltip.
+template <class Match>
+std::optional<bool> Worst(const TimelineView& view, Match matches, std::string& titles)
+{
+    std::optional<bool> fails;
     for (const TimelineProblem& p : view.problems) {
-        if (!matches(p.place))
+        if (!matches(p.spot))
             continue;
-        if (!worst || p.verdict > *worst)
-            worst = p.verdict;
-        titles += "\n" + std::string(VerdictName(p.verdict)) + " " + p.rule + ": " + p.message;
+        fails = fails.value_or(false) || p.fails;
+        titles += "\n" + ProblemText(p);
     }
-    return worst;
+    return fails;
 }
 
 std::string MarkTitle(const TimelineMark& m)
@@ -189,24 +193,25 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
              "material " + view.startText + " to " + view.endText + ", " + view.durationText);
     for (const TimelineBreak& b : view.breaks) {
         std::string titles;
-        const auto worst = Worst(view, [&](const TimelinePlace& p) {
-            return p.kind == TimelinePlace::Kind::Break && p.part == b.after;
+        const auto worst = Worst(view, [&](const TimelineSpot& p) {
+            return p.kind == TimelineSpot::Kind::Break && p.part == b.after;
         }, titles);
         std::string cls = "break";
         if (worst)
-            cls += " problem " + std::string(VerdictClass(*worst));
+            cls += " problem " + std::string(SeverityClass(*worst));
         svg.Rect(cls, b.start, b.start + b.duration, kStripTop, kStripHeight,
                  " data-after=\"" + std::to_string(b.after + 1) + "\" data-start=\"" + std::to_string(b.start) +
                      "\" data-duration=\"" + std::to_string(b.duration) + "\"",
                  "break after part " + std::to_string(b.after + 1) + ": " + b.startTimecode + ", " +
                      b.durationTimecode + titles);
     }
-    std::vector<std::optional<Verdict>> partWorst(view.parts.size());
+    std::vector<std::optional<bool>> partWorst(view.parts.size());
     std::vector<std::string> partTitles(view.parts.size());
     for (const TimelinePart& p : view.parts) {
-        partWorst[p.index] = Worst(view, [&](const TimelinePlace& place) {
-            return (place.kind == TimelinePlace::Kind::Part && place.part == p.index) ||
-                   (place.kind == TimelinePlace::Kind::Overlap && (place.part == p.index || place.other == p.index));
+        partWorst[p.index] = Worst(view, [&](const TimelineSpot& place) {
+            return ((place.kind == TimelineSpot::Kind::Part || place.kind == TimelineSpot::Kind::PastEnd) &&
+                    place.part == p.index) ||
+                   (place.kind == TimelineSpot::Kind::Overlap && (place.part == p.index || place.other == p.index));
         }, partTitles[p.index]);
     }
     auto partEnd = [](const TimelinePart& p) { return p.start + std::max<std::int64_t>(p.duration.value_or(0), 0); };
@@ -217,23 +222,24 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
     for (const TimelinePart& p : view.parts) {
         std::string cls = "part-block";
         if (partWorst[p.index])
-            cls += " problem " + std::string(VerdictClass(*partWorst[p.index]));
+            cls += " problem " + std::string(SeverityClass(*partWorst[p.index]));
         svg.Rect(cls, p.start, partEnd(p), kStripTop + 3, kStripHeight - 6, PartData(p), partTitle(p));
     }
     // Drawn where a rule placed a problem: the overlap of two parts, the span of a part outside
     // the material.
     for (const TimelineProblem& problem : view.problems) {
-        const std::string cls = "problem-area " + std::string(VerdictClass(problem.verdict));
-        const std::string title = std::string(VerdictName(problem.verdict)) + " " + problem.rule + ": " + problem.message;
-        if (problem.place.kind == TimelinePlace::Kind::Overlap && problem.place.part < view.parts.size() &&
-            problem.place.other < view.parts.size()) {
-            const TimelinePart &a = view.parts[problem.place.part], &b = view.parts[problem.place.other];
+        const std::string cls = "problem-area " + std::string(SeverityClass(problem.fails));
+        const std::string title = ProblemText(problem);
+        const TimelineSpot& spot = problem.spot;
+        if (spot.kind == TimelineSpot::Kind::Overlap && spot.part < view.parts.size() && spot.other < view.parts.size()) {
+            const TimelinePart &a = view.parts[spot.part], &b = view.parts[spot.other];
             const std::int64_t from = std::max(a.start, b.start), to = std::min(partEnd(a), partEnd(b));
             if (to > from)
                 svg.Rect(cls + " overlap", from, to, kStripTop, kStripHeight,
                          " data-parts=\"" + std::to_string(a.index + 1) + " " + std::to_string(b.index + 1) + "\"", title);
-        } else if (problem.place.kind == TimelinePlace::Kind::Part && problem.place.part < view.parts.size()) {
-            const TimelinePart& p = view.parts[problem.place.part];
+        } else if ((spot.kind == TimelineSpot::Kind::Part || spot.kind == TimelineSpot::Kind::PastEnd) &&
+                   spot.part < view.parts.size()) {
+            const TimelinePart& p = view.parts[spot.part];
             if (partEnd(p) > view.duration)
                 svg.Rect(cls + " outside", std::max(p.start, view.duration), partEnd(p), kStripTop, kStripHeight,
                          " data-part=\"" + std::to_string(p.index + 1) + "\"", title);
@@ -243,17 +249,17 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
         }
     }
     std::vector<std::string> markTitles(view.marks.size());
-    std::vector<std::optional<Verdict>> markWorst(view.marks.size());
+    std::vector<std::optional<bool>> markWorst(view.marks.size());
     for (std::size_t i = 0; i < view.marks.size(); ++i) {
         const TimelineMark& m = view.marks[i];
-        markWorst[i] = Worst(view, [&](const TimelinePlace& p) { return p.kind == m.kind; }, markTitles[i]);
+        markWorst[i] = Worst(view, [&](const TimelineSpot& p) { return p.kind == m.kind; }, markTitles[i]);
         if (!m.frame)
             continue;
         std::string cls = "mark";
         if (markWorst[i])
-            cls += " problem " + std::string(VerdictClass(*markWorst[i]));
+            cls += " problem " + std::string(SeverityClass(*markWorst[i]));
         svg.VerticalLine(cls, *m.frame, kStripTop - 2, kStripTop + kStripHeight + 2,
-                         " data-kind=\"" + std::string(m.kind == TimelinePlace::Kind::LineUp ? "line-up" : "ident-clock") +
+                         " data-kind=\"" + std::string(m.kind == TimelineSpot::Kind::LineUp ? "line-up" : "ident-clock") +
                              "\" data-frame=\"" + std::to_string(*m.frame) + "\"",
                          MarkTitle(m) + markTitles[i]);
     }
@@ -268,7 +274,7 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
             continue;
         std::string cls = "lane-mark";
         if (markWorst[i])
-            cls += " problem " + std::string(VerdictClass(*markWorst[i]));
+            cls += " problem " + std::string(SeverityClass(*markWorst[i]));
         svg.Raw("<g class=\"lane\">");
         svg.Raw("<text class=\"lane-label\" x=\"0.5%\" y=\"");
         svg.Int(top + kLaneLabelY);
@@ -276,7 +282,7 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
         svg.Text(m.name + " · " + m.timecode);
         svg.Raw("</text>");
         svg.Rect(cls, *m.frame, *m.frame + 1, top + kLaneBarTop, kLaneBarHeight,
-                 " data-kind=\"" + std::string(m.kind == TimelinePlace::Kind::LineUp ? "line-up" : "ident-clock") + "\"",
+                 " data-kind=\"" + std::string(m.kind == TimelineSpot::Kind::LineUp ? "line-up" : "ident-clock") + "\"",
                  MarkTitle(m) + markTitles[i]);
         svg.Raw("</g>");
         top += kLaneHeight;
@@ -284,7 +290,7 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
     for (const TimelinePart& p : view.parts) {
         std::string cls = "lane-block";
         if (partWorst[p.index])
-            cls += " problem " + std::string(VerdictClass(*partWorst[p.index]));
+            cls += " problem " + std::string(SeverityClass(*partWorst[p.index]));
         svg.Raw("<g class=\"lane\">");
         svg.Raw("<text class=\"lane-label\" x=\"0.5%\" y=\"");
         svg.Int(top + kLaneLabelY);

@@ -189,7 +189,7 @@ TimelineView BuildTimelineView(const TimelineInput& input)
     for (const TimelineInput::Mark& in : input.marks) {
         TimelineMark mark;
         mark.kind = in.kind;
-        mark.name = in.kind == TimelinePlace::Kind::LineUp ? "line-up" : "ident clock";
+        mark.name = in.kind == TimelineSpot::Kind::LineUp ? "line-up" : "ident clock";
         mark.source = in.source;
         if (in.position) {
             mark.frame = in.position;

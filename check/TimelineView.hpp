@@ -4,7 +4,6 @@
 // of the material's picture track from its origin; and the problems the rules placed on it.
 // Pure geometry and labels: the page writer maps frames to positions.
 
-#include "check/CheckRules.hpp"
 #include "check/Timecode.hpp"
 
 #include <cstddef>
@@ -16,23 +15,23 @@
 namespace mxfxmp::check {
 
 // Where on the timeline a rule found a problem. Only rules that name a place draw on it.
-struct TimelinePlace {
-    enum class Kind { Part, Overlap, LineUp, IdentClock, Break };
+struct TimelineSpot {
+    enum class Kind { Part, Overlap, PastEnd, LineUp, IdentClock, Break };
     Kind kind = Kind::Part;
-    std::size_t part = 0;  // Part, Break (the part before it), Overlap (the earlier part): 0-based, timeline order
+    std::size_t part = 0;  // Part, PastEnd, Break (the part before it), Overlap (the earlier part): 0-based
     std::size_t other = 0; // Overlap: the later part
 };
 
 struct TimelineProblem {
-    TimelinePlace place;
-    Verdict verdict = Verdict::Fail;
-    std::string rule;    // the rule's identifier, as the verdict rows show it
-    std::string message; // what is wrong, for the picture's tooltip and its list
+    TimelineSpot spot;
+    bool fails = true;   // FAIL, else WARN
+    std::string rule;    // the rule, as the verdict rows name it
+    std::string message; // what is wrong, for the picture's tooltip
 };
 
 // A position the file names: line-up or ident clock.
 struct TimelineMark {
-    TimelinePlace::Kind kind = TimelinePlace::Kind::LineUp; // LineUp or IdentClock
+    TimelineSpot::Kind kind = TimelineSpot::Kind::LineUp; // LineUp or IdentClock
     std::string name;   // "line-up", "ident clock"
     std::string source; // where the file says it: "UKDPP LineUpStart", "Programmes_DM Line_Up_Start"
     std::optional<std::int64_t> frame; // from the material's origin; empty when it cannot be placed
@@ -92,7 +91,7 @@ struct TimelineInput {
     std::vector<Part> parts; // in timeline order
     // A mark given as a position (UK DPP items) or as a timecode text (the X shims' documents).
     struct Mark {
-        TimelinePlace::Kind kind = TimelinePlace::Kind::LineUp;
+        TimelineSpot::Kind kind = TimelineSpot::Kind::LineUp;
         std::string source;
         std::optional<std::int64_t> position;
         std::optional<std::string> timecode;

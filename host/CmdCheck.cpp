@@ -83,32 +83,43 @@ class PageSet {
 public:
     explicit PageSet(const std::string& folder) : folder_(PathFromUtf8(folder)) {}
 
-    // On a worker: the index row of a file that was checked.
-    void Checked(const FileTarget& target, check::HtmlIndexRow row)
+    // On a worker: the page of a file that was checked, written to the folder under a name of
+    // its own until its turn comes, and its index row.
+    void Checked(const FileTarget& target, const std::string& page, check::HtmlIndexRow row)
     {
+        const std::string name = check::PageNameOf(target.shown);
+        Pending pending{folder_.Stage(page), folder_.Replaceable(name), std::move(row)};
         std::lock_guard lock(mutex_);
-        pending_[target.shown] = std::move(row);
+        pending_[target.shown] = std::move(pending);
+    }
+
+    ~PageSet()
+    {
+        for (const auto& [file, pending] : pending_)
+            CheckPageFolder::Discard(pending.staged);
     }
 
     // On the printing thread, in order: the page goes to the folder instead of stdout.
     void Deliver(const FileTarget& target, FileOutcome& outcome)
     {
-        check::HtmlIndexRow row;
+        Pending pending;
         {
             std::lock_guard lock(mutex_);
             if (const auto it = pending_.find(target.shown); it != pending_.end()) {
-                row = std::move(it->second);
+                pending = std::move(it->second);
                 pending_.erase(it);
             }
         }
+        check::HtmlIndexRow row = std::move(pending.row);
         row.file = target.shown;
-        if (!outcome.error) {
+        if (!outcome.error && !pending.staged.empty()) {
             try {
-                row.page = folder_.WritePage(check::PageNameOf(target.shown), outcome.out);
+                row.page = folder_.Place(pending.staged, check::PageNameOf(target.shown), pending.replaceable);
             } catch (const HostError& error) {
                 outcome.error = error.what();
             }
-            outcome.out.clear();
+        } else if (!pending.staged.empty()) {
+            CheckPageFolder::Discard(pending.staged);
         }
         if (outcome.error) {
             row.page.reset();
@@ -123,9 +134,14 @@ public:
     }
 
 private:
+    struct Pending {
+        std::filesystem::path staged;
+        bool replaceable = false;
+        check::HtmlIndexRow row;
+    };
     CheckPageFolder folder_;
     std::mutex mutex_;
-    std::map<std::string, check::HtmlIndexRow> pending_;
+    std::map<std::string, Pending> pending_;
     std::vector<check::HtmlIndexRow> rows_;
 };
 
@@ -160,8 +176,10 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options)
             outcome.out = Indented(CheckResultJson(result).dump(2));
         } else if (format == "html") {
             outcome.out = check::FormatCheckHtml(result, {generator});
-            if (pages)
-                pages->Checked(target, check::IndexRowOf(result));
+            if (pages) {
+                pages->Checked(target, outcome.out, check::IndexRowOf(result));
+                outcome.out.clear();
+            }
         } else {
             outcome.out = check::FormatCheckText(result, {options.verbose});
         }

@@ -66,49 +66,57 @@ CheckPageFolder::CheckPageFolder(fs::path folder) : folder_(std::move(folder))
     taken_.insert(std::string(kIndexName));
 }
 
-bool CheckPageFolder::Free(const std::string& name) const
-{
-    return !taken_.contains(Lower(name)) && OursOrAbsent(folder_ / PathFromUtf8(name));
-}
+bool CheckPageFolder::Replaceable(const std::string& name) const { return OursOrAbsent(folder_ / PathFromUtf8(name)); }
 
-std::string CheckPageFolder::WritePage(std::string_view wanted, const std::string& bytes)
+bool CheckPageFolder::Free(const std::string& name) const { return !taken_.contains(Lower(name)) && Replaceable(name); }
+
+std::string CheckPageFolder::Place(const fs::path& staged, std::string_view wanted, bool replaceable)
 {
     std::string name(wanted);
-    for (unsigned n = 2; !Free(name); ++n)
-        name = WithNumber(wanted, n);
+    if (!replaceable || taken_.contains(Lower(name)))
+        for (unsigned n = 2; !Free(name); ++n)
+            name = WithNumber(wanted, n);
     taken_.insert(Lower(name));
-    Write(name, bytes);
+    Rename(staged, name);
     return name;
 }
 
-void CheckPageFolder::WriteIndex(const std::string& bytes) { Write(std::string(kIndexName), bytes); }
+void CheckPageFolder::WriteIndex(const std::string& bytes) { Rename(Stage(bytes), std::string(kIndexName)); }
 
-void CheckPageFolder::Write(const std::string& name, const std::string& bytes) const
+// Written beside and renamed over: a browser showing a page never sees half of it, and the
+// pages are written by the workers while the names are given in order.
+fs::path CheckPageFolder::Stage(const std::string& bytes) const
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, ".mxfxmp-check-%016llx.tmp", static_cast<unsigned long long>(random()));
+    const fs::path staged = folder_ / name;
+    errno = 0;
+    std::ofstream out(staged, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        const int cause = errno;
+        Discard(staged);
+        throw HostError(Utf8Path(folder_), "cannot write a page" +
+                                               (cause ? ": " + std::generic_category().message(cause) : std::string()));
+    }
+    return staged;
+}
+
+void CheckPageFolder::Discard(const fs::path& staged)
+{
+    std::error_code ignored;
+    fs::remove(staged, ignored);
+}
+
+void CheckPageFolder::Rename(const fs::path& staged, const std::string& name) const
 {
     const fs::path target = folder_ / PathFromUtf8(name);
-    // Written beside and renamed over: a browser showing the page never sees half of it.
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-    const fs::path temporary = folder_ / PathFromUtf8("." + name + suffix);
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            const int cause = errno;
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw HostError(Utf8Path(target),
-                            "cannot be written" + (cause ? ": " + std::generic_category().message(cause) : std::string()));
-        }
-    }
     std::error_code error;
-    fs::rename(temporary, target, error);
+    fs::rename(staged, target, error);
     if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+        Discard(staged);
         throw HostError(Utf8Path(target), "cannot be written: " + error.message());
     }
 }

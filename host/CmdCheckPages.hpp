@@ -17,16 +17,25 @@ public:
     // index.html in it is not one this program wrote (it would have to be replaced).
     explicit CheckPageFolder(std::filesystem::path folder);
 
-    // Writes a page under `wanted` or the next free name; returns the name it got. Throws
-    // HostError naming the page when it cannot be written.
-    std::string WritePage(std::string_view wanted, const std::string& bytes);
+    // Writes a page's bytes to a temporary file in the folder (on any thread, several at once)
+    // and returns its path. Throws HostError when it cannot be written.
+    std::filesystem::path Stage(const std::string& bytes) const;
+    // Whether `name` may take a page: not there, or a page of this program (any thread).
+    bool Replaceable(const std::string& name) const;
+    // Gives a staged page its name, `wanted` or the next free one, and returns the name. Called
+    // in the order of the files, one at a time; `replaceable` is what Replaceable(wanted) said
+    // on the worker, so that the folder is looked at again only for names taken since. Throws
+    // HostError when the rename fails; the staged file is gone either way.
+    std::string Place(const std::filesystem::path& staged, std::string_view wanted, bool replaceable);
+    // Removes a staged page that will not be placed.
+    static void Discard(const std::filesystem::path& staged);
     void WriteIndex(const std::string& bytes);
 
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
     bool Free(const std::string& name) const;
-    void Write(const std::string& name, const std::string& bytes) const;
+    void Rename(const std::filesystem::path& staged, const std::string& name) const;
 
     std::filesystem::path folder_;
     std::set<std::string> taken_; // names given in this run, in lower case (some file systems ignore case)

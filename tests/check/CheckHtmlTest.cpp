@@ -74,7 +74,7 @@ TimelineInput Material(std::int64_t frames, TimecodeBase base, std::int64_t star
 // material's start timecode, drop frame counted, across midnight too.
 TEST(CheckHtmlTest, MarksFromTimecodeTexts)
 {
-    using Kind = TimelinePlace::Kind;
+    using Kind = TimelineSpot::Kind;
     const TimecodeBase df{30, true};
     const std::int64_t start = *ParseTimecode("00:59:59;28", df);
     TimelineInput in = Material(6, df, start);
@@ -146,7 +146,7 @@ TEST(CheckHtmlTest, PictureSpan)
     EXPECT_EQ(view.parts[0].label, "part 1 of 2");
     EXPECT_EQ(view.parts[1].endTimecode, "00:00:05:15");
     in.parts = {{1, 1, 90, 5000}};
-    in.marks = {{TimelinePlace::Kind::LineUp, "x", -1000000, std::nullopt}};
+    in.marks = {{TimelineSpot::Kind::LineUp, "x", -1000000, std::nullopt}};
     view = BuildTimelineView(in);
     EXPECT_EQ(view.firstFrame, -100);
     EXPECT_EQ(view.endFrame, 200);
