@@ -61,13 +61,7 @@ public:
         Int(height);
         Raw("\"");
         Raw(data);
-        if (title.empty()) {
-            Raw("/>");
-        } else {
-            Raw("><title>");
-            Text(title);
-            Raw("</title></rect>");
-        }
+        End("rect", title);
     }
 
     void VerticalLine(std::string_view cls, std::int64_t frame, int top, int bottom, std::string_view data = {},
@@ -85,13 +79,21 @@ public:
         Int(bottom);
         Raw("\"");
         Raw(data);
+        End("line", title);
+    }
+
+    // Ends the open tag of an element, with a tooltip when `title` is not empty.
+    void End(std::string_view element, std::string_view title)
+    {
         if (title.empty()) {
             Raw("/>");
-        } else {
-            Raw("><title>");
-            Text(title);
-            Raw("</title></line>");
+            return;
         }
+        Raw("><title>");
+        Text(title);
+        Raw("</title></");
+        Raw(element);
+        Raw(">");
     }
 
     // A label at `frame`: anchored so that it stays inside the picture near either edge.

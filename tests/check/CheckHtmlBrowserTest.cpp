@@ -144,13 +144,8 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
         for (const char* width : {"wide", "narrow"}) {
             SCOPED_TRACE(width);
             const json& m = page[width];
-            ASSERT_TRUE(m.is_object() && !m.contains("error")) << m.dump();
-            EXPECT_EQ(m["scripts"], 0);
-            EXPECT_FALSE(m["pageTitleChanged"]);
-            EXPECT_LE(m["scrollWidth"].get<int>(), m["clientWidth"].get<int>()) << "the page scrolls sideways";
-            const std::string banner = m["banner"];
-            EXPECT_EQ(banner.rfind(p.verdicts.empty() ? "PASS" : "FAIL", 0), 0u) << banner;
-            EXPECT_NE(banner.find(p.file), std::string::npos) << banner;
+            ExpectReadablePage(m, p.file);
+            EXPECT_EQ(m["banner"].get<std::string>().rfind(p.verdicts.empty() ? "PASS" : "FAIL", 0), 0u);
             ExpectTimelineAt(m, p.timeline, width);
             const std::vector<std::string> rows = VerdictRows(m);
             for (const std::string& v : p.verdicts)

@@ -69,14 +69,13 @@ TEST(CheckHtmlInteropTest, InteropPagesInABrowser)
         for (const char* width : {"wide", "narrow"}) {
             SCOPED_TRACE(width);
             const json& m = page[width];
-            ASSERT_TRUE(m.is_object() && !m.contains("error")) << m.dump();
-            EXPECT_EQ(m["scripts"], 0);
-            EXPECT_LE(m["scrollWidth"].get<int>(), m["clientWidth"].get<int>()) << "the page scrolls sideways";
-            const std::string banner = m["banner"];
-            EXPECT_TRUE(banner.rfind("PASS", 0) == 0 || banner.rfind("WARN", 0) == 0 || banner.rfind("FAIL", 0) == 0)
-                << banner;
-            EXPECT_NE(banner.find(fs::path(f.path).filename().string()), std::string::npos) << banner;
+            ExpectReadablePage(m, fs::path(f.path).filename().string());
             ExpectTimelineAt(m, f.timeline, width);
+            // The scale counts the material's own timecode: drop frame at 29.97 Hz.
+            const bool dropFrame = std::string(f.path).find("2997") != std::string::npos;
+            ASSERT_FALSE(m["timeline"]["tickLabels"].empty());
+            for (const auto& label : m["timeline"]["tickLabels"])
+                EXPECT_EQ(label.get<std::string>().find(';') != std::string::npos, dropFrame) << label;
         }
     }
 }

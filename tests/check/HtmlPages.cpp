@@ -111,6 +111,17 @@ void ExpectTimelineAt(const nlohmann::json& measured, const ExpectedTimeline& ex
     EXPECT_EQ(t["marks"].size(), marks);
 }
 
+void ExpectReadablePage(const nlohmann::json& m, const std::string& file)
+{
+    ASSERT_TRUE(m.is_object() && !m.contains("error")) << m.dump();
+    EXPECT_EQ(m["scripts"], 0);
+    EXPECT_FALSE(m["pageTitleChanged"]);
+    EXPECT_LE(m["scrollWidth"].get<int>(), m["clientWidth"].get<int>()) << "the page scrolls sideways";
+    const std::string banner = m["banner"];
+    EXPECT_TRUE(banner.rfind("PASS", 0) == 0 || banner.rfind("WARN", 0) == 0 || banner.rfind("FAIL", 0) == 0) << banner;
+    EXPECT_NE(banner.find(file), std::string::npos) << banner;
+}
+
 std::vector<std::string> VerdictRows(const nlohmann::json& measured)
 {
     std::vector<std::string> rows;

@@ -44,6 +44,10 @@ struct ExpectedTimeline {
 // the marks, each at the x and of the width the frames give, within a pixel and a half.
 void ExpectTimelineAt(const nlohmann::json& measured, const ExpectedTimeline& expected, const std::string& what);
 
+// What every report page must do at one width (`measured`): be read (no error), run no script,
+// need no sideways scrolling, and open with a banner that names `file` and starts with a verdict.
+void ExpectReadablePage(const nlohmann::json& measured, const std::string& file);
+
 // A page's verdict rows as "VERDICT rule item" strings.
 std::vector<std::string> VerdictRows(const nlohmann::json& measured);
 
