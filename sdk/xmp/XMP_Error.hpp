@@ -2,16 +2,28 @@
 // The one exception type raised inside the plug-in and its substitutes: a code, a message
 // and whether the error notifier has already reported it. Thrown by value, caught by reference.
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class XMP_Error {
 public:
-    // A message with static storage (a literal): no copy is made.
-    XMP_Error(std::int32_t id, const char* staticMessage) noexcept
-        : id_(id), message_(staticMessage ? staticMessage : "")
+    // A string literal: no copy is made. Only an array binds here, so a pointer into a
+    // temporary (an exception's what()) is never kept: a pointer takes the next form.
+    template <std::size_t N>
+    XMP_Error(std::int32_t id, const char (&literal)[N]) noexcept : id_(id), message_(literal)
+    {
+    }
+
+    // Any other C string is copied; a null one reads as empty.
+    template <class Text>
+        requires std::same_as<std::remove_cvref_t<Text>, const char*> ||
+                 std::same_as<std::remove_cvref_t<Text>, char*>
+    XMP_Error(std::int32_t id, Text&& text) : XMP_Error(id, std::string(text ? text : ""))
     {
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 // A run-time message must outlive the error it came with as long as any copy exists:
@@ -21,6 +22,19 @@ TEST(XMP_Error, RunTimeMessageSurvivesInCopies)
     EXPECT_FALSE(copy->IsNotified());
     copy->SetNotified();
     EXPECT_TRUE(copy->IsNotified());
+}
+
+// A message taken from another exception's what() outlives that exception (a rethrown standard
+// exception becomes an XMP_Error after its catch block has ended).
+TEST(XMP_Error, MessageOfAnEndedExceptionIsKept)
+{
+    std::optional<XMP_Error> kept;
+    try {
+        throw std::runtime_error(std::string(64, 'e') + " disk gone");
+    } catch (const std::exception& e) {
+        kept.emplace(106, e.what());
+    }
+    EXPECT_STREQ(kept->GetErrMsg(), (std::string(64, 'e') + " disk gone").c_str());
 }
 
 TEST(XMP_Error, NullStaticMessageReadsAsEmpty)
