@@ -6,8 +6,8 @@
 # lands; the other way round, a wine `set` held at its first flush (its journal on the disk) while
 # a Linux `set` and a Linux `read` come: they fail or wait and never roll back the live store's
 # journal (once, the Linux set did, and the wine store then undid its edit over the Linux one).
-# Then both race freely for some rounds: every edit that exited 0 is in the file, every other
-# was refused as busy, MediaInfo reads every result.
+# Then Linux sets come one after another while a wine set runs: every edit that exited 0 is in
+# the file, every other was refused as busy, MediaInfo reads every result.
 # Usage: race_under_wine.sh LINUX_HOST LINUX_FIXTURE_WRITER WINE64 WINDOWS_HOST
 # MXFXMP_CRASH_SWEEP=1 races more rounds. Exit 77 (skipped) without the Linux tools.
 set -uo pipefail
@@ -86,27 +86,36 @@ else
   fail "the wine store left no journal to be met while it ran: $(ls b)"
 fi
 
-# --- Free races.
+# --- Free races: Linux sets one after another, as fast as they go, while a wine set runs. Every
+# set lands or is refused as busy; the last one that landed and the wine one, when it
+# exited 0, are both in the file.
 rounds=4
-[ "${MXFXMP_CRASH_SWEEP:-0}" != 0 ] && rounds=30
+[ "${MXFXMP_CRASH_SWEEP:-0}" != 0 ] && rounds=20
 lost=0 refused=0 unexplained=0
 for i in $(seq "$rounds"); do
   d=race$i
   mkdir "$d"
   cp orig.mxf "$d/f.mxf"
   windows_set "$d" w as11c:seriesTitle="Windows $i" &
-  sleep 0.$((RANDOM % 10))
-  linux_set "$d" l as11c:programmeTitle="Linux $i"
+  wine_job=$!
+  last=""
+  for k in $(seq 200); do
+    linux_set "$d" l as11c:programmeTitle="Linux $i.$k"
+    if [ "$(cat "$d/l.rc")" = 0 ]; then last="Linux $i.$k"
+    elif busy "$d/l.txt"; then refused=$((refused + 1))
+    else unexplained=$((unexplained + 1)); echo "round $i, Linux: $(cat "$d/l.txt")"; fi
+    kill -0 $wine_job 2>/dev/null || break
+  done
   wait
-  [ -n "$(title_of "$d/f.mxf")" ] || { unexplained=$((unexplained + 1)); echo "round $i: MediaInfo reads no title"; }
-  if [ "$(cat "$d/l.rc")" = 0 ]; then [ "$(title_of "$d/f.mxf")" = "Linux $i" ] || lost=$((lost + 1))
-  elif busy "$d/l.txt"; then refused=$((refused + 1))
-  else unexplained=$((unexplained + 1)); echo "round $i, Linux: $(cat "$d/l.txt")"; fi
-  if [ "$(cat "$d/w.rc")" = 0 ]; then [ "$(series_of "$d/f.mxf")" = "Windows $i" ] || lost=$((lost + 1))
+  [ -z "$last" ] || [ "$(title_of "$d/f.mxf")" = "$last" ] || { lost=$((lost + 1)); echo "round $i: title '$(title_of "$d/f.mxf")', not '$last'"; }
+  if [ "$(cat "$d/w.rc")" = 0 ]; then
+    [ "$(series_of "$d/f.mxf")" = "Windows $i" ] || { lost=$((lost + 1)); echo "round $i: the wine set's series is lost"; }
   elif busy "$d/w.txt"; then refused=$((refused + 1))
   else unexplained=$((unexplained + 1)); echo "round $i, wine: $(cat "$d/w.txt")"; fi
 done
 echo "raced $rounds rounds: $refused stores refused as busy"
+# The held stores above prove the exclusion; here overlaps are left to timing.
+[ "$refused" -gt 0 ] || echo "note: no store met another in these rounds"
 [ "$lost" -eq 0 ] || fail "$lost edits that exited 0 are not in the file"
 [ "$unexplained" -eq 0 ] || fail "$unexplained outcomes unexplained"
 
