@@ -111,9 +111,7 @@ int RunList(const ListOptions& options)
         for (const auto& name : options.names) {
             const auto found = std::find_if(properties.begin(), properties.end(),
                                             [&](const auto& info) { return info.propertyPath == name; });
-            if (found == properties.end())
-                throw HostError(name, "no such property" + NearestNamesText(name));
-            chosen.push_back(*found);
+            chosen.push_back(*found); // every name was checked while the command line was read
         }
         properties = std::move(chosen);
     }
@@ -149,6 +147,12 @@ void SetupList(CLI::App& app, const GlobalOptions&, CommandRun& chosen)
     list->footer("KIND is the property's form in the packet; NEEDED says whether an AS-11 delivery must "
                  "hold the item (or when it is expected).");
     list->callback([&chosen, options] {
+        // A misspelt name is bad usage, as anywhere else.
+        const auto properties = m::ListAS11Properties();
+        for (const auto& name : options->names)
+            if (std::none_of(properties.begin(), properties.end(),
+                             [&](const auto& info) { return info.propertyPath == name; }))
+                throw CLI::ValidationError(name, "no such property" + NearestNamesText(name));
         chosen = [options] { return RunList(*options); };
     });
 }

@@ -27,6 +27,7 @@ int RunRestore(const GlobalOptions& global, const RestoreOptions& options)
     command.wantedNoun = "MXF files";
     command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
     command.headed = true;
+    command.oncePerFile = true;
     command.work = [&](const FileTarget& target) {
         // The instance puts the backup back before it reads anything.
         auto instance = session.OpenAccepted(target.path, kOpenForUpdate | kOpenRestoreBackup);

@@ -83,7 +83,7 @@ void PrepareEdits(SetOptions& options)
             std::error_code error;
             // "X=Y" that names no file is a malformed assignment, not a missing file.
             if (IsAssignment(text) ||
-                (text.find('=') != std::string::npos && !std::filesystem::exists(PathFromUtf8(text), error)))
+                (text.find('=') != std::string::npos && !std::filesystem::exists(PathOfGivenName(text), error)))
                 edits.properties.push_back(CheckedEdit(text));
             else
                 options.runner.inputs.push_back(text);
@@ -95,6 +95,7 @@ void PrepareEdits(SetOptions& options)
             edit.kind = PropertyEdit::Kind::Remove;
             edits.properties.push_back(edit);
         }
+        RequireConsistentEdits(edits.properties);
         for (const auto& text : options.parts) edits.parts.push_back(ParsePart(text));
         if (!options.partRate.empty()) ParsePartRate(options.partRate, edits);
     } catch (const HostError& error) {
@@ -129,6 +130,7 @@ FileOutcome SetOne(HostSession& session, const SetOptions& options, const FileTa
 
     FileOutcome outcome;
     AddFileNotices(*instance, outcome);
+    outcome.sidecarOnly = StoredSidecarOnly(*instance);
     for (auto& line : DescribeStore(*instance, options.store)) lines.push_back(std::move(line));
     if (!options.runner.quiet)
         for (const auto& line : lines) outcome.out += line + '\n';
@@ -143,7 +145,10 @@ int RunSet(const GlobalOptions& global, const SetOptions& options)
     command.wantedNoun = "MXF files";
     command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
     command.headed = true;
-    command.work = [&](const FileTarget& target) { return SetOne(session, options, target); };
+    command.oncePerFile = true;
+    command.work = [&](const FileTarget& target) {
+        return WithStoreAccessExplained(target, [&] { return SetOne(session, options, target); });
+    };
     return RunFiles(options.runner, command);
 }
 

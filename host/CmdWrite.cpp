@@ -58,16 +58,21 @@ int RunWrite(const GlobalOptions& global, const WriteOptions& options)
     command.wantedNoun = "MXF files";
     command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
     command.headed = true;
-    command.work = [&](const FileTarget& target) {
+    command.oncePerFile = true;
+    const auto writeOne = [&](const FileTarget& target) {
         auto instance = session.OpenAccepted(target.path, StoreOpenFlags(options.store));
         // The handler learns where the sidecar is, and holds it for the update, while reading.
         (void)instance->ReadPacket();
         instance->StorePacket(packet, options.store.safe);
         FileOutcome outcome;
         AddFileNotices(*instance, outcome);
+        outcome.sidecarOnly = StoredSidecarOnly(*instance);
         if (!options.runner.quiet)
             for (const auto& line : DescribeStore(*instance, options.store)) outcome.out += line + '\n';
         return outcome;
+    };
+    command.work = [&](const FileTarget& target) {
+        return WithStoreAccessExplained(target, [&] { return writeOne(target); });
     };
     return RunFiles(options.runner, command);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -18,10 +19,12 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "host/HostError.hpp"
+#include "host/NameText.hpp"
 #include "host/PathText.hpp"
 #include "host/RemoteInputs.hpp"
 #include "host/StandardOutput.hpp"
@@ -44,6 +47,8 @@ struct Entry {
     FileTarget target;
     std::optional<std::string> inputError; // the input itself failed (no such file, a folder without -r)
     std::size_t folder = SIZE_MAX;         // index of the folder it was found in, if any
+    std::optional<std::string> identity;   // of the file it names, when known
+    std::size_t sameAs = SIZE_MAX;         // oncePerFile: the earlier entry naming the same file
 };
 
 struct FolderInput {
@@ -73,33 +78,51 @@ void WriteStderr(const std::string& text)
     std::fflush(stderr);
 }
 
-std::string DedupKey(const fs::path& path)
+// What tells two names of one file apart from names of two files: the device and inode of what
+// the name leads to (through links); where the system gives none, the canonical path.
+std::optional<std::string> FileIdentity(const fs::path& path)
 {
     if (IsRemoteInput(Utf8Path(path)))
         return Utf8Path(path);
+#if !defined(_WIN32)
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    return std::nullopt;
+#else
     std::error_code error;
     fs::path key = fs::weakly_canonical(path, error);
     if (error)
-        key = path;
+        return std::nullopt;
     return Utf8Path(key);
+#endif
+}
+
+// The stdin list of "-": one path a line (CR LF too), or NUL-terminated with -0.
+std::vector<std::string> StdinNames(bool nullSeparated)
+{
+    std::vector<std::string> names;
+    std::string name;
+    while (std::getline(std::cin, name, nullSeparated ? '\0' : '\n')) {
+        if (!nullSeparated && !name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (!name.empty())
+            names.push_back(std::move(name));
+    }
+    return names;
 }
 
 class InputExpander {
 public:
-    explicit InputExpander(bool recursive) : recursive_(recursive) {}
+    InputExpander(bool recursive, bool nullSeparated) : recursive_(recursive), nullSeparated_(nullSeparated) {}
 
     Inputs Expand(const std::vector<std::string>& texts)
     {
         for (const auto& text : texts) {
             if (text == "-") {
                 inputs_.expanded = true;
-                std::string line;
-                while (std::getline(std::cin, line)) {
-                    if (!line.empty() && line.back() == '\r')
-                        line.pop_back();
-                    if (!line.empty())
-                        AddNamed(line);
-                }
+                for (const auto& name : StdinNames(nullSeparated_))
+                    AddNamed(name);
                 continue;
             }
             AddNamed(text);
@@ -112,26 +135,27 @@ private:
     {
         if (IsRemoteInput(text))
             return AddRemote(text);
-        const fs::path path = PathFromUtf8(text);
+        const fs::path path = PathOfGivenName(text);
+        const std::string shown = ShownName(Utf8Path(path));
         std::error_code error;
         const fs::file_status status = fs::status(path, error);
         if (fs::is_directory(status)) {
             if (!recursive_)
-                return AddFailed(text, "is a folder (give -r to handle the files in it)");
-            return AddFolder(text, path);
+                return AddFailed(path, shown, "is a folder (give -r to handle the files in it)");
+            return AddFolder(shown, path);
         }
         if (!fs::exists(status))
-            return AddFailed(text, error && error != std::errc::no_such_file_or_directory
-                                       ? error.message()
-                                       : std::string("no such file"));
-        AddFile(FileTarget{path, text}, SIZE_MAX);
+            return AddFailed(path, shown, error && error != std::errc::no_such_file_or_directory
+                                              ? error.message()
+                                              : std::string("no such file"));
+        AddFile(FileTarget{path, shown}, SIZE_MAX);
     }
 
-    void AddFolder(const std::string& text, const fs::path& folder)
+    void AddFolder(const std::string& shown, const fs::path& folder)
     {
         inputs_.expanded = true;
         const std::size_t index = inputs_.folders.size();
-        inputs_.folders.push_back(FolderInput{text, 0});
+        inputs_.folders.push_back(FolderInput{shown, 0});
         std::vector<fs::path> found;
         std::error_code error;
         fs::recursive_directory_iterator it(folder, fs::directory_options::none, error);
@@ -141,11 +165,16 @@ private:
                 found.push_back(it->path());
         }
         std::sort(found.begin(), found.end());
-        for (const auto& file : found)
-            if (!AddFile(FileTarget{file, Utf8Path(file)}, index))
+        for (const auto& file : found) {
+            // A folder given twice, or a file given and found below a folder: the same name again.
+            if (!foundNames_.insert(Utf8Path(file)).second) {
                 ++inputs_.folders[index].repeated;
+                continue;
+            }
+            AddFile(FileTarget{file, ShownName(Utf8Path(file))}, index);
+        }
         if (error)
-            AddFailed(text, "cannot list the folder: " + error.message());
+            AddFailed(folder, shown, "cannot list the folder: " + error.message());
     }
 
     // An object, a URL, or with -r the objects below an S3 prefix (like a folder's files, each
@@ -155,7 +184,7 @@ private:
         const std::string shown = ShownRemote(text);
         RemoteExpansion found = ExpandRemoteInput(text, recursive_);
         if (found.error)
-            return AddFailed(text, *found.error);
+            return AddFailed(PathFromUtf8(text), shown, *found.error);
         if (!found.listed) {
             AddFile(FileTarget{PathFromUtf8(text), shown}, SIZE_MAX);
             return;
@@ -163,35 +192,52 @@ private:
         inputs_.expanded = true;
         const std::size_t index = inputs_.folders.size();
         inputs_.folders.push_back(FolderInput{shown, 0});
-        for (const auto& object : found.objects)
-            if (!AddFile(FileTarget{PathFromUtf8(object), object}, index))
+        for (const auto& object : found.objects) {
+            if (!foundNames_.insert(object).second) {
                 ++inputs_.folders[index].repeated;
+                continue;
+            }
+            AddFile(FileTarget{PathFromUtf8(object), object}, index);
+        }
     }
 
-    // False when the file was named or found before.
-    bool AddFile(FileTarget target, std::size_t folder)
+    void AddFile(FileTarget target, std::size_t folder)
     {
-        // A file named twice (or found twice) is handled once: two updates of one file in one
-        // run would only race each other.
-        if (!seen_.insert(DedupKey(target.path)).second)
-            return false;
-        inputs_.entries.push_back(Entry{std::move(target), std::nullopt, folder});
-        return true;
+        if (folder == SIZE_MAX)
+            foundNames_.insert(Utf8Path(target.path));
+        auto identity = FileIdentity(target.path);
+        inputs_.entries.push_back(Entry{std::move(target), std::nullopt, folder, std::move(identity), SIZE_MAX});
     }
 
-    void AddFailed(const std::string& text, std::string why)
+    void AddFailed(const fs::path& path, const std::string& shown, std::string why)
     {
-        const std::string shown = IsRemoteInput(text) ? ShownRemote(text) : text;
-        inputs_.entries.push_back(Entry{FileTarget{PathFromUtf8(text), shown}, std::move(why), SIZE_MAX});
+        inputs_.entries.push_back(Entry{FileTarget{path, shown}, std::move(why), SIZE_MAX, std::nullopt, SIZE_MAX});
     }
 
     bool recursive_;
+    bool nullSeparated_;
     Inputs inputs_;
-    std::set<std::string> seen_;
+    std::set<std::string> foundNames_;
 };
+
+// Links each later name of a file to the first one (for commands that handle a file once).
+void MarkRepeatedFiles(Inputs& inputs)
+{
+    std::map<std::string, std::size_t> first;
+    for (std::size_t i = 0; i < inputs.entries.size(); ++i) {
+        Entry& entry = inputs.entries[i];
+        if (!entry.identity)
+            continue;
+        const auto [at, added] = first.emplace(*entry.identity, i);
+        if (!added)
+            entry.sameAs = at->second;
+    }
+}
 
 FileOutcome RunOne(const FileCommand& command, const Entry& entry)
 {
+    if (command.oncePerFile && entry.sameAs != SIZE_MAX)
+        return {}; // told at print time, under the name it repeats
     if (entry.inputError) {
         FileOutcome failed;
         failed.error = *entry.inputError;
@@ -367,11 +413,36 @@ void AddRunnerFlags(CLI::App& command, RunnerOptions& options)
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
     command.add_flag("-q,--quiet", options.quiet, "Print no summary and no progress");
+    command.add_flag("-0,--null", options.nullSeparated,
+                     "Paths on stdin (-) end with a NUL byte instead of a line end (find -print0)");
+}
+
+fs::path PathOfGivenName(const std::string& text)
+{
+    if (HoldsNameEscapes(text)) {
+        const fs::path decoded = PathFromUtf8(DecodedName(text));
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(decoded, error)))
+            return decoded;
+    }
+    return PathFromUtf8(text);
+}
+
+std::vector<ExpandedInput> ExpandInputs(const RunnerOptions& options)
+{
+    Inputs inputs = InputExpander(options.recursive, options.nullSeparated).Expand(options.inputs);
+    std::vector<ExpandedInput> expanded;
+    expanded.reserve(inputs.entries.size());
+    for (auto& entry : inputs.entries)
+        expanded.push_back(ExpandedInput{std::move(entry.target), std::move(entry.inputError)});
+    return expanded;
 }
 
 int RunFiles(const RunnerOptions& options, const FileCommand& command)
 {
-    Inputs inputs = InputExpander(options.recursive).Expand(options.inputs);
+    Inputs inputs = InputExpander(options.recursive, options.nullSeparated).Expand(options.inputs);
+    if (command.oncePerFile)
+        MarkRepeatedFiles(inputs);
     const std::size_t total = inputs.entries.size();
     const unsigned workers = WorkerCount(options.jobs, total);
 
@@ -390,17 +461,32 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
     }
 
     ProgressLine progress(!options.quiet && StderrIsTerminal(), total);
-    std::size_t done = 0, failed = 0, warned = 0, failing = 0, outputs = 0;
+    std::size_t done = 0, failed = 0, warned = 0, failing = 0, outputs = 0, notMatching = 0, sidecarOnly = 0,
+                repeated = 0;
     bool outputLost = false;
     auto print = [&](std::string_view text) {
         if (!outputLost && !WriteStdout(text))
             outputLost = true;
+    };
+    auto printOutput = [&](const Entry& entry, const std::string& text) {
+        print(outputs == 0 ? command.begin : command.separator);
+        if (command.headed && total > 1)
+            print("======== " + entry.target.shown + "\n");
+        print(text);
+        ++outputs;
     };
     for (std::size_t i = 0; i < total; ++i) {
         std::optional<FileOutcome> outcome;
         while (!(outcome = board.Take(i, kProgressInterval)))
             progress.Show(i);
         const Entry& entry = inputs.entries[i];
+        if (command.oncePerFile && entry.sameAs != SIZE_MAX) {
+            ++repeated;
+            if (!options.quiet)
+                printOutput(entry, "same file as " + inputs.entries[entry.sameAs].target.shown + "\n");
+            progress.Show(i + 1);
+            continue;
+        }
         if (outcome->skipped)
             continue;
         if (entry.folder != SIZE_MAX)
@@ -418,24 +504,29 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
             WriteStderr("mxfxmp: " + entry.target.shown + ": " + *outcome->error + "\n");
             continue;
         }
+        if (outcome->notMatching) {
+            ++notMatching;
+            progress.Show(i + 1);
+            continue;
+        }
         ++done;
+        if (outcome->sidecarOnly)
+            ++sidecarOnly;
         // A file done `failing` is counted as such only, even when its warnings say why.
         if (outcome->failing)
             ++failing;
         else if (!outcome->warnings.empty())
             ++warned;
-        if (!outcome->out.empty()) {
-            print(outputs == 0 ? command.begin : command.separator);
-            if (command.headed && total > 1)
-                print("======== " + entry.target.shown + "\n");
-            print(outcome->out);
-            ++outputs;
-        }
+        if (!outcome->out.empty())
+            printOutput(entry, outcome->out);
         progress.Show(i + 1);
     }
     pool.clear(); // every worker has finished: all results were taken
     progress.Clear();
-    print(outputs > 0 ? command.end : command.empty);
+    if (command.finish)
+        print(command.finish());
+    else
+        print(outputs > 0 ? command.end : command.empty);
 
     for (const auto& folder : inputs.folders) {
         if (folder.wanted == 0 && folder.repeated == 0)
@@ -445,18 +536,28 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
         WriteStderr("mxfxmp: standard output: " + (lost->empty() ? std::string("write failed") : *lost) + "\n");
         outputLost = true;
     }
-    const std::size_t handled = done + failed;
-    if (handled == 0 && inputs.folders.empty())
+    const std::size_t handled = done + failed + notMatching;
+    if (handled == 0 && repeated == 0 && inputs.folders.empty())
         WriteStderr("mxfxmp: no files to handle\n");
-    if (!options.quiet && (handled != 1 || inputs.expanded)) {
-        std::string line = Files(done) + " " + command.doneVerb + ", " + std::to_string(failed) + " failed";
+    // Under -q the count still tells of stores that reached only the sidecar: the files keep
+    // their old values, which nothing else would say.
+    if ((!options.quiet || sidecarOnly > 0) && (total != 1 || inputs.expanded)) {
+        std::string line = Files(done) + " " + command.doneVerb;
+        if (sidecarOnly > 0)
+            line = Files(done - sidecarOnly) + " " + command.doneVerb + " in the MXF file, " +
+                   std::to_string(sidecarOnly) + " sidecar only";
+        line += ", " + std::to_string(failed) + " failed";
         if (failing > 0)
             line += ", " + std::to_string(failing) + " " + command.failingNoun;
         if (warned > 0)
             line += ", " + std::to_string(warned) + " with warnings";
+        if (notMatching > 0)
+            line += ", " + std::to_string(notMatching) + " not matching";
+        if (repeated > 0)
+            line += ", " + std::to_string(repeated) + (repeated == 1 ? " name" : " names") + " of a file named before";
         WriteStderr(line + "\n");
     }
-    if (failed > 0 || failing > 0 || outputLost || handled == 0)
+    if (failed > 0 || failing > 0 || outputLost || (handled == 0 && repeated == 0))
         return kExitFailure;
     return kExitSuccess;
 }

@@ -21,18 +21,22 @@ struct RunnerOptions {
     bool recursive = false;          // folders: every wanted file below them
     unsigned jobs = 0;               // workers; 0: as many as the machine has cores
     bool quiet = false;              // no closing count, no progress line
+    bool nullSeparated = false;      // paths on stdin end with a NUL byte, not a line end
 };
 
-// Declares FILE... (at least one), -r/--recursive, -j/--jobs and -q/--quiet on a subcommand.
+// Declares FILE... (at least one), -r/--recursive, -j/--jobs, -q/--quiet and -0/--null on a
+// subcommand.
 CLI::Option* AddFileArguments(CLI::App& command, RunnerOptions& options, const std::string& fileHelp);
-// Declares only -r/--recursive, -j/--jobs and -q/--quiet, for commands whose files share the positionals
-// with other arguments (the command fills `inputs` itself).
+// Declares only -r/--recursive, -j/--jobs, -q/--quiet and -0/--null, for commands whose files share
+// the positionals with other arguments (the command fills `inputs` itself).
 void AddRunnerFlags(CLI::App& command, RunnerOptions& options);
 
 // One file as the workers receive it.
 struct FileTarget {
     std::filesystem::path path;
-    std::string shown; // as messages name it: the text the user gave, or the path found in a folder
+    // As every output names it: the name the user gave, or the path found in a folder, with
+    // control characters and bytes that are not UTF-8 escaped (host/NameText.hpp).
+    std::string shown;
 };
 
 // What one file's work produced. Texts in `errors` and `warnings` are the "why" part: the runner
@@ -43,6 +47,8 @@ struct FileOutcome {
     std::vector<std::string> notes;   // printed "mxfxmp: FILE: note: why"; change no status
     std::optional<std::string> error; // set: the file failed
     bool skipped = false;             // not a file the command wants (found in a folder only)
+    bool notMatching = false;         // passed over by the command's condition; counted apart
+    bool sidecarOnly = false;         // a store that could write only the sidecar; counted apart
     // Done and its output printed, yet the run must end with status 1: a check whose file
     // breaks a rule, a read whose AS-11 metadata could not be decoded. Counted apart from the failed files (FileCommand::failingNoun).
     bool failing = false;
@@ -67,11 +73,29 @@ struct FileCommand {
     // When the run covers more than one file, each file's output is preceded by
     // "======== FILE" on a line of its own.
     bool headed = false;
+    // Stores: a file named twice (another spelling, a link) is handled once, under its first
+    // name; each later name prints "same file as FIRST". Otherwise every name is handled.
+    bool oncePerFile = false;
     // Called on the printing thread, in the order of the files, with each file's outcome
     // (failed ones included, skipped ones not) before it is counted and printed: it may take the
     // output elsewhere (emptying `out`) or fail the file (setting `error`).
     std::function<void(const FileTarget&, FileOutcome&)> deliver;
+    // When set, printed after the last output in place of `end` and `empty`.
+    std::function<std::string()> finish;
 };
+
+// The files named by `inputs` (folders with `recursive`, "-" for stdin), each with its shown
+// name or the error of its input, in the order given; for a command that wants only some of the
+// files found in folders, `wanted` says which (nothing: all).
+struct ExpandedInput {
+    FileTarget target;
+    std::optional<std::string> error;
+};
+std::vector<ExpandedInput> ExpandInputs(const RunnerOptions& options);
+
+// The path a name given by a user stands for: the name's bytes, or, when the name holds \xHH
+// escapes and what they decode to exists, the decoded bytes.
+std::filesystem::path PathOfGivenName(const std::string& text);
 
 // Expands the inputs, runs the command on each file and prints as described above. Returns 0
 // when every file was done (warnings are told on stderr and in the count, they fail nothing),

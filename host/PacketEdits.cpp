@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "host/HostError.hpp"
+#include "mapping/AS11ItemRules.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 namespace mxfxmp::host {
@@ -15,6 +17,14 @@ constexpr XMP_OptionBits kOrderedArray = 0x400;
 // The namespaces whose properties reach the MXF file: an empty value there removes the item.
 constexpr std::string_view kAS11NamespaceStem = "http://www.amwa.tv/mxf/as/11/";
 constexpr std::string_view kAS11StructuralNamespace = "http://ns.brimtarn.velto/mxf/as/11/structural/";
+
+bool IsMappedList(std::string_view name)
+{
+    for (const auto& info : XMP_PLUGIN::ListAS11Properties())
+        if (info.propertyPath == name)
+            return info.kind == XMP_PLUGIN::AS11ValueKind::TextList;
+    return false;
+}
 
 bool ReachesTheMXFFile(std::string_view ns)
 {
@@ -170,6 +180,35 @@ void ParsePartRate(std::string_view text, PacketEdits& edits)
     edits.partRateDenominator = denominator;
 }
 
+namespace {
+
+std::string Asked(const PropertyEdit& edit)
+{
+    switch (edit.kind) {
+    case PropertyEdit::Kind::Set: return edit.name + "=" + edit.value;
+    case PropertyEdit::Kind::AppendItem: return edit.name + "[]=" + edit.value;
+    case PropertyEdit::Kind::Remove: return "--delete " + edit.name;
+    }
+    return edit.name;
+}
+
+} // namespace
+
+void RequireConsistentEdits(const std::vector<PropertyEdit>& edits)
+{
+    std::map<std::string, const PropertyEdit*> first;
+    for (const PropertyEdit& edit : edits) {
+        const auto [at, added] = first.emplace(edit.name, &edit);
+        if (added)
+            continue;
+        const PropertyEdit& earlier = *at->second;
+        const bool same = earlier.kind == edit.kind && (edit.kind != PropertyEdit::Kind::Set || earlier.value == edit.value);
+        if (!same)
+            throw HostError(edit.name, "asked two things at once (" + Asked(earlier) + " and " + Asked(edit) +
+                                           "); give one");
+    }
+}
+
 std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
 {
     std::vector<std::string> changes;
@@ -178,9 +217,24 @@ std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
         const std::string ns = NamespaceOf(edit.name);
         const std::string before = Quoted(packet, ns, edit.name);
         switch (edit.kind) {
-        case PropertyEdit::Kind::Set:
-            packet.WriteText(ns.c_str(), edit.name.c_str(), edit.value);
+        case PropertyEdit::Kind::Set: {
+            // A list given one plain value becomes a list of that one item, in the list's form.
+            XMP_OptionBits form = 0;
+            std::string old;
+            const bool held = packet.ReadText(ns.c_str(), edit.name.c_str(), &old, &form);
+            if (held && (form & kXMP_PropValueIsStruct))
+                throw HostError(edit.name, "is a structure in this file's packet; it takes no single value");
+            if ((held && (form & kXMP_PropValueIsArray)) || IsMappedList(edit.name)) {
+                const XMP_OptionBits arrayForm =
+                    held && (form & kXMP_PropValueIsArray) ? (form & kXMP_PropArrayFormMask) : kOrderedArray;
+                packet.RemoveProperty(ns.c_str(), edit.name.c_str());
+                packet.AppendItem(ns.c_str(), edit.name.c_str(), arrayForm, edit.value);
+                arraysStarted.insert(edit.name);
+            } else {
+                packet.WriteText(ns.c_str(), edit.name.c_str(), edit.value);
+            }
             break;
+        }
         case PropertyEdit::Kind::AppendItem:
             if (arraysStarted.insert(edit.name).second) packet.RemoveProperty(ns.c_str(), edit.name.c_str());
             packet.AppendItem(ns.c_str(), edit.name.c_str(), kOrderedArray, edit.value);
@@ -190,7 +244,7 @@ std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
             // Absent leaves the file's item as it is; an empty value is what removes it.
             if (ReachesTheMXFFile(ns)) {
                 packet.WriteText(ns.c_str(), edit.name.c_str(), "");
-                changes.push_back(edit.name + ": " + before + " -> (removed)");
+                changes.push_back(edit.name + ": " + before + (before == "(absent)" ? ", nothing to remove" : " -> (removed)"));
                 continue;
             }
             break;

@@ -42,6 +42,10 @@ PartEdit ParsePart(std::string_view text);
 // "25", "50", "30000/1001".
 void ParsePartRate(std::string_view text, PacketEdits& edits);
 
+// Raises HostError naming the property when one call asks two things of it: two different
+// values, a value and a removal, a value and list items. Repeating the same request is no conflict.
+void RequireConsistentEdits(const std::vector<PropertyEdit>& edits);
+
 // One line per change, "name: old -> new", for the summary.
 std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet);
 

@@ -6,6 +6,7 @@
 
 #include "host/HostError.hpp"
 #include "host/ReportText.hpp"
+#include "host/WriteAccess.hpp"
 
 namespace mxfxmp::host {
 
@@ -47,6 +48,29 @@ std::vector<std::string> DescribeStore(const HandlerInstance& instance, const St
     if (options.backup && !options.dryRun)
         lines.push_back("previous metadata kept: mxfxmp restore puts it back");
     return lines;
+}
+
+FileOutcome WithStoreAccessExplained(const FileTarget& target, const std::function<FileOutcome()>& store)
+{
+    try {
+        return store();
+    } catch (const HostError& error) {
+        // The host's file primitives name neither the file nor the cause: a permission failure
+        // (code 112) when a file cannot be opened for writing, a failed creation of the sidecar
+        // or journal when the folder refuses it.
+        const std::string& why = error.Why();
+        if (why.find("(code 112)") == std::string::npos && why.find("cannot create file") == std::string::npos)
+            throw;
+        if (auto denied = DescribeStoreDenied(target.path))
+            throw HostError("", *denied);
+        throw;
+    }
+}
+
+bool StoredSidecarOnly(const HandlerInstance& instance)
+{
+    const std::vector<ReportFields> reports = ReportsOf(instance.Notices(), kMXFXMP_ReportUpdate);
+    return !reports.empty() && reports.back().Value("result").value_or("") == "not-maintained";
 }
 
 } // namespace mxfxmp::host

@@ -3,9 +3,11 @@
 // a store, taken from the plug-in's update report.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "host/FileRunner.hpp"
 #include "host/PluginHost.hpp"
 
 namespace CLI {
@@ -29,5 +31,13 @@ std::uint32_t StoreOpenFlags(const StoreOptions& options);
 // HostError when a dry run was not reported as a plan: the host cannot vouch that nothing was
 // written.
 std::vector<std::string> DescribeStore(const HandlerInstance& instance, const StoreOptions& options);
+
+// Runs one file's store; a permission failure the plug-in gives as "Open, file permission error"
+// becomes what this user may not write (the file, its sidecar, its folder).
+FileOutcome WithStoreAccessExplained(const FileTarget& target, const std::function<FileOutcome()>& store);
+
+// True when the plug-in reported that the file holds no AS-11 metadata it maintains, so the
+// store (or the plan) reached only the sidecar.
+bool StoredSidecarOnly(const HandlerInstance& instance);
 
 } // namespace mxfxmp::host

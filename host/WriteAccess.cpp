@@ -47,4 +47,22 @@ std::string DescribeWriteAccess(const std::filesystem::path& file)
     return MayWrite(folder) ? "not there; can be created" : "not there; its folder is read-only for this user";
 }
 
+std::optional<std::string> DescribeStoreDenied(const std::filesystem::path& file)
+{
+    std::error_code error;
+    if (std::filesystem::exists(file, error) && !MayWrite(file))
+        return "permission denied: this user may not write the file";
+    std::filesystem::path sidecar = file;
+    sidecar += ".xmp";
+    if (std::filesystem::exists(sidecar, error) && !MayWrite(sidecar))
+        return "permission denied: this user may not write its sidecar " + sidecar.filename().string();
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (!MayWrite(folder))
+        return "permission denied: this user may not create files in its folder (the sidecar and the undo "
+               "journal are written there)";
+    return std::nullopt;
+}
+
 } // namespace mxfxmp::host

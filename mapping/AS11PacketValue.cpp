@@ -112,13 +112,14 @@ AS11PacketRequest ReadList(const SXMPMeta& packet, const AS11PropertyEntry& entr
             RefuseValue(entry.propertyPath, "item " + std::to_string(i), "a list item must be a text");
         items.emplace_back(std::move(item));
     }
-    if (items.empty()) {
+    const std::string joined = JoinTextList(items);
+    // No items, or only one empty one: the item's text would be empty, which is no list at all.
+    if (joined.empty()) {
         AS11PacketRequest removal;
         removal.what = What::Remove;
         removal.shown = "[]";
         return removal;
     }
-    const std::string joined = JoinTextList(items);
     std::string shown = ItemsShown(items);
     return Set(TextValue(entry.propertyPath, joined), std::move(shown));
 }
@@ -227,8 +228,14 @@ bool IsRemoval(const SXMPMeta& packet, const AS11PropertyEntry& entry)
     XMP_OptionBits options = 0;
     if (!packet.ReadText(entry.namespaceURI, entry.propertyPath, &text, &options))
         return false;
-    if (options & kXMP_PropValueIsArray)
-        return packet.ArrayItemCount(entry.namespaceURI, entry.propertyPath) == 0;
+    if (options & kXMP_PropValueIsArray) {
+        const XMP_Index count = packet.ArrayItemCount(entry.namespaceURI, entry.propertyPath);
+        std::string item;
+        XMP_OptionBits itemOptions = 0;
+        return count == 0 || (count == 1 && packet.ReadArrayItem(entry.namespaceURI, entry.propertyPath, 1, &item,
+                                                                 &itemOptions) &&
+                              !(itemOptions & kXMP_PropCompositeMask) && item.empty());
+    }
     return !(options & kXMP_PropCompositeMask) && text.empty();
 }
 

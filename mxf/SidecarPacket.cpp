@@ -1,5 +1,6 @@
 #include "mxf/SidecarPacket.hpp"
 
+#include "mapping/AS11PacketValue.hpp"
 #include "mxf/MaterialIdentifier.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 #include "sdk/xmp/XMP_Namespaces.hpp"
@@ -14,6 +15,9 @@ void StampIdentifier(const std::string& identifier, const std::string& in, std::
     meta.ParsePacket(in, 0);
     if (!identifier.empty())
         meta.WriteText(xmp_ns::kDC, "dc:identifier", identifier, kXMP_DeleteExisting);
+    // An empty AS-11 value asks for the item's removal; once stored, the sidecar keeps no trace
+    // of it (a later read would show the empty text, and a second delete would "remove" it).
+    DropAS11Removals(meta);
     std::string serialized;
     meta.SerializePacket(&serialized, kXMP_OmitPacketWrapper | kXMP_UseCompactFormat, 0, "", "", 0);
     out = std::move(serialized);

@@ -129,17 +129,24 @@ TEST_F(HostRunnerTest, FoldersAndPathsFromStdin)
     EXPECT_EQ(files[1]["dc:source"], "tree/sub/b.bin");
     EXPECT_EQ(json.err, "2 files read, 0 failed\n");
 
-    // The folder named again, and a file of it: each file once, and no "no MXF files" for the
-    // folder whose files were all handled already.
+    // A file given by name is read under that name, also when a folder gave it before; the
+    // folder named again finds only names it gave already, and says no "no MXF files".
     const auto again = Run("read --json -r " + ShellQuote(tree) + " " + ShellQuote(a) + " " + ShellQuote(tree + "/"));
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(Json::parse(again.out).size(), 2u) << again.out;
-    EXPECT_EQ(again.err, "2 files read, 0 failed\n");
+    const Json readAgain = Json::parse(again.out);
+    ASSERT_EQ(readAgain.size(), 3u) << again.out;
+    EXPECT_EQ(readAgain[2]["SourceFile"], a);
+    EXPECT_EQ(again.err, "3 files read, 0 failed\n");
 
+    // Every name of a stdin list, in its order; CR LF ends a line too, empty lines name nothing.
     const auto stdinList = Run("read - " + ShellQuote(a), b + "\n" + a + "\r\n\n");
     EXPECT_EQ(stdinList.status, 0) << stdinList.err;
     EXPECT_EQ(stdinList.out, "======== " + b + "\n" + Packet("tree/sub/b.bin") + "\n======== " + a + "\n" +
-                                 Packet("tree/a.mxf") + "\n");
+                                 Packet("tree/a.mxf") + "\n======== " + a + "\n" + Packet("tree/a.mxf") + "\n");
+    // With -0 the list is NUL-separated: a line end is part of a name.
+    const auto nulList = Run("read -0 -", b + std::string(1, '\0') + a + "\n" + std::string(1, '\0'));
+    EXPECT_EQ(nulList.status, 1);
+    EXPECT_TRUE(Contains(nulList.err, "mxfxmp: " + a + "\\x0A: no such file\n")) << nulList.err;
 
     const auto empty = Run("read --json -r " + ShellQuote((dir / "empty").string()));
     EXPECT_EQ(empty.status, 1);

@@ -65,6 +65,17 @@ Outcome Host(const std::vector<std::string>& arguments)
     return Run(Command(OwnHost(), arguments));
 }
 
+Outcome HostWithInput(const std::vector<std::string>& arguments, const std::string& input)
+{
+    mxfxmp::test::ScratchDir dir;
+    mxfxmp::test::writeFile(dir / "in", input);
+    const std::string line = Command(OwnHost(), arguments) + " >" + Quote((dir / "out").string()) + " 2>" +
+                             Quote((dir / "err").string()) + " <" + Quote((dir / "in").string());
+    const int raw = std::system(line.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, mxfxmp::test::readFile(dir / "out"),
+            mxfxmp::test::readFile(dir / "err")};
+}
+
 Outcome HostUnder(const std::string& wrapper, const std::vector<std::string>& arguments)
 {
     return Run(wrapper + " " + Command(OwnHost(), arguments));

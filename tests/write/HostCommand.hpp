@@ -21,6 +21,9 @@ Outcome Run(const std::string& command);
 // mxfxmp beside the test program, with the plug-in and dictionaries it finds itself.
 Outcome Host(const std::vector<std::string>& arguments);
 
+// The same with `input` on stdin (bytes, NULs included).
+Outcome HostWithInput(const std::vector<std::string>& arguments, const std::string& input);
+
 // The same under a wrapper command, e.g. "strace -f -o /dev/null -e inject=...".
 Outcome HostUnder(const std::string& wrapper, const std::vector<std::string>& arguments);
 
