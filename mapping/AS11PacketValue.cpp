@@ -6,6 +6,7 @@
 #include "sdk/mxf/Utils/StringConversion.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace XMP_PLUGIN {
@@ -80,16 +81,29 @@ Types::Value TimestampOf(const char* path, const std::string& text, const XMPDat
 {
     if (!date.hasDate || date.year < 1 || date.year > std::numeric_limits<std::int16_t>::max())
         RefuseValue(path, text, "not a date between the years 1 and 32767");
+    // A year or a month alone is not a day: taking it as the first would store a date nobody gave.
+    if (date.month <= 0 || date.day <= 0)
+        RefuseValue(path, text, "not a whole date such as 2015-06-30 (year, month and day)");
     Types::Timestamp t;
     t.year = static_cast<std::int16_t>(date.year);
-    t.month = static_cast<std::uint8_t>(date.month <= 0 ? 1 : date.month);
-    t.day = static_cast<std::uint8_t>(date.day <= 0 ? 1 : date.day);
+    t.month = static_cast<std::uint8_t>(date.month);
+    t.day = static_cast<std::uint8_t>(date.day);
     if (date.hasTime) {
         t.hour = static_cast<std::uint8_t>(date.hour);
         t.minute = static_cast<std::uint8_t>(date.minute);
         t.second = static_cast<std::uint8_t>(date.second);
     }
     return t;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 std::string ItemsShown(const std::vector<std::optional<std::string>>& items)
@@ -209,10 +223,11 @@ AS11PacketRequest ReadPacketRequest(const SXMPMeta& packet, const AS11PropertyEn
         return request;
     }
     case AS11ValueKind::Year: {
-        const XMPDateValue date = DateOf(packet, entry, text, "a year such as 2015");
-        if (!date.hasDate || date.year < 0 || date.year > 0xFFFF)
-            RefuseValue(path, text, "out of range for a UInt16 item (0-65535)");
-        return Set(Types::UInt16(static_cast<std::uint16_t>(date.year)), text);
+        // Four digits and nothing else: a date's year alone would drop its month and day.
+        const std::string_view digits = Trimmed(text);
+        if (digits.size() != 4 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            RefuseValue(path, text, "not a four-digit year such as 2015");
+        return Set(Types::UInt16(static_cast<std::uint16_t>(std::stoi(std::string(digits)))), text);
     }
     }
     RefuseValue(path, text, "a value of an unknown kind");

@@ -43,6 +43,14 @@ std::optional<std::int64_t> ScanNumber(std::string_view text, std::size_t& pos, 
     return negative ? -magnitude : magnitude;
 }
 
+// True when only white space is left from `pos`: a value is the whole text, never a prefix of it.
+bool OnlySpaceFrom(std::string_view text, std::size_t pos)
+{
+    while (pos < text.size() && IsSpace(text[pos]))
+        ++pos;
+    return pos == text.size();
+}
+
 } // namespace
 
 std::string FormatRational(RationalValue value)
@@ -56,11 +64,11 @@ std::optional<RationalValue> ScanRational(std::string_view text)
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     std::size_t pos = 0;
     const auto numerator = ScanNumber(text, pos, true, kMin, kMax);
-    if (!numerator || pos >= text.size() || text[pos] != ':')
+    if (!numerator || pos >= text.size() || (text[pos] != ':' && text[pos] != '/'))
         return std::nullopt;
     ++pos;
     const auto denominator = ScanNumber(text, pos, true, kMin, kMax);
-    if (!denominator)
+    if (!denominator || !OnlySpaceFrom(text, pos))
         return std::nullopt;
     return RationalValue{static_cast<std::int32_t>(*numerator), static_cast<std::int32_t>(*denominator)};
 }
@@ -79,7 +87,7 @@ std::optional<VersionValue> ScanVersion(std::string_view text)
         return std::nullopt;
     ++pos;
     const auto minor = ScanNumber(text, pos, false, 0, kMax);
-    if (!minor)
+    if (!minor || !OnlySpaceFrom(text, pos))
         return std::nullopt;
     return VersionValue{static_cast<std::uint8_t>(*major), static_cast<std::uint8_t>(*minor)};
 }

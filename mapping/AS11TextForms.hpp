@@ -25,15 +25,16 @@ struct VersionValue {
 // "16:9", "-1:2".
 std::string FormatRational(RationalValue value);
 
-// Reads two leading signed decimal numbers joined by ':' (" 16:9 wide" counts, "16/9" does not).
-// A number outside the 32-bit range is refused rather than wrapped.
+// Reads two signed decimal numbers joined by ':' or '/' ("16:9", "14/9": JSON shows ratios with
+// a slash), white space around them allowed; anything more ("16:9:1", "16:9 wide") is refused
+// rather than cut. A number outside the 32-bit range is refused rather than wrapped.
 std::optional<RationalValue> ScanRational(std::string_view text);
 
 // "1.1".
 std::string FormatVersion(VersionValue value);
 
-// Reads two leading unsigned decimal numbers joined by '.', each 0-255 as a version item holds
-// them: "257.3" and "-1.1" are refused rather than wrapped.
+// Reads two unsigned decimal numbers joined by '.', each 0-255 as a version item holds them:
+// "257.3" and "-1.1" are refused rather than wrapped, "1.1.1" and "1.1x" rather than cut.
 std::optional<VersionValue> ScanVersion(std::string_view text);
 
 // The separator of the list-valued UK DPP texts (distributor, video and audio comments).

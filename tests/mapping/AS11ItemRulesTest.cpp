@@ -140,7 +140,7 @@ TEST(AS11ItemRules, DescriptionsSayWhatIsAllowed)
         {"as11u:synopsis", "at most 250 characters"},
         {"as11c:primaryAudioLanguage", "an ISO 639-2 code (zxx: no linguistic content)"},
         {"as11u:psePass", "0 = yes, 1 = no, 2 = not tested"},
-        {"as11u:copyrightYear", "1-9999; a year"},
+        {"as11u:copyrightYear", "1000-9999; a four-digit year"},
         {"as11c:shimVersion", "one of \"1.1\""},
         {"as11s:afd", "0-15; the AFD code; the byte's 16:9 flag follows the coded frame"},
     };

@@ -22,10 +22,13 @@ TEST(AS11TextForms, RationalRoundTripAndScanRules)
         {"16:9", RationalValue{16, 9}},
         {" 14:9", RationalValue{14, 9}},
         {"16: 9", RationalValue{16, 9}},     // scanf skips white space before a number
-        {"16:9 wide", RationalValue{16, 9}}, // only the two leading numbers count
+        {"16:9 ", RationalValue{16, 9}},
+        {"16/9", RationalValue{16, 9}}, // as JSON shows a ratio
+        {"16:9 wide", std::nullopt},    // the whole text is the value, never a prefix of it
+        {"16:9:1", std::nullopt},
+        {"16/9/1", std::nullopt},
         {"-4:+3", RationalValue{-4, 3}},
         {"2147483647:-2147483648", RationalValue{2147483647, -2147483647 - 1}},
-        {"16/9", std::nullopt},
         {"16 :9", std::nullopt}, // the ':' must follow the number directly
         {"16:", std::nullopt},
         {":9", std::nullopt},
@@ -52,7 +55,9 @@ TEST(AS11TextForms, VersionRoundTripAndScanRules)
         {"257.3", std::nullopt}, // an item holds each number in a byte: refused, not wrapped
         {"1.256", std::nullopt},
         {"1.10", VersionValue{1, 10}},
-        {"1.1.4", VersionValue{1, 1}},
+        {"1.1 ", VersionValue{1, 1}},
+        {"1.1.4", std::nullopt}, // refused, not cut
+        {"1.1x", std::nullopt},
         {"1", std::nullopt},
         {"1.", std::nullopt},
         {"v1.1", std::nullopt},
@@ -141,9 +146,9 @@ TEST(ActiveFormatCoding, EncodeByFileVersionAndRatio)
 TEST(ActiveFormatCoding, WidePictureRatio)
 {
     EXPECT_TRUE(IsWidePictureRatio("16:9"));
-    EXPECT_TRUE(IsWidePictureRatio("16:9 (anamorphic)"));
+    EXPECT_TRUE(IsWidePictureRatio("16/9"));
+    EXPECT_FALSE(IsWidePictureRatio("16:9 (anamorphic)")); // no ratio: the store refuses it
     EXPECT_FALSE(IsWidePictureRatio("14:9"));
-    EXPECT_FALSE(IsWidePictureRatio("16/9"));
     EXPECT_FALSE(IsWidePictureRatio("32:18"));
     EXPECT_FALSE(IsWidePictureRatio(""));
 }

@@ -27,6 +27,8 @@
 #include "tests/support/TestFiles.hpp"
 #include "tests/write/HostCommand.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -208,8 +210,13 @@ TEST_F(HostValues, ValuesThatCannotBeStoredAreRefusedAndTheFileKeepsEveryByte)
     };
     const Case cases[] = {
         {"as11u:openCaptionsType=2", "as11u:openCaptionsType: no such property; did you mean as11u:opencaptionsType", 2},
-        {"as11u:copyrightYear=abc", "not a year"},
-        {"as11u:copyrightYear=99999999999", "not a year"},
+        {"as11u:copyrightYear=abc", "not a four-digit year"},
+        {"as11u:copyrightYear=99999999999", "not a four-digit year"},
+        {"as11u:copyrightYear=999", "not a four-digit year"},
+        {"as11u:completionDate=2019", "not a whole date such as 2015-06-30"},
+        {"as11u:pictureRatio=16:9:1", "not a ratio"},
+        {"as11c:shimVersion=1.1.1", "not a version"},
+        {"as11c:shimVersion=1.1x", "not a version"},
         {"as11u:completionDate=not-a-date", "not a date"},
         {"as11u:pictureRatio=wide", "not a ratio"},
         {"as11u:pictureRatio=0:0", "both numbers must be above 0"},
@@ -440,6 +447,43 @@ TEST_F(HostValues, StoringAFilesOwnPacketBackChangesNoByteOfAnyInteropFile)
     EXPECT_GE(files, 5);
 }
 
+// What `read --json` prints, given back to `set` as the assignments a user would type from it
+// (numbers and flags as JSON writes them, ratios with their slash, each list item with []=), is
+// taken, and changes no byte of the file: every value the read shows is one the store accepts.
+TEST_F(HostValues, EveryValueReadJsonPrintsIsTakenBackBySet)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    std::vector<fs::path> sources;
+    for (const char* name : {"a_ukdpp_full_3parts_1080i50", "e_d10_ukdpp_sd_2parts", "g2_ukdpp_single_pass_footer_metadata"})
+        sources.push_back(mxfxmp::test::interopDir() / (std::string(name) + ".mxf"));
+    sources.push_back(Fixture(Delivery(), "delivery.mxf"));
+    for (const fs::path& source : sources) {
+        SCOPED_TRACE(source.filename().string());
+        const fs::path file = dir_ / ("copy-" + source.filename().string());
+        fs::copy_file(source, file, fs::copy_options::overwrite_existing);
+        const std::string before = mxfxmp::test::readFile(file);
+        const Outcome read = Host({"read", "--json", file.string()});
+        ASSERT_EQ(read.status, 0) << read.err;
+        std::vector<std::string> args{"set", file.string()};
+        int mapped = 0;
+        const nlohmann::json json = nlohmann::json::parse(read.out).at(0);
+        for (const auto& [name, value] : json.items()) {
+            if (name.rfind("as11", 0) != 0)
+                continue;
+            ++mapped;
+            if (value.is_array()) {
+                for (const auto& item : value) args.push_back(name + "[]=" + item.get<std::string>());
+            } else {
+                args.push_back(name + "=" + (value.is_string() ? value.get<std::string>() : value.dump()));
+            }
+        }
+        EXPECT_GT(mapped, 10) << read.out;
+        const Outcome set = Host(args);
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed:\n" << set.out;
+    }
+}
+
 TEST_F(HostValues, AnEditOfA14By9ProgrammeKeepsTheCodedFramesAFDFlag)
 {
     // Interop file a: 1920x1080 (a 16:9 frame), UK DPP picture ratio 14:9, AFD byte 0x54. A
@@ -639,11 +683,13 @@ TEST_F(HostValues, AStoreThatFailsChangesNeitherTheMXFFileNorItsSidecar)
     };
     const std::string longName = std::string(251, 'n') + ".mxf"; // the sidecar's name is 4 bytes too long
     const Case cases[] = {
-        {"the MXF file is read-only", "f.mxf", true, true, false, false, "permission"},
+        {"the MXF file is read-only", "f.mxf", true, true, false, false,
+         ": permission denied: this user may not write the file\n"},
         {"every write to the MXF file fails", "f.mxf", true, false, false, true, "was not updated"},
         {"every write to the MXF file fails, no sidecar yet", "f.mxf", false, false, false, true, "was not updated"},
         {"the sidecar's name is too long", longName.c_str(), false, false, false, false, "cannot create"},
-        {"the sidecar's folder is read-only", "f.mxf", false, false, true, false, "cannot create"},
+        {"the sidecar's folder is read-only", "f.mxf", false, false, true, false,
+         ": permission denied: this user may not create files in its folder"},
     };
     fs::permissions(dir_.path(), fs::perms(0755));
     const std::string fixture = fx::buildFixture(Delivery());

@@ -257,7 +257,7 @@ TEST(FixtureWrite, ARefusedValueWritesNeitherTheFileNorTheSidecar)
         {"unknown name after a good value", true, {"as11c:programmeTitle=Good", "as11c:bogusName=3"},
          "as11c:bogusName: no such property", 2},
         {"required item removed", true, {"as11c:programmeTitle="}, "a required item cannot be removed"},
-        {"bad year with a relocating title", false, {longTitle, "as11u:copyrightYear=abc"}, "not a year"},
+        {"bad year with a relocating title", false, {longTitle, "as11u:copyrightYear=abc"}, "not a four-digit year"},
     };
     for (const Case& c : cases) {
         for (const bool sidecarBefore : {false, true}) {
