@@ -198,6 +198,21 @@ TEST_F(HostBatch, RemovalsLeaveNoTraceAndAListTakesAPlainValue)
     }
 }
 
+// A refused marker set refuses the whole store: the other properties asked with it are not
+// written either, to the file or to the sidecar.
+TEST_F(HostBatch, ARefusedMarkerSetRefusesTheWholeStore)
+{
+    const fs::path file = Fixture("f.mxf");
+    const std::string before = mxfxmp::test::readFile(file);
+    const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=Not without its parts", "--part", "0+2",
+                              "--part", "1+1"});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_TRUE(Contains(set.err, "overlaps the next part")) << set.err;
+    EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
+    EXPECT_FALSE(fs::exists(file.string() + ".xmp"));
+    EXPECT_TRUE(Contains(MediaInfo(file), Tag("ProgrammeTitle", "Fixture Programme")));
+}
+
 TEST_F(HostBatch, RequestsThatContradictEachOtherAreUsageErrors)
 {
     const fs::path file = Fixture("f.mxf");
