@@ -26,14 +26,7 @@ using namespace mxfxmp::writetest;
 
 std::string MediaInfo(const fs::path& file)
 {
-    const Outcome mi = Run("mediainfo --Output=XML " + Quote(file.string()));
-    EXPECT_EQ(mi.status, 0) << mi.err;
-    return mi.out;
-}
-
-std::string Tag(const std::string& name, const std::string& value)
-{
-    return "<" + name + ">" + value + "</" + name + ">";
+    return MediaInfoXml(file.string());
 }
 
 // Python's own JSON parser reads each output: the SourceFile of each object, one a line, and

@@ -27,6 +27,12 @@ Outcome Run(const std::string& command)
             mxfxmp::test::readFile(dir / "err")};
 }
 
+std::string MediaInfoXml(const std::string& file)
+{
+    const Outcome mi = Run("mediainfo --Output=XML " + Quote(file));
+    return mi.status == 0 ? mi.out : "mediainfo failed: " + mi.err;
+}
+
 namespace {
 
 std::string Command(const fs::path& host, const std::vector<std::string>& arguments)

@@ -32,6 +32,15 @@ Outcome HostUnder(const std::string& wrapper, const std::vector<std::string>& ar
 // otherwise. Folders the command must enter need to be open to that user.
 Outcome HostAsAnotherUser(const std::vector<std::string>& arguments);
 
+// MediaInfo's XML of the file (the AS-11 items are elements named after them).
+std::string MediaInfoXml(const std::string& file);
+
+// "<name>value</name>", as MediaInfo writes an item.
+inline std::string Tag(const std::string& name, const std::string& value)
+{
+    return "<" + name + ">" + value + "</" + name + ">";
+}
+
 inline bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

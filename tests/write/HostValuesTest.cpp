@@ -39,14 +39,7 @@ using namespace mxfxmp::writetest;
 // MediaInfo's XML of the file; the AS-11 items are elements named after them.
 std::string MediaInfo(const fs::path& file)
 {
-    const Outcome mi = Run("mediainfo --Output=XML " + Quote(file.string()));
-    EXPECT_EQ(mi.status, 0) << mi.err;
-    return mi.out;
-}
-
-std::string Tag(const std::string& name, const std::string& value)
-{
-    return "<" + name + ">" + value + "</" + name + ">";
+    return MediaInfoXml(file.string());
 }
 
 // The header metadata's primer, sets and fill, each top-level KLV with its offset in the file.
