@@ -40,6 +40,7 @@ public:
     std::optional<std::string> readMarker(bool&) override { Refuse(); }
     bool writeMarker(std::string_view) override { Refuse(); }
     void removeMarker() override { Refuse(); }
+    void denyOthersWrite() override { Refuse(); }
 
 private:
     [[noreturn]] static void Refuse()

@@ -38,6 +38,8 @@ public:
     virtual std::optional<std::string> readMarker(bool& supported) = 0;
     virtual bool writeMarker(std::string_view value) = 0;
     virtual void removeMarker() = 0;
+    // Takes group's and others' write permission off (what the umask let through on creation).
+    virtual void denyOthersWrite() = 0;
 };
 
 // Names in folders.

@@ -35,11 +35,17 @@ std::optional<std::string> CurrentSidecar(const CommitRequest& request, CommitFi
     return content;
 }
 
-// A file with exactly `content`, synced and closed, at a name nothing else uses; its identity.
-Host_IO::FileIdentity WriteNewFile(CommitFiles& files, const std::string& path, std::span<const std::uint8_t> content)
+enum class NewFile { Plain, Record };
+
+// A file with exactly `content`, synced and closed, at a name nothing else uses; its identity. A
+// record (journal, backup) is never writable by group or others: a roll-back would refuse it.
+Host_IO::FileIdentity WriteNewFile(CommitFiles& files, const std::string& path, std::span<const std::uint8_t> content,
+                                   NewFile kind = NewFile::Plain)
 {
     files.remove(path);
     const std::unique_ptr<CommitFile> file = files.createNew(path);
+    if (kind == NewFile::Record)
+        file->denyOthersWrite();
     file->write(0, content);
     file->sync();
     const Host_IO::FileIdentity identity = file->identity();
@@ -194,7 +200,7 @@ private:
                             progress_.journalPath + " of an earlier update is still there; open the file again to roll it back");
         const std::vector<std::uint8_t> bytes = EncodeJournal(journal_);
         progress_.journalTemp = JournalTempPathFor(rq_.mediaPath);
-        const Host_IO::FileIdentity identity = WriteNewFile(files_, progress_.journalTemp, bytes);
+        const Host_IO::FileIdentity identity = WriteNewFile(files_, progress_.journalTemp, bytes, NewFile::Record);
         ++outcome_.syncs;
         // A roll-back trusts only a journal on the file's own volume.
         if (identity.volume != journal_.media.volume)

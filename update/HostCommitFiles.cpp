@@ -66,6 +66,7 @@ public:
     std::optional<std::string> readMarker(bool& supported) override { return Host_IO::ReadStoreMarker(handle_, supported); }
     bool writeMarker(std::string_view value) override { return Host_IO::WriteStoreMarker(handle_, value); }
     void removeMarker() override { Host_IO::RemoveStoreMarker(handle_); }
+    void denyOthersWrite() override { Host_IO::DenyOthersWrite(handle_); }
 
     Host_IO::FileHandle handle() const { return handle_; }
 
@@ -94,8 +95,6 @@ std::unique_ptr<CommitFile> HostCommitFiles::createNew(const std::string& path)
     std::unique_ptr<CommitFile> file = open(path, true);
     if (!file)
         throw XMP_Error(kXMPErr_ExternalFailure, "Host_IO::Create, the new file vanished");
-    // A journal that its group could write would be refused by the roll-back it is for.
-    Host_IO::DenyOthersWrite(HandleOf(*file));
     return file;
 }
 

@@ -117,6 +117,7 @@ public:
     }
     bool writeMarker(std::string_view) override { return false; }
     void removeMarker() override {}
+    void denyOthersWrite() override {}
 
 private:
     void RequireWritable() const
