@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -77,48 +78,78 @@ std::string Indented(const std::string& text)
     return out;
 }
 
-// --format html --output-dir: each file's page written beside the others as its turn to be
-// printed comes, in the order of the files, then the index of them all.
+// --format html --output-dir: each page gets its name before the work starts, in the order of
+// the files, and the workers write it under that name; only a page whose name a file of another
+// program holds is named again when its turn to be printed comes. Then the index of them all.
 class PageSet {
 public:
     explicit PageSet(const std::string& folder) : folder_(PathFromUtf8(folder)) {}
 
-    // On a worker: the page of a file that was checked, written to the folder under a name of
-    // its own until its turn comes, and its index row.
-    void Checked(const FileTarget& target, const std::string& page, check::HtmlIndexRow row)
-    {
-        const std::string name = check::PageNameOf(target.shown);
-        Pending pending{folder_.Stage(page), folder_.Replaceable(name), std::move(row)};
-        std::lock_guard lock(mutex_);
-        pending_[target.shown] = std::move(pending);
-    }
-
     ~PageSet()
     {
-        for (const auto& [file, pending] : pending_)
-            CheckPageFolder::Discard(pending.staged);
+        for (const auto& [file, waiting] : pending_)
+            for (const Pending& pending : waiting)
+                if (!pending.placed)
+                    CheckPageFolder::Discard(pending.staged);
     }
 
-    // On the printing thread, in order: the page goes to the folder instead of stdout.
+    // Before the work: the names, kept for the pages of this run. A file named twice gets two
+    // (its pages are the same).
+    void Prepare(const std::vector<FileTarget>& targets)
+    {
+        for (const FileTarget& target : targets)
+            names_[target.shown].push_back(folder_.Reserve(check::PageNameOf(target.shown)));
+    }
+
+    // On a worker: the page of a file that was checked, written under its name unless a file of
+    // another program has it, and its index row.
+    void Checked(const FileTarget& target, const std::string& page, check::HtmlIndexRow row)
+    {
+        std::string name;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto& names = names_[target.shown]; !names.empty()) {
+                name = std::move(names.front());
+                names.pop_front();
+            }
+        }
+        Pending pending{folder_.Stage(page), false, std::move(row)};
+        if (!name.empty() && folder_.Replaceable(name)) {
+            folder_.Rename(pending.staged, name);
+            pending.placed = true;
+            pending.row.page = name;
+        }
+        std::lock_guard lock(mutex_);
+        pending_[target.shown].push_back(std::move(pending));
+    }
+
+    // On the printing thread, in order: the page's index row; the page itself goes to the folder
+    // instead of stdout.
     void Deliver(const FileTarget& target, FileOutcome& outcome)
     {
         Pending pending;
         {
             std::lock_guard lock(mutex_);
-            if (const auto it = pending_.find(target.shown); it != pending_.end()) {
-                pending = std::move(it->second);
-                pending_.erase(it);
+            if (auto& waiting = pending_[target.shown]; !waiting.empty()) {
+                pending = std::move(waiting.front());
+                waiting.pop_front();
             }
+        }
+        // A file the run's condition passed over gets no row.
+        if (outcome.notMatching) {
+            if (!pending.placed && !pending.staged.empty())
+                CheckPageFolder::Discard(pending.staged);
+            return;
         }
         check::HtmlIndexRow row = std::move(pending.row);
         row.file = target.shown;
-        if (!outcome.error && !pending.staged.empty()) {
+        if (!outcome.error && !pending.staged.empty() && !pending.placed) {
             try {
-                row.page = folder_.Place(pending.staged, check::PageNameOf(target.shown), pending.replaceable);
+                row.page = folder_.Place(pending.staged, check::PageNameOf(target.shown));
             } catch (const HostError& error) {
                 outcome.error = error.what();
             }
-        } else if (!pending.staged.empty()) {
+        } else if (!pending.staged.empty() && !pending.placed) {
             CheckPageFolder::Discard(pending.staged);
         }
         if (outcome.error) {
@@ -136,12 +167,13 @@ public:
 private:
     struct Pending {
         std::filesystem::path staged;
-        bool replaceable = false;
+        bool placed = false; // renamed to its name already
         check::HtmlIndexRow row;
     };
     CheckPageFolder folder_;
     std::mutex mutex_;
-    std::map<std::string, Pending> pending_;
+    std::map<std::string, std::deque<std::string>> names_;
+    std::map<std::string, std::deque<Pending>> pending_;
     std::vector<check::HtmlIndexRow> rows_;
 };
 
@@ -185,8 +217,10 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options)
         }
         return outcome;
     };
-    if (pages)
+    if (pages) {
+        command.prepare = [&](const std::vector<FileTarget>& targets) { pages->Prepare(targets); };
         command.deliver = [&](const FileTarget& target, FileOutcome& outcome) { pages->Deliver(target, outcome); };
+    }
     const int status = RunFiles(options.runner, command);
     if (!pages)
         return status;

@@ -70,12 +70,20 @@ bool CheckPageFolder::Replaceable(const std::string& name) const { return OursOr
 
 bool CheckPageFolder::Free(const std::string& name) const { return !taken_.contains(Lower(name)) && Replaceable(name); }
 
-std::string CheckPageFolder::Place(const fs::path& staged, std::string_view wanted, bool replaceable)
+std::string CheckPageFolder::Reserve(std::string_view wanted)
 {
     std::string name(wanted);
-    if (!replaceable || taken_.contains(Lower(name)))
-        for (unsigned n = 2; !Free(name); ++n)
-            name = WithNumber(wanted, n);
+    for (unsigned n = 2; taken_.contains(Lower(name)); ++n)
+        name = WithNumber(wanted, n);
+    taken_.insert(Lower(name));
+    return name;
+}
+
+std::string CheckPageFolder::Place(const fs::path& staged, std::string_view wanted)
+{
+    std::string name(wanted);
+    for (unsigned n = 2; !Free(name); ++n)
+        name = WithNumber(wanted, n);
     taken_.insert(Lower(name));
     Rename(staged, name);
     return name;

@@ -22,11 +22,16 @@ public:
     std::filesystem::path Stage(const std::string& bytes) const;
     // Whether `name` may take a page: not there, or a page of this program (any thread).
     bool Replaceable(const std::string& name) const;
-    // Gives a staged page its name, `wanted` or the next free one, and returns the name. Called
-    // in the order of the files, one at a time; `replaceable` is what Replaceable(wanted) said
-    // on the worker, so that the folder is looked at again only for names taken since. Throws
-    // HostError when the rename fails; the staged file is gone either way.
-    std::string Place(const std::filesystem::path& staged, std::string_view wanted, bool replaceable);
+    // Keeps `wanted`, or the next name not kept yet, for a page of this run and returns it; the
+    // folder is not looked at. Called in the order of the files, one at a time.
+    std::string Reserve(std::string_view wanted);
+    // Gives a staged page the name `name` (any thread). Throws HostError when the rename fails;
+    // the staged file is gone either way.
+    void Rename(const std::filesystem::path& staged, const std::string& name) const;
+    // Gives a staged page `wanted` or the next name that is neither kept for this run nor taken
+    // by a file another program wrote, and returns it. Called in the order of the files, one at
+    // a time. Throws as Rename.
+    std::string Place(const std::filesystem::path& staged, std::string_view wanted);
     // Removes a staged page that will not be placed.
     static void Discard(const std::filesystem::path& staged);
     void WriteIndex(const std::string& bytes);
@@ -35,7 +40,6 @@ public:
 
 private:
     bool Free(const std::string& name) const;
-    void Rename(const std::filesystem::path& staged, const std::string& name) const;
 
     std::filesystem::path folder_;
     std::set<std::string> taken_; // names given in this run, in lower case (some file systems ignore case)

@@ -444,6 +444,14 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
     if (command.oncePerFile)
         MarkRepeatedFiles(inputs);
     const std::size_t total = inputs.entries.size();
+    if (command.prepare) {
+        std::vector<FileTarget> targets;
+        targets.reserve(total);
+        for (const Entry& entry : inputs.entries)
+            if (!entry.inputError)
+                targets.push_back(entry.target);
+        command.prepare(targets);
+    }
     const unsigned workers = WorkerCount(options.jobs, total);
 
     ResultBoard board(total, std::max(kMinimumLookahead, kLookaheadPerWorker * workers));

@@ -76,6 +76,9 @@ struct FileCommand {
     // Stores: a file named twice (another spelling, a link) is handled once, under its first
     // name; each later name prints "same file as FIRST". Otherwise every name is handled.
     bool oncePerFile = false;
+    // Called once the inputs are expanded and before any work starts, with every file the run
+    // will hand to `work` (and those `wanted` may still pass over), in order.
+    std::function<void(const std::vector<FileTarget>&)> prepare;
     // Called on the printing thread, in the order of the files, with each file's outcome
     // (failed ones included, skipped ones not) before it is counted and printed: it may take the
     // output elsewhere (emptying `out`) or fail the file (setting `error`).
