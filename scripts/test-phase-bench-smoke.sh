@@ -19,4 +19,5 @@ if [ -z "${FILE:-}" ] && [ ! -e ../shared/interop/a_ukdpp_full_3parts_1080i50.mx
   echo "bench smoke: no interop folder beside the clone; the many-file runs use a fixture"
 fi
 env "${many[@]}" SMOKE=1 BUILD=build bench/check_many_vs_peers.sh
+env "${many[@]}" SMOKE=1 BUILD=build bench/check_html_vs_json.sh
 env "${many[@]}" SMOKE=1 BUILD=build bench/read_many_vs_peers.sh
