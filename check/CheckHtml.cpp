@@ -27,6 +27,7 @@ public:
     explicit Page(std::string& out) : out_(out) {}
     void Raw(std::string_view text) { out_ += text; }
     void Text(std::string_view text) { AppendHtmlText(out_, text); }
+    void Path(std::string_view path) { AppendHtmlPath(out_, path); }
     // <td> with the column's name for the stacked layout of narrow windows.
     void Cell(std::string_view label, std::string_view text, std::string_view cls = {})
     {
@@ -150,7 +151,7 @@ void AppendBanner(Page& page, const CheckResult& result)
     page.Raw("\" id=\"banner\"><span class=\"verdict\">");
     page.Raw(VerdictName(verdict));
     page.Raw("</span><span class=\"file\">");
-    page.Text(facts.path);
+    page.Path(facts.path);
     page.Raw("</span><span class=\"shim\">");
     const std::string shim = ShimText(facts);
     page.Text(shim.empty() ? std::string(facts.fatal.empty() ? "no AS-11 metadata" : "not read") : shim);
@@ -253,6 +254,11 @@ void AppendTimeline(Page& page, std::string& out, const TimelineView& view)
             page.Cell("Where the file says it", "between the parts");
             page.Raw("</tr>\n");
         }
+    }
+    if (view.partsLeftOut) {
+        page.Raw("<tr class=\"part-row\"><td colspan=\"5\" class=\"note\">");
+        page.Text("and " + std::to_string(view.partsLeftOut) + " more parts, not shown");
+        page.Raw("</td></tr>\n");
     }
     page.Raw("</tbody></table></section>\n");
 }

@@ -97,10 +97,10 @@ std::string FormatCheckHtmlIndex(std::span<const HtmlIndexRow> rows, const HtmlR
             out += "<a href=\"";
             out += UrlSegment(*r.page);
             out += "\">";
-            AppendHtmlText(out, r.file);
+            AppendHtmlPath(out, r.file);
             out += "</a>";
         } else {
-            AppendHtmlText(out, r.file);
+            AppendHtmlPath(out, r.file);
         }
         out += "</td>";
         if (!r.page) {

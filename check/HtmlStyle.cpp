@@ -37,6 +37,7 @@ tr.pass .v,.v.pass{color:#2e7d32}
 tr.fail{background:#fff6f5}
 tr.warn{background:#fffaf0}
 .tc,code{font-family:"DejaVu Sans Mono",ui-monospace,Menlo,Consolas,monospace;font-size:.9em;font-variant-numeric:tabular-nums}
+td.tc{white-space:nowrap}
 .value{white-space:pre-wrap;unicode-bidi:isolate}
 .absent{color:#6b6b6b;font-style:italic}
 .note{color:#4a4a4a}
@@ -74,6 +75,7 @@ table.stack tr{display:block;border-bottom:1px solid #cfcfcf;padding:.3rem 0}
 table.stack td{display:block;border:0;padding:.05rem .3rem}
 table.stack td[data-label]::before{content:attr(data-label) ": ";font-weight:600}
 table.stack td:empty{display:none}
+table.stack td.num{display:inline-block;text-align:left;margin-right:.8rem}
 table.properties th,table.properties td{display:block;width:auto;border:0;padding:.05rem .3rem}
 table.properties tr{display:block;border-bottom:1px solid #e3e3e3;padding:.2rem 0}
 svg .tick-label.odd{display:none}

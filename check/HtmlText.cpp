@@ -96,6 +96,19 @@ std::string HtmlText(std::string_view text)
     return out;
 }
 
+void AppendHtmlPath(std::string& out, std::string_view path)
+{
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t slash = path.find_first_of("/\\", at);
+        const std::size_t end = slash == std::string_view::npos ? path.size() : slash + 1;
+        AppendHtmlText(out, path.substr(at, end - at));
+        if (slash != std::string_view::npos && end < path.size())
+            out += "<wbr>";
+        at = end;
+    }
+}
+
 std::string UrlSegment(std::string_view name)
 {
     std::string out;

@@ -14,6 +14,10 @@ namespace mxfxmp::check {
 void AppendHtmlText(std::string& out, std::string_view text);
 std::string HtmlText(std::string_view text);
 
+// A path as AppendHtmlText writes it, with a line break allowed after each folder separator,
+// so that a long path wraps at its folders in a narrow column.
+void AppendHtmlPath(std::string& out, std::string_view path);
+
 // A file name as one segment of a relative URL: every byte outside the unreserved set
 // (letters, digits, "-", ".", "_", "~") percent-encoded.
 std::string UrlSegment(std::string_view name);

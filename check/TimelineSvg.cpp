@@ -16,6 +16,8 @@ constexpr int kLanesTop = kStripTop + kStripHeight + 12;
 constexpr int kLaneHeight = 30, kLaneLabelY = 11, kLaneBarTop = 15, kLaneBarHeight = 10;
 // Horizontal room left at each side, in percent of the width, so edge marks stay visible.
 constexpr double kMargin = 0.5;
+// Parts past this many share the strip but get no lane of their own.
+constexpr std::size_t kMostPartLanes = 60;
 
 std::string_view SeverityClass(bool fails) { return fails ? "fail" : "warn"; }
 
@@ -159,7 +161,9 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
     if (view.duration <= 0 || view.endFrame <= view.firstFrame)
         return;
     Svg svg(out, view);
-    std::size_t lanes = view.parts.size();
+    const std::size_t partLanes = std::min(view.parts.size(), kMostPartLanes);
+    const bool moreParts = partLanes < view.parts.size() || view.partsLeftOut > 0;
+    std::size_t lanes = partLanes + (moreParts ? 1 : 0);
     for (const TimelineMark& m : view.marks)
         lanes += m.frame ? 1 : 0;
     const int height = kLanesTop + static_cast<int>(lanes) * kLaneHeight;
@@ -290,6 +294,8 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
         top += kLaneHeight;
     }
     for (const TimelinePart& p : view.parts) {
+        if (p.index == partLanes)
+            break;
         std::string cls = "lane-block";
         if (partWorst[p.index])
             cls += " problem " + std::string(SeverityClass(*partWorst[p.index]));
@@ -302,6 +308,13 @@ void AppendTimelineSvg(std::string& out, const TimelineView& view)
         svg.Rect(cls, p.start, partEnd(p), top + kLaneBarTop, kLaneBarHeight, PartData(p), partTitle(p));
         svg.Raw("</g>");
         top += kLaneHeight;
+    }
+    if (moreParts) {
+        svg.Raw("<text class=\"lane-label\" x=\"0.5%\" y=\"");
+        svg.Int(top + kLaneLabelY);
+        svg.Raw("\">");
+        svg.Text("and " + std::to_string(view.parts.size() - partLanes + view.partsLeftOut) + " more parts");
+        svg.Raw("</text>");
     }
     svg.Raw("</svg>");
 }

@@ -163,6 +163,10 @@ TimelineView BuildTimelineView(const TimelineInput& input)
     view.endText = at(view.duration);
 
     for (const TimelineInput::Part& in : input.parts) {
+        if (view.parts.size() == kMostTimelineParts) {
+            view.partsLeftOut = input.parts.size() - kMostTimelineParts;
+            break;
+        }
         TimelinePart part;
         part.index = view.parts.size();
         part.number = in.number;

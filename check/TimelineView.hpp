@@ -69,7 +69,8 @@ struct TimelineView {
     std::string startText, durationText, endText;
     std::string rateText; // "25/1", "30000/1001 drop frame"
     std::vector<TimelineMark> marks;
-    std::vector<TimelinePart> parts;
+    std::vector<TimelinePart> parts; // the first kMostTimelineParts of them
+    std::size_t partsLeftOut = 0;    // parts past those (a file may hold any number)
     std::vector<TimelineBreak> breaks;
     std::vector<TimelineProblem> problems;
     // The frames the picture spans: the material, widened to take in whatever lies outside it.
@@ -99,6 +100,10 @@ struct TimelineInput {
     std::vector<Mark> marks;
     std::vector<TimelineProblem> problems;
 };
+
+// The most parts a view keeps: a programme has a handful, and a page stays a page whatever a
+// damaged file holds.
+inline constexpr std::size_t kMostTimelineParts = 500;
 
 TimelineView BuildTimelineView(const TimelineInput& input);
 

@@ -34,6 +34,9 @@ TEST(CheckHtmlTest, TextFromAFileIsEscapedAndMadeValid)
     for (const Case& c : cases)
         EXPECT_EQ(HtmlText(c.text), c.html) << c.text;
     EXPECT_EQ(UrlSegment("a b&c/é~_-.html"), "a%20b%26c%2F%C3%A9~_-.html");
+    std::string path;
+    AppendHtmlPath(path, "/srv/<x>/a\\b.mxf/");
+    EXPECT_EQ(path, "/<wbr>srv/<wbr>&lt;x&gt;/<wbr>a\\<wbr>b.mxf/");
 }
 
 TEST(CheckHtmlTest, PageNamesFromPaths)
@@ -150,6 +153,11 @@ TEST(CheckHtmlTest, PictureSpan)
     view = BuildTimelineView(in);
     EXPECT_EQ(view.firstFrame, -100);
     EXPECT_EQ(view.endFrame, 200);
+    // A file may hold any number of parts; the page keeps a bounded number of them.
+    in.parts.assign(kMostTimelineParts + 7, {1, 1, 0, 1});
+    view = BuildTimelineView(in);
+    EXPECT_EQ(view.parts.size(), kMostTimelineParts);
+    EXPECT_EQ(view.partsLeftOut, 7u);
     in.duration.reset();
     view = BuildTimelineView(in);
     EXPECT_EQ(view.duration, 0);
