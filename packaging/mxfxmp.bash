@@ -6,6 +6,14 @@ _mxfxmp_help_options()
         on && /^  -/ { split($1, names, ","); for (i in names) print names[i] }'
 }
 
+# The values an option takes when its help lists them ("--format FORMAT:{text,json,html}").
+_mxfxmp_option_choices()
+{
+    "$1" ${2:+"$2"} --help 2>/dev/null | awk -v want="$3" '/^  -/ { n = split($1, names, ",")
+        for (i = 1; i <= n; i++) if (names[i] == want && match($2, /:\{[^}]*\}/)) {
+            s = substr($2, RSTART + 2, RLENGTH - 3); gsub(",", " ", s); print s } }'
+}
+
 _mxfxmp()
 {
     local program=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -24,12 +32,24 @@ _mxfxmp()
     --plugin | --dictionaries | -o | --output)
         COMPREPLY=($(compgen -f -- "$cur"))
         return ;;
+    --output-dir)
+        COMPREPLY=($(compgen -d -- "$cur"))
+        compopt -o filenames 2>/dev/null
+        return ;;
     -j | --jobs | --part | --part-rate) return ;;
     --delete)
         COMPREPLY=($(compgen -W "$("$program" list --names 2>/dev/null)" -- "$cur"))
         return ;;
     esac
 
+    if [[ $prev == -* ]]; then
+        local choices
+        choices=$(_mxfxmp_option_choices "$program" "$command" "$prev")
+        if [[ -n $choices ]]; then
+            COMPREPLY=($(compgen -W "$choices" -- "$cur"))
+            return
+        fi
+    fi
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "$(_mxfxmp_help_options "$program")" -- "$cur"))

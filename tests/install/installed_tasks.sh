@@ -136,6 +136,8 @@ PY
        "$completion" "$m")" = "as11c:programmeTitle=" ] || fail "completion of a property name"
   [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" set --dry); COMP_CWORD=2; _mxfxmp; echo "${COMPREPLY[*]}"' _ \
        "$completion" "$m")" = "--dry-run" ] || fail "completion of an option"
+  [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" check --format h); COMP_CWORD=3; _mxfxmp; echo "${COMPREPLY[*]}"' _ \
+       "$completion" "$m")" = "html" ] || fail "completion of an option's value"
 
   # A host in C against the installed header, through pkg-config; the plug-in needs the
   # dictionaries beside the executable.
