@@ -41,8 +41,17 @@ cp orig.mxf held/f.mxf
     "$MXFXMP" set -q f.mxf as11c:programmeTitle="Title of the first writer" >a.out 2>a.err; echo $? >a.rc) &
 for _ in $(seq 500); do [ -e held/f.mxf.mxfxmp-journal-new ] && break; sleep 0.02; done
 check "the first writer took the file" test -e held/f.mxf.mxfxmp-journal-new
+# Stopped in the middle of its store (the signal lands when the delayed sync returns), the first
+# writer holds the file for as long as the second one takes to start, however loaded the machine.
+first=""
+for p in $(pgrep -f "Title of the first writer"); do
+    [ "$(readlink -f "/proc/$p/exe")" = "$(readlink -f "$MXFXMP")" ] && first=$p
+done
+check "the first writer is found" test -n "$first"
+[ -n "$first" ] && kill -STOP "$first"
 (cd held && "$MXFXMP" set -q f.mxf as11c:seriesTitle="Series of the second writer" >b.out 2>b.err)
 b_rc=$?
+[ -n "$first" ] && kill -CONT "$first"
 check "a second writer fails while the first one writes (exit $b_rc)" test "$b_rc" -eq 1
 check "the second writer says why: $(cat held/b.err)" grep -q "being updated by another process" held/b.err
 (cd held && "$MXFXMP" read f.mxf >c.out 2>c.err)
