@@ -98,8 +98,11 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
     fs::create_directories(dir / "in");
     for (const Page& p : pages)
         fx::writeFixture(p.options, dir / "in" / p.file);
-    const HostRun run = RunHost("check --format html -q -r " + ShellQuote((dir / "in").string()) + " --output-dir " +
-                            ShellQuote((dir / "out").string()));
+    // And a file that is no MXF at all, named on its own (a folder's are passed over).
+    mxfxmp::test::writeFile(dir / "not-mxf.mxf", "<html><script>alert(1)</script> not an MXF file");
+    const HostRun run = RunHost("check --format html -q -r " + ShellQuote((dir / "in").string()) + " " +
+                                ShellQuote((dir / "not-mxf.mxf").string()) + " --output-dir " +
+                                ShellQuote((dir / "out").string()));
     EXPECT_EQ(run.status, 1) << run.err; // some pages fail
     EXPECT_TRUE(run.out.empty()) << run.out;
 
@@ -107,7 +110,7 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
     for (const auto& entry : fs::directory_iterator(dir / "out"))
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    ASSERT_EQ(files.size(), pages.size() + 1);
+    ASSERT_EQ(files.size(), pages.size() + 2);
     const auto measured = OpenPages(files, "fixtures.png");
     ASSERT_TRUE(measured);
     const json& all = (*measured)["pages"];
@@ -115,13 +118,13 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
     // The index: a row per file, linking its page; its sort script runs under the page's policy.
     const json& index = all[(dir / "out" / "index.html").string()];
     EXPECT_TRUE(index["parseErrors"].empty()) << index["parseErrors"].dump();
-    ASSERT_EQ(index["wide"]["indexRows"].size(), pages.size());
+    ASSERT_EQ(index["wide"]["indexRows"].size(), pages.size() + 1);
     EXPECT_TRUE(index["wide"]["scriptRan"]);
     const json& sorted = index["wide"]["sortedByVerdict"];
-    ASSERT_EQ(sorted.size(), pages.size());
+    ASSERT_EQ(sorted.size(), pages.size() + 1);
     EXPECT_EQ(sorted.front(), "FAIL");
     EXPECT_EQ(sorted.back(), "PASS");
-    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("3 FAIL · 0 WARN · 2 PASS"), std::string::npos)
+    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("4 FAIL · 0 WARN · 2 PASS"), std::string::npos)
         << index["wide"]["banner"];
     std::map<std::string, std::string> pageOf; // file name -> page
     for (const auto& row : index["wide"]["indexRows"]) {
@@ -162,6 +165,17 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
                 EXPECT_TRUE(m["timeline"]["problems"].empty()) << m["timeline"]["problems"].dump();
             }
         }
+    }
+
+    // A file that is no MXF: its page says so, with nothing to draw.
+    ASSERT_TRUE(pageOf.contains("not-mxf.mxf"));
+    const json& notMxf = all[pageOf["not-mxf.mxf"]];
+    EXPECT_TRUE(notMxf["parseErrors"].empty()) << notMxf["parseErrors"].dump();
+    for (const char* width : {"wide", "narrow"}) {
+        ExpectReadablePage(notMxf[width], "not-mxf.mxf");
+        EXPECT_TRUE(notMxf[width]["timeline"].is_null());
+        const std::vector<std::string> rows = VerdictRows(notMxf[width]);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "FAIL mxf file"), rows.end()) << notMxf[width]["verdictRows"].dump();
     }
 
     // Markup from the file reads as the text it is, in the metadata, the title and the banner.
