@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::int64_t kDayHours = 24;
 
+// Frames the picture's arithmetic keeps to, so that no difference of two overflows: 2^61 frames
+// are a billion years at any rate. A damaged file may give anything; its texts still show it.
+constexpr std::int64_t kFarthest = std::int64_t{1} << 61;
+std::int64_t Near(std::int64_t frame) { return std::clamp(frame, -kFarthest, kFarthest); }
+
 std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b)
 {
     std::int64_t sum = 0;
@@ -53,7 +58,10 @@ void AddTicks(TimelineView& view)
     if (span <= 0)
         return;
     const std::int64_t fps = view.base.framesPerSecond;
-    const std::int64_t origin = view.startTimecode.value_or(0);
+    // A start timecode no clock has (a damaged file's) gives the scale no start of its own.
+    const std::int64_t origin = view.startTimecode && Near(*view.startTimecode) == *view.startTimecode
+                                    ? *view.startTimecode
+                                    : 0;
     auto label = [&](std::int64_t frame) {
         return fps ? FormatTimecodeAt(origin, frame, view.base) : "frame " + std::to_string(frame);
     };
@@ -134,7 +142,9 @@ std::optional<std::int64_t> FrameOfTimecode(std::string_view text, std::int64_t 
     const auto absolute = ParseTimecode(text, base);
     if (!absolute)
         return std::nullopt;
-    std::int64_t frame = *absolute - start;
+    std::int64_t frame = 0;
+    if (__builtin_sub_overflow(*absolute, start, &frame))
+        return std::nullopt;
     const std::int64_t day = FramesPerDay(base);
     if (frame < -day / 2)
         frame += day;
@@ -155,6 +165,8 @@ TimelineView BuildTimelineView(const TimelineInput& input)
     if (!input.duration || *input.duration <= 0) {
         view.note = input.duration ? "the material package's duration is " + std::to_string(*input.duration) + " frames"
                                    : "the material package's duration is not known";
+    } else if (*input.duration > kFarthest / 2) {
+        view.note = "the material package's duration, " + std::to_string(*input.duration) + " frames, is too long to draw";
     } else {
         view.duration = *input.duration;
     }
@@ -171,8 +183,9 @@ TimelineView BuildTimelineView(const TimelineInput& input)
         part.index = view.parts.size();
         part.number = in.number;
         part.total = in.total;
-        part.start = in.start;
-        part.duration = in.duration;
+        part.start = Near(in.start);
+        if (in.duration)
+            part.duration = Near(*in.duration);
         part.label = PartLabel(in);
         part.startTimecode = at(in.start);
         if (in.duration) {
@@ -205,8 +218,10 @@ TimelineView BuildTimelineView(const TimelineInput& input)
                 mark.note = "not a timecode at " + std::to_string(input.base.framesPerSecond) +
                             (input.base.dropFrame ? " frames per second, drop frame" : " frames per second");
         }
-        if (mark.frame)
+        if (mark.frame) {
             mark.timecode = at(*mark.frame);
+            mark.frame = Near(*mark.frame);
+        }
         view.marks.push_back(std::move(mark));
     }
 

@@ -1,7 +1,8 @@
 // The delivery checker on a file of arbitrary bytes: reading its facts, judging every rule and
-// writing both reports never crash, never read outside the file and never throw.
+// writing the reports never crash, never read outside the file and never throw.
 
 #include "check/CheckFile.hpp"
+#include "check/CheckHtml.hpp"
 #include "check/CheckText.hpp"
 #include "host/CmdCheckJson.hpp"
 
@@ -46,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort(); // read far more than the file holds
     (void)mxfxmp::check::FormatCheckText(result, {true});
     (void)mxfxmp::host::CheckResultJson(result).dump(2);
+    (void)mxfxmp::check::FormatCheckHtml(result, {});
     return 0;
 }

@@ -6,8 +6,10 @@
 
 #include "check/CheckHtml.hpp"
 #include "check/HtmlText.hpp"
+#include "check/TimelineSvg.hpp"
 #include "check/TimelineView.hpp"
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -162,6 +164,33 @@ TEST(CheckHtmlTest, PictureSpan)
     view = BuildTimelineView(in);
     EXPECT_EQ(view.duration, 0);
     EXPECT_FALSE(view.note.empty());
+}
+
+// Numbers a damaged file may hold anywhere: the view and its picture are built all the same
+// (the sanitizer tree checks that no arithmetic overflows), the texts keep the real values.
+TEST(CheckHtmlTest, AnyNumbersAFileHolds)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    using Kind = TimelineSpot::Kind;
+    for (const std::int64_t duration : {std::int64_t{1}, std::int64_t{1} << 58, kMax}) {
+        for (const std::int64_t start : {kMin, std::int64_t{0}, kMax}) {
+            TimelineInput in = Material(duration, {30, true}, start);
+            in.parts = {{1, 3, kMin, kMax}, {2, 3, kMax, kMax}, {3, 3, -5, kMin}, {std::nullopt, std::nullopt, 3, {}}};
+            in.marks = {{Kind::LineUp, "x", kMin, std::nullopt},
+                        {Kind::IdentClock, "x", kMax, std::nullopt},
+                        {Kind::LineUp, "x", std::nullopt, "23:59:59;29"}};
+            in.problems = {{{Kind::Overlap, 0, 1}, true, "r", "m"}, {{Kind::PastEnd, 1}, true, "r", "m"},
+                           {{Kind::Break, 0}, false, "r", "m"}, {{Kind::Part, 9}, true, "r", "m"}};
+            const TimelineView view = BuildTimelineView(in);
+            std::string svg;
+            AppendTimelineSvg(svg, view);
+            EXPECT_EQ(svg.empty(), view.duration == 0) << duration;
+            EXPECT_LE(view.ticks.size(), 64u);
+            ASSERT_EQ(view.parts.size(), 4u);
+            EXPECT_EQ(view.parts[3].label, "part ? of ?");
+        }
+    }
 }
 
 } // namespace
