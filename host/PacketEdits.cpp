@@ -65,6 +65,10 @@ XMP_Index ArrayCount(const SXMPMeta& packet, const std::string& ns, const std::s
     }
 }
 
+// Arrays longer than this are shown by their first items and their count: a summary line stays
+// short, and building it costs the same for the 100,000th item as for the first.
+constexpr XMP_Index kShownItems = 20;
+
 std::string Quoted(const SXMPMeta& packet, const std::string& ns, const std::string& name)
 {
     XMP_OptionBits form = 0;
@@ -74,11 +78,13 @@ std::string Quoted(const SXMPMeta& packet, const std::string& ns, const std::str
     const XMP_Index count = packet.DoesPropertyExist(ns.c_str(), name.c_str()) ? ArrayCount(packet, ns, name) : 0;
     if (count > 0) {
         std::string items = "[";
-        for (XMP_Index i = 1; i <= count; ++i) {
+        const XMP_Index shown = count > kShownItems ? kShownItems : count;
+        for (XMP_Index i = 1; i <= shown; ++i) {
             std::string item;
             packet.ReadArrayItem(ns.c_str(), name.c_str(), i, &item);
             items += (i > 1 ? ", \"" : "\"") + item + "\"";
         }
+        if (shown < count) items += ", ... " + std::to_string(count - shown) + " more (" + std::to_string(count) + " items)";
         return items + "]";
     }
     return packet.DoesPropertyExist(ns.c_str(), name.c_str()) ? "(structure)" : "(absent)";
@@ -213,7 +219,9 @@ std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
 {
     std::vector<std::string> changes;
     std::set<std::string> arraysStarted;
-    for (const auto& edit : edits.properties) {
+    const auto& all = edits.properties;
+    for (std::size_t e = 0; e < all.size(); ++e) {
+        const PropertyEdit& edit = all[e];
         const std::string ns = NamespaceOf(edit.name);
         const std::string before = Quoted(packet, ns, edit.name);
         switch (edit.kind) {
@@ -238,6 +246,9 @@ std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
         case PropertyEdit::Kind::AppendItem:
             if (arraysStarted.insert(edit.name).second) packet.RemoveProperty(ns.c_str(), edit.name.c_str());
             packet.AppendItem(ns.c_str(), edit.name.c_str(), kOrderedArray, edit.value);
+            // Items given one after another make one change: one line for the whole run.
+            while (e + 1 < all.size() && all[e + 1].kind == PropertyEdit::Kind::AppendItem && all[e + 1].name == edit.name)
+                packet.AppendItem(ns.c_str(), edit.name.c_str(), kOrderedArray, all[++e].value);
             break;
         case PropertyEdit::Kind::Remove:
             packet.RemoveProperty(ns.c_str(), edit.name.c_str());

@@ -73,11 +73,12 @@ TEST(PacketEdits, TextsArraysAndRemovals)
     ASSERT_TRUE(packet.ReadText(kUKDPP, "as11u:genre", &text));
     EXPECT_EQ(text, "");
     EXPECT_FALSE(packet.DoesPropertyExist("http://purl.org/dc/elements/1.1/", "dc:format"));
-    ASSERT_EQ(changes.size(), 5u);
+    // The items given one after another are one change.
+    ASSERT_EQ(changes.size(), 4u);
     EXPECT_EQ(changes[0], "as11c:programmeTitle: \"Old\" -> \"New\"");
-    EXPECT_EQ(changes[1], "as11u:distributor: [\"Old distributor\"] -> [\"BBC\"]");
-    EXPECT_EQ(changes[3], "as11u:genre: \"Drama\" -> (removed)");
-    EXPECT_EQ(changes[4], "dc:format: \"application/mxf\" -> (absent)");
+    EXPECT_EQ(changes[1], "as11u:distributor: [\"Old distributor\"] -> [\"BBC\", \"ITV\"]");
+    EXPECT_EQ(changes[2], "as11u:genre: \"Drama\" -> (removed)");
+    EXPECT_EQ(changes[3], "dc:format: \"application/mxf\" -> (absent)");
 }
 
 TEST(PacketEdits, PartsReplaceOnlyTheSegmentationMarkers)
