@@ -2,6 +2,7 @@
 
 #include "host/ElfSections.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -157,10 +158,11 @@ ElfFile::ElfFile(const std::filesystem::path& path) : path_(path)
     in_.open(path, std::ios::binary);
     if (!in_)
         throw ElfError("cannot open " + path.string());
+    errno = 0;
     in_.seekg(0, std::ios::end);
     const std::streamoff size = in_.tellg();
     if (size < 0)
-        throw ElfError("cannot read " + path.string());
+        throw ElfError("cannot read " + path.string() + (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
     size_ = static_cast<std::uint64_t>(size);
     table_.emplace(*this);
 }
@@ -169,9 +171,11 @@ std::vector<std::uint8_t> ElfFile::Read(std::uint64_t offset, std::uint64_t size
 {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     in_.clear();
+    errno = 0;
     in_.seekg(static_cast<std::streamoff>(offset));
     if (!in_ || !in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        throw ElfError("cannot read " + path_.string() + " at offset " + Hex(offset));
+        throw ElfError("cannot read " + path_.string() + " at offset " + Hex(offset) +
+                       (errno != 0 ? std::string(": ") + std::strerror(errno) : ""));
     bytesRead_ += size;
     return bytes;
 }

@@ -28,6 +28,7 @@
 #include "host/PathText.hpp"
 #include "host/RemoteInputs.hpp"
 #include "host/StandardOutput.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 namespace mxfxmp::host {
 
@@ -257,6 +258,12 @@ FileOutcome RunOne(const FileCommand& command, const Entry& entry)
         failed.error = what.empty() || what == entry.target.shown || what == Utf8Path(entry.target.path)
                            ? error.Why()
                            : what + ": " + error.Why();
+        return failed;
+    } catch (const XMP_Error& error) {
+        // What the XMP core or the plug-in's own code (run by check) raised: a read failure names
+        // its operation and offset, a core failure its cause.
+        FileOutcome failed;
+        failed.error = std::string(error.GetErrMsg()) + " (code " + std::to_string(error.GetID()) + ")";
         return failed;
     } catch (const std::exception& error) {
         FileOutcome failed;

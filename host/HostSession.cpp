@@ -25,9 +25,13 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes)
 PluginManifest ReadPluginManifest(const std::filesystem::path& pluginFile)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(pluginFile, error))
+    if (!std::filesystem::is_regular_file(pluginFile, error)) {
+        // A file system that cannot say is not one without the plug-in.
+        if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+            throw HostError("finding the plug-in " + Utf8Path(pluginFile), error.message());
         throw HostError("finding the plug-in " + Utf8Path(pluginFile),
                         "no such file (give --plugin or set MXFXMP_PLUGIN)");
+    }
     try {
         return ReadManifest(pluginFile);
     } catch (const ManifestError& e) {
@@ -116,11 +120,13 @@ std::unique_ptr<HandlerInstance> HostSession::OpenAccepted(const std::filesystem
     return Open(file, openFlags);
 }
 
-bool HostSession::PassesManifestCheck(const std::filesystem::path& file) const noexcept
+bool HostSession::PassesManifestCheck(const std::filesystem::path& file) const
 {
     try {
         return RunFormatChecks(Manifest().handler, file) != ByteCheck::Fails;
-    } catch (...) {
+    } catch (const ManifestError&) {
+        // A file of the folder that cannot be opened is not taken up; one whose bytes cannot be
+        // read (HostError) fails as a file of its own.
         return false;
     }
 }

@@ -38,8 +38,9 @@ public:
                                                   std::uint32_t openFlags);
 
     // The manifest's byte check alone, for picking MXF files out of a folder; false for a file
-    // that cannot be read, true for one a store under way holds (its open says so).
-    bool PassesManifestCheck(const std::filesystem::path& file) const noexcept;
+    // that cannot be opened, true for one a store under way holds (its open says so). Bytes that
+    // cannot be read raise HostError.
+    bool PassesManifestCheck(const std::filesystem::path& file) const;
 
 private:
     std::filesystem::path pluginFile_;

@@ -3,6 +3,7 @@
 #include "host/PluginManifest.hpp"
 #include "host/RemoteInputs.hpp"
 
+#include "host/HostError.hpp"
 #include "host/PathText.hpp"
 #include "io/Host_IO.hpp"
 
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -278,9 +281,19 @@ ByteCheck RunFormatChecks(const HandlerDeclaration& handler, const std::filesyst
     for (const FormatCheck& check : handler.checks) {
         std::vector<char> found(check.bytes.size());
         in.clear();
+        errno = 0;
         in.seekg(static_cast<std::streamoff>(check.offset));
-        if (!in || !in.read(found.data(), static_cast<std::streamsize>(found.size())))
+        if (!in) // a seek within a file fails only when the system does
+            throw HostError(Utf8Path(file), "cannot seek to offset " + std::to_string(check.offset) + ": " +
+                                                (errno != 0 ? std::strerror(errno) : "seek failure"));
+        if (!in.read(found.data(), static_cast<std::streamsize>(found.size()))) {
+            // Bytes that could not be read say nothing about the format: an error, not "not MXF".
+            if (in.bad())
+                throw HostError(Utf8Path(file), "cannot read " + std::to_string(found.size()) + " bytes at offset " +
+                                                    std::to_string(check.offset) + ": " +
+                                                    (errno != 0 ? std::strerror(errno) : "read failure"));
             return ByteCheck::Fails; // shorter than the check: not this format
+        }
         if (!std::equal(found.begin(), found.end(), check.bytes.begin(),
                         [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
             return ByteCheck::Fails;

@@ -70,7 +70,8 @@ enum class ByteCheck {
 };
 
 // Whether the file's bytes at each check's offset equal the check's bytes. Raises
-// ManifestError when the file cannot be read for any other reason.
+// ManifestError when the file cannot be opened, and HostError (naming the offset and the
+// system's reason) when its bytes cannot be read: neither is a file of another format.
 ByteCheck RunFormatChecks(const HandlerDeclaration& handler, const std::filesystem::path& file);
 
 } // namespace mxfxmp::host

@@ -7,6 +7,8 @@
 namespace Host_IO::errors {
 
 inline constexpr const char* kGetFileModeConvert = "Host_IO::GetFileMode, GetWidePath failure";
+// The file system failed to describe the entry (an I/O error): a read failure, code 114.
+inline constexpr const char* kGetFileModeFailed = "Host_IO::GetFileMode, GetFileAttributesW failure";
 inline constexpr const char* kCreateConvert = "Host_IO::Create, cannot convert path";
 inline constexpr const char* kCreateFailed = "Host_IO::Create, cannot create file";
 inline constexpr const char* kCreateNotAFile = "Host_IO::Create, path exists but is not a file";

@@ -1,6 +1,7 @@
 #include "io/XMPFiles_IO.hpp"
 
 #include "io/EnforceFailure.hpp"
+#include "io/ReadFailure.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
 #include <utility>
@@ -56,7 +57,14 @@ std::uint32_t XMPFiles_IO::Read(void* buffer, std::uint32_t count, bool readAll)
             throw XMP_Error(kXMPErr_EnforceFailure, "XMPFiles_IO::Read, not enough data");
         count = remaining > 0 ? static_cast<std::uint32_t>(remaining) : 0;
     }
-    const std::uint32_t amountRead = Host_IO::Read(handle_, buffer, count);
+    std::uint32_t amountRead = 0;
+    try {
+        amountRead = Host_IO::Read(handle_, buffer, count);
+    } catch (const XMP_Error& e) {
+        // The file and the offset go with the failure: the caller may have several files open.
+        if (Host_IO::IsReadFailure(e)) throw Host_IO::ReadFailure(e.GetErrMsg(), static_cast<std::uint64_t>(offset_), path_);
+        throw;
+    }
     if (amountRead != count)
         xmp_io::RaiseEnforceFailure("amountRead == count", kSource, 192);
     offset_ += amountRead;

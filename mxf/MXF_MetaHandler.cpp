@@ -2,6 +2,7 @@
 
 #include "io/Host_IO.hpp"
 #include "io/Host_IO_Errors.hpp"
+#include "io/ReadFailure.hpp"
 #include "io/UtcDate.hpp"
 #include "io/XIO.hpp"
 #include "io/XMPFiles_IO.hpp"
@@ -61,7 +62,12 @@ std::unique_ptr<XMPFiles_IO> OpenForFormatCheck(const std::string& path, bool& b
     if (handle == Host_IO::kInvalidFileHandle)
         return nullptr;
     stats::CountFormatCheck();
-    return std::make_unique<XMPFiles_IO>(handle, path, true);
+    try {
+        return std::make_unique<XMPFiles_IO>(handle, path, true);
+    } catch (const XMP_Error& e) {
+        // The file is open and cannot be measured: a failure of the medium, not of the format.
+        throw Host_IO::ReadFailure(e.GetErrMsg(), 0, path);
+    }
 }
 
 // The last write time of a file this instance holds, as UTC to the second, from the file
@@ -277,6 +283,10 @@ bool MXF_MetaHandler::IsMetadataWritable()
         if (mediaFile.IsOpen() && !mediaFile.ForUpdate() && !Host_IO::Writable(filePath, false))
             return false;
     } catch (...) {
+        // Every reason a store would be refused (no permission, held by another process, a
+        // journal that must not be applied) answers "not writable"; a file or journal that could
+        // not be read is an error of its own and is raised.
+        Host_IO::RethrowReadFailure();
         return false;
     }
     return true;
@@ -330,17 +340,30 @@ bool MXF_MetaHandler::QueryFileModDate(XMPDateValue& modDate)
 
 bool MXF_MetaHandler::MatchMXFHeader(const char* path)
 {
+    std::unique_ptr<XMPFiles_IO> file;
     try {
         if (path != nullptr && IsRemoteMediaPath(path))
             return MatchRemoteMXFHeader(path);
         if (path == nullptr || Host_IO::GetFileMode(path) != Host_IO::FileMode::IsFile)
             return false;
         bool busy = false;
-        const std::unique_ptr<XMPFiles_IO> file = OpenForFormatCheck(path, busy);
+        file = OpenForFormatCheck(path, busy);
         if (busy)
             return true;
         if (!file)
             return false;
+    } catch (const XMP_Error& e) {
+        // Kept: a path that cannot be converted, or a file this user may not open, is no file of
+        // this format to the host. Any other failure to open or read it is the host's to hear.
+        const std::string_view message = e.GetErrMsg();
+        if (e.GetID() == kXMPErr_FilePermission || message == Host_IO::errors::kGetFileModeConvert ||
+            message == Host_IO::errors::kOpenConvert)
+            return false;
+        throw;
+    }
+    // The file is open: what fails from here on is reading it, which says nothing about its
+    // format, and the host hears why.
+    try {
         const std::int64_t length = file->Length();
         std::array<std::uint8_t, 24> bytes{};
         if (length < 16)
@@ -357,8 +380,9 @@ bool MXF_MetaHandler::MatchMXFHeader(const char* path)
             MatchesHeaderPartitionKey(std::span<const std::uint8_t, 16>(bytes.data() + 8, 16)))
             return true;
         return false;
-    } catch (...) {
-        return false;
+    } catch (const XMP_Error& e) {
+        if (Host_IO::IsReadFailure(e)) throw;
+        throw Host_IO::ReadFailure(e.GetErrMsg(), 0, path);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "mxf/MaterialIdentifierText.hpp"
 #include "mxfaccess/Dictionaries.hpp"
+#include "io/ReadFailure.hpp"
 #include "mxfaccess/MXFFileSession.hpp"
+#include "sdk/mxf/Exceptions/BaseException.hpp"
 
 namespace XMP_PLUGIN {
 
@@ -35,24 +37,30 @@ std::optional<MXF::SDK::Types::UMID32> GetMaterialPackageUID(MXF::SDK::Metadata:
     return package.packageUID();
 }
 
-std::string GetMaterialIdentifier(MXFFileSession& session) noexcept
+std::string GetMaterialIdentifier(MXFFileSession& session)
 {
+    if (!SharedDictionary()) return {};
+    const auto metadata = session.IdentifierMetadata();
     try {
-        if (!SharedDictionary()) return {};
-        const auto uid = GetMaterialPackageUID(session.IdentifierMetadata());
+        const auto uid = GetMaterialPackageUID(metadata);
         if (!uid) return {};
         return MaterialIdentifierFromUMIDText(uid->toString(0));
-    } catch (...) {
+    } catch (const MXF::SDK::Exceptions::BaseException&) {
+        // Decoded sets whose package references or UID cannot be followed: no identifier, as for
+        // a file without a material package.
         return {};
     }
 }
 
-std::string GetMaterialIdentifier(std::string_view mediaPath) noexcept
+std::string GetMaterialIdentifier(std::string_view mediaPath)
 {
     try {
         MXFFileSession session{std::string(mediaPath), false};
         return GetMaterialIdentifier(session);
     } catch (...) {
+        // Kept for this path-taking form: a path without a file that can be opened gives no
+        // identifier. A file that was opened and could not be read raises.
+        Host_IO::RethrowReadFailure();
         return {};
     }
 }

@@ -14,12 +14,13 @@ namespace XMP_PLUGIN {
 
 class MXFFileSession;
 
-// 64 upper-case hexadecimal digits, or empty when the shared dictionary is not loaded, the file
-// cannot be read as MXF or has no material package. Never throws.
-std::string GetMaterialIdentifier(std::string_view mediaPath) noexcept;
+// 64 upper-case hexadecimal digits, or empty when the shared dictionary is not loaded, the path
+// names no file that can be opened, its bytes are not MXF or it has no material package. A file
+// that cannot be read raises Host_IO::ReadFailure rather than giving no identifier.
+std::string GetMaterialIdentifier(std::string_view mediaPath);
 
 // The same from a session's load, without decoding the file a second time.
-std::string GetMaterialIdentifier(MXFFileSession& session) noexcept;
+std::string GetMaterialIdentifier(MXFFileSession& session);
 
 // The preface's primary package when it is a material package, else the first material
 // package of the content storage; an empty view when there is none.

@@ -1,5 +1,6 @@
 #include "mxfaccess/AS11Presence.hpp"
 
+#include "io/ReadFailure.hpp"
 #include "mxfaccess/MXFFileSession.hpp"
 #include "sdk/foundation/UnicodeConversions.hpp"
 #include "sdk/mxf/KLV/Reader.hpp"
@@ -35,47 +36,49 @@ std::optional<std::uint64_t> NextKeyPrefix(MXF::SDK::DataIO::DataSource& source,
 
 } // namespace
 
-bool ScanForAS11Framework(MXF::SDK::DataIO::DataSource& source) noexcept
+bool ScanForAS11Framework(MXF::SDK::DataIO::DataSource& source)
 {
     using namespace MXF::SDK;
-    try {
-        const std::uint64_t limit = std::min<std::uint64_t>(source.size(), kAS11ScanLimit);
-        std::uint64_t at = 0;
-        KLV::Reader reader(source);
-        std::uint64_t counter = 0;
-        while (at < limit) {
-            source.seek(at);
-            Templates::auto_ptr<KLV::Packet> packet;
-            try {
-                // Only the key decides; a value is never read (prefetch 0), fill included.
-                packet = reader.nextKLV(counter, 0);
-            } catch (const Exceptions::BaseException&) {
-                // Data that does not even start as KLV is no MXF file.
-                if (counter == 0) return false;
-                const auto next = NextKeyPrefix(source, at + 1, limit);
-                if (!next) return false;
-                at = *next;
-                continue;
-            }
-            if (!packet) return false;
-            if (packet->key() == Metadata::AS11::CoreMetadataKeys::as11coreFramework ||
-                packet->key() == Metadata::AS11::UKDPPMetadataKeys::ukdpp_framework)
-                return true;
-            at = packet->endOffset();
+    const std::uint64_t limit = std::min<std::uint64_t>(source.size(), kAS11ScanLimit);
+    std::uint64_t at = 0;
+    KLV::Reader reader(source);
+    std::uint64_t counter = 0;
+    while (at < limit) {
+        source.seek(at);
+        Templates::auto_ptr<KLV::Packet> packet;
+        try {
+            // Only the key decides; a value is never read (prefetch 0), fill included.
+            packet = reader.nextKLV(counter, 0);
+        } catch (const Exceptions::BaseException&) {
+            // Bytes that were read but are no KLV (the source's own failures are not
+            // BaseException and end the scan as errors). Data that does not even start as KLV is
+            // no MXF file; later, the walk goes on at the next key.
+            if (counter == 0) return false;
+            const auto next = NextKeyPrefix(source, at + 1, limit);
+            if (!next) return false;
+            at = *next;
+            continue;
         }
-        return false;
-    } catch (...) {
-        return false;
+        if (!packet) return false;
+        if (packet->key() == Metadata::AS11::CoreMetadataKeys::as11coreFramework ||
+            packet->key() == Metadata::AS11::UKDPPMetadataKeys::ukdpp_framework)
+            return true;
+        at = packet->endOffset();
     }
+    return false;
 }
 
-bool HasAS11Framework(const char16_t* mediaPath) noexcept
+bool HasAS11Framework(const char16_t* mediaPath)
 {
     try {
         if (!mediaPath) return false;
         MXFFileSession session(orvcore::utility::ConvertUTF16ToUTF8(mediaPath), false);
         return session.HasAS11Framework();
     } catch (...) {
+        // Kept for this path-taking form: a path that names no file that can be opened (a
+        // folder, no permission, a name that does not convert) holds no AS-11 metadata. A file
+        // that was opened and could not be read raises.
+        Host_IO::RethrowReadFailure();
         return false;
     }
 }

@@ -14,13 +14,15 @@ namespace XMP_PLUGIN {
 inline constexpr std::uint64_t kAS11ScanLimit = 2097152;
 
 // `mediaPath` is a null-terminated UTF-16 path. True when an AS-11 core framework set or a
-// UK DPP framework set starts before kAS11ScanLimit. Never throws: an unreadable file or data
-// that does not start as KLV give false. A later packet the walk cannot step over (a length that
-// lies) does not end the scan: it goes on at the next key, so damage never hides the framework
-// sets.
-bool HasAS11Framework(const char16_t* mediaPath) noexcept;
+// UK DPP framework set starts before kAS11ScanLimit. A path without a file that can be opened
+// and data that does not start as KLV give false. A later packet the walk cannot step over (a
+// length that lies) does not end the scan: it goes on at the next key, so damage never hides the
+// framework sets. A file that cannot be read raises Host_IO::ReadFailure: it is never taken for a
+// file without AS-11 metadata.
+bool HasAS11Framework(const char16_t* mediaPath);
 
-// The same scan over a source positioned anywhere; it starts at the beginning of the data.
-bool ScanForAS11Framework(MXF::SDK::DataIO::DataSource& source) noexcept;
+// The same scan over a source positioned anywhere; it starts at the beginning of the data. The
+// source's own failures pass.
+bool ScanForAS11Framework(MXF::SDK::DataIO::DataSource& source);
 
 } // namespace XMP_PLUGIN

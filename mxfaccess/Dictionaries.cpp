@@ -1,13 +1,19 @@
 #include "mxfaccess/Dictionaries.hpp"
 
+#include "io/Host_IO.hpp"
+#include "io/ReadFailure.hpp"
 #include "mxfaccess/ExecutablePath.hpp"
+#include "sdk/foundation/UnicodeConversions.hpp"
 #include "sdk/foundation/DirectoryRegistry.hpp"
 #include "sdk/mxf/Exceptions/BaseException.hpp"
+#include "sdk/mxf_binaryloader/BinaryFormat.hpp"
 #include "sdk/mxf_binaryloader/BinaryLoader.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
-#include <filesystem>
 #include <mutex>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace XMP_PLUGIN {
 
@@ -28,6 +34,47 @@ struct DictionaryCache {
 DictionaryCache& Cache() {
     static DictionaryCache cache;
     return cache;
+}
+
+// Reads a dictionary file through Host_IO, so that a failed read is the read failure every
+// layer passes on (a missing or malformed file stays the SDK's BaseException).
+void LoadDictionaryFile(const std::u16string& path, Dictionary& dictionary) {
+    const std::string name = orvcore::utility::ConvertUTF16ToUTF8(path);
+    const Host_IO::FileHandle handle = Host_IO::Open(name, true);
+    if (handle == Host_IO::kInvalidFileHandle)
+        throw MXF::SDK::Exceptions::BaseException("dictionary file " + name + ": cannot be opened");
+    struct Closer {
+        Host_IO::FileHandle handle;
+        ~Closer() {
+            try {
+                Host_IO::Close(handle);
+            } catch (const XMP_Error&) {
+                // Kept: the file was only read; a failing close loses nothing.
+            }
+        }
+    } closer{handle};
+    const auto length = static_cast<std::uint64_t>(Host_IO::Length(handle));
+    if (length > MXF::SDK::MetaMetadata::Loading::Format::kMaxFileSize)
+        throw MXF::SDK::Exceptions::BaseException("dictionary file " + name + ": too large to be a dictionary");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    try {
+        Host_IO::Seek(handle, 0, SeekMode::FromStart);
+        while (done < bytes.size()) {
+            const std::uint32_t got = Host_IO::Read(handle, bytes.data() + done, static_cast<std::uint32_t>(bytes.size() - done));
+            if (got == 0) break;
+            done += got;
+        }
+    } catch (const XMP_Error& e) {
+        throw Host_IO::ReadFailure(e.GetErrMsg(), done, name);
+    }
+    if (done != bytes.size())
+        throw MXF::SDK::Exceptions::BaseException("dictionary file " + name + ": shorter than its length");
+    try {
+        BinaryLoader().load(std::span<const std::uint8_t>(bytes), dictionary);
+    } catch (const MXF::SDK::Exceptions::BaseException& e) {
+        throw MXF::SDK::Exceptions::BaseException(name + ": " + e.what());
+    }
 }
 
 } // namespace
@@ -56,8 +103,10 @@ bool LoadSharedDictionary() {
     if (path.empty()) return false;
     SharedDictionary().reset(new Dictionary());
     try {
-        BinaryLoader().load(std::filesystem::path(path), *SharedDictionary());
+        LoadDictionaryFile(path, *SharedDictionary());
     } catch (const MXF::SDK::Exceptions::BaseException&) {
+        // No dictionary there, or not a dictionary: the handler type is not ready (the host says
+        // where the dictionaries are looked for). One that could not be read raises.
         return false;
     }
     return true;
@@ -76,7 +125,7 @@ DictionaryHandle GetDictionary(DictionaryKind kind) {
     // and the fresh handle takes the half-built dictionary with it.
     DictionaryHandle fresh(new Dictionary());
     const std::u16string directory = Tarn::DirectoryRegistry::FindDirectory(u"dictionaries");
-    BinaryLoader().load(std::filesystem::path(directory + fileName), *fresh);
+    LoadDictionaryFile(directory + fileName, *fresh);
     slot = fresh;
     return slot;
 }

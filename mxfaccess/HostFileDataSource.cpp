@@ -1,5 +1,6 @@
 #include "mxfaccess/HostFileDataSource.hpp"
 
+#include "io/ReadFailure.hpp"
 #include "sdk/mxf/Exceptions/BaseException.hpp"
 
 #include <algorithm>
@@ -28,15 +29,26 @@ void HostFileDataSource::seek(std::uint64_t absoluteOffset)
 
 std::size_t HostFileDataSource::readUncached(std::uint64_t offset, std::span<std::uint8_t> bytes)
 {
+    if (failure_) throw *failure_;
     if (offset >= size_) return 0;
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), size_ - offset));
-    Host_IO::Seek(handle_, static_cast<std::int64_t>(offset), SeekMode::FromStart);
     std::size_t done = 0;
-    while (done < count) {
-        const std::uint32_t ask = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, Host_IO::kMaxRequest));
-        const std::uint32_t got = Host_IO::Read(handle_, bytes.data() + done, ask);
-        if (got == 0) break; // the file is shorter than when it was opened
-        done += got;
+    try {
+        Host_IO::Seek(handle_, static_cast<std::int64_t>(offset), SeekMode::FromStart);
+        while (done < count) {
+            const std::uint32_t ask =
+                static_cast<std::uint32_t>(std::min<std::size_t>(count - done, Host_IO::kMaxRequest));
+            const std::uint32_t got = Host_IO::Read(handle_, bytes.data() + done, ask);
+            if (got == 0) break; // the file is shorter than when it was opened
+            done += got;
+        }
+    } catch (const XMP_Error& e) {
+        // Whatever Host_IO said (a failed read or seek), the bytes are not there: one kind of
+        // error, with the offset, and every later read of this source fails alike, so no retry
+        // can make a different answer of the same file.
+        failure_ = Host_IO::ReadFailure(e.GetErrMsg(), offset + done);
+        bytesRead_ += done;
+        throw *failure_;
     }
     bytesRead_ += done;
     return done;

@@ -4,13 +4,16 @@
 // cache: the KLV walks fetch keys and lengths a few bytes at a time, and skipping a 4 MiB fill
 // item must cost one small fetch at its key, never the fill. Every fetch is logged with a
 // checksum of its bytes, so the session can prove before writing that what it planned from is
-// still in the file.
+// still in the file. A failed read raises Host_IO::ReadFailure (io/ReadFailure.hpp), never the
+// SDK's BaseException (which means malformed data), and so does every read after it.
 
 #include "io/Host_IO.hpp"
 #include "sdk/mxf/DataIO/DataSource.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,7 +49,7 @@ public:
     void reset();
 
     // Reads [offset, offset + bytes.size()) from the file itself, past any cache; fewer bytes only
-    // at the end of the file. Not logged.
+    // at the end of the file. Not logged. Raises the read failure (code kXMPErr_ReadError).
     std::size_t readUncached(std::uint64_t offset, std::span<std::uint8_t> bytes);
 
     static std::uint64_t Checksum(std::span<const std::uint8_t> bytes);
@@ -62,6 +65,7 @@ private:
     std::uint64_t cached_ = 0;
     std::map<std::uint64_t, std::vector<std::uint8_t>> blocks_;
     std::vector<Fetch> fetches_;
+    std::optional<XMP_Error> failure_;
 };
 
 } // namespace XMP_PLUGIN

@@ -3,6 +3,8 @@
 #include "mapping/AS11Import.hpp"
 #include "mxfaccess/MXFFileSession.hpp"
 #include "mxfaccess/ReportText.hpp"
+#include "io/ReadFailure.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 namespace XMP_PLUGIN {
 
@@ -11,10 +13,10 @@ namespace {
 constexpr XMP_OptionBits kPacketSerializeOptions = kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
 } // namespace
 
-bool ImportNativeMetadata(MXFFileSession& session, std::string& packet) noexcept
+bool ImportNativeMetadata(MXFFileSession& session, std::string& packet)
 {
+    if (session.AS11() != AS11Presence::Usable) return false;
     try {
-        if (session.AS11() != AS11Presence::Usable) return false;
         SXMPMeta meta;
         meta.ParsePacket(packet, 0);
         ImportAS11Metadata(session.HeaderMetadata(), meta);
@@ -22,41 +24,47 @@ bool ImportNativeMetadata(MXFFileSession& session, std::string& packet) noexcept
         meta.SerializePacket(&updated, kPacketSerializeOptions, 0);
         packet = std::move(updated);
         return true;
-    } catch (...) {
+    } catch (const XMP_Error& e) {
+        // A packet that does not parse, or a title or language the packet cannot take: the
+        // packet stays as it came, all AS-11 values or none. Only decoded metadata and the packet
+        // are used here, but a read failure would pass all the same.
+        if (Host_IO::IsReadFailure(e)) throw;
+        return false;
+    } catch (const std::exception&) {
+        // An item of the decoded metadata that cannot be taken as its kind (the SDK's
+        // BaseException): the same all-or-none rule.
         return false;
     }
 }
 
-bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet) noexcept
+bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet)
 {
     try {
         MXFFileSession session(std::string(mediaPath), false);
         return ImportNativeMetadata(session, packet);
     } catch (...) {
+        // Kept for this path-taking form: a file that cannot be opened adds nothing to the
+        // packet. One that was opened and could not be read raises.
+        Host_IO::RethrowReadFailure();
         return false;
     }
 }
 
-std::optional<std::string> ReadWarning(MXFFileSession& session) noexcept
+std::optional<std::string> ReadWarning(MXFFileSession& session)
 {
-    try {
-        const MXFLoadError* fault = nullptr;
-        std::string partition;
-        if (session.AS11() == AS11Presence::Damaged && session.Damage()) {
-            fault = &*session.Damage();
-        } else if (const MetadataCopy* copy = session.ChosenCopy(); copy && copy->fault) {
-            fault = &*copy->fault;
-        }
-        if (!fault) return std::nullopt;
-        ReportText report;
-        report.add("warning", session.AS11() == AS11Presence::Damaged ? "damaged" : "unsafe-layout");
-        if (const MetadataCopy* copy = session.ChosenCopy()) report.add("partition", PartitionKindName(copy->partitionKind));
-        report.add("cause", fault->Describe());
-        if (fault->offset) report.add("offset", *fault->offset);
-        return report.str();
-    } catch (...) {
-        return std::nullopt;
+    const MXFLoadError* fault = nullptr;
+    if (session.AS11() == AS11Presence::Damaged && session.Damage()) {
+        fault = &*session.Damage();
+    } else if (const MetadataCopy* copy = session.ChosenCopy(); copy && copy->fault) {
+        fault = &*copy->fault;
     }
+    if (!fault) return std::nullopt;
+    ReportText report;
+    report.add("warning", session.AS11() == AS11Presence::Damaged ? "damaged" : "unsafe-layout");
+    if (const MetadataCopy* copy = session.ChosenCopy()) report.add("partition", PartitionKindName(copy->partitionKind));
+    report.add("cause", fault->Describe());
+    if (fault->offset) report.add("offset", *fault->offset);
+    return report.str();
 }
 
 } // namespace XMP_PLUGIN

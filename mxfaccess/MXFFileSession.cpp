@@ -38,12 +38,14 @@ MXFLoadError FromDecode(const DecodeException& e)
     return MXFLoadError{e.message(), e.offset(), e.set(), e.itemTag()};
 }
 
+// None when nothing is at the path any more; a file system that fails to say raises.
 std::optional<std::filesystem::file_time_type> ModificationTime(const std::filesystem::path& path)
 {
     std::error_code ec;
     const auto time = std::filesystem::last_write_time(path, ec);
-    if (ec) return std::nullopt;
-    return time;
+    if (!ec) return time;
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return std::nullopt;
+    throw XMP_Error(kXMPErr_ReadError, "the file's modification time cannot be read: " + ec.message());
 }
 
 bool IsRemotePath(const std::string& path)
@@ -153,7 +155,8 @@ void MXFFileSession::Close() noexcept
         try {
             Host_IO::Close(handle_);
         } catch (...) {
-            // Nothing was written through a failed close that a later check would not see.
+            // Kept: a store syncs the file before it reports anything written, and a reader
+            // loses nothing, so a failing close has nothing left to tell.
         }
         handle_ = Host_IO::kInvalidFileHandle;
     }
@@ -175,6 +178,7 @@ SDK::DataIO::DataSource& MXFFileSession::Source()
     }
 #endif
     if (remote_) return *remote_;
+    if (!source_ && reopenFailure_) std::rethrow_exception(reopenFailure_);
     if (!source_) throw XMP_Error(kXMPErr_InternalFailure, "the media file is not open");
     return *source_;
 }
@@ -272,6 +276,18 @@ SDK::Metadata::PartitionMetadataHandle MXFFileSession::Decode(const MetadataCopy
 void MXFFileSession::Load()
 {
     if (loaded_) return;
+    try {
+        LoadOnce();
+    } catch (...) {
+        // A read failure (or anything else the load does not take for damage) answers no
+        // question: the next one meets the same failure instead of a half-made answer.
+        ForgetLoadedMetadata();
+        throw;
+    }
+}
+
+void MXFFileSession::LoadOnce()
+{
     loaded_ = true;
     presence_ = AS11Presence::Absent;
     if (!IsOpen() || !HasAS11Framework()) return;
@@ -284,6 +300,8 @@ void MXFFileSession::Load()
     try {
         dictionary = GetDictionary(kDictionaryAS11);
     } catch (const std::exception& e) {
+        // A dictionary file that is there but malformed (BaseException) or missing; one that
+        // cannot be read raises the read failure, which is not a std::exception and passes.
         damaged({std::string("the AS-11 dictionary cannot be loaded: ") + e.what(), std::nullopt, {}, std::nullopt});
         return;
     }
@@ -337,6 +355,9 @@ void MXFFileSession::Load()
         throw XMP_Error(kXMPErr_ReadError, std::string(e.what()));
 #endif
     } catch (const std::exception& e) {
+        // Bytes that were read and do not hold usable metadata: the SDK's BaseException, and the
+        // allocation or range failures lengths from the file can cause. The source's read
+        // failures are XMP_Error and leave Load.
         metadata_.reset();
         damaged({e.what(), std::nullopt, {}, std::nullopt});
     }
@@ -376,15 +397,16 @@ const std::vector<MetadataCopy>& MXFFileSession::FinalCopies()
 {
     Load();
     if (finalCopies_) return *finalCopies_;
-    finalCopies_.emplace();
+    // Kept only once every copy is measured: a read failure half-way leaves no short list.
+    std::vector<MetadataCopy> copies;
     for (const auto& [offset, partition] : partitions_) {
         if (!HoldsFinalMetadataCopy(*partition)) continue;
         if (chosen_ && offset == chosen_->partitionOffset) {
-            finalCopies_->push_back(*chosen_);
+            copies.push_back(*chosen_);
             continue;
         }
         try {
-            finalCopies_->push_back(DescribeCopy(*partition));
+            copies.push_back(DescribeCopy(*partition));
         } catch (const DecodeException& e) {
             MetadataCopy faulty;
             faulty.partitionOffset = offset;
@@ -394,28 +416,34 @@ const std::vector<MetadataCopy>& MXFFileSession::FinalCopies()
             faulty.metadataOffset = partition->metadataAbsoluteOffset();
             faulty.headerByteCount = partition->partitionPack().headerByteCount();
             faulty.fault = FromDecode(e);
-            finalCopies_->push_back(std::move(faulty));
+            copies.push_back(std::move(faulty));
         }
     }
+    finalCopies_ = std::move(copies);
     return *finalCopies_;
 }
 
 SDK::Metadata::PartitionMetadataHandle MXFFileSession::IdentifierMetadata()
 {
     if (identifierMetadataTried_) return identifierMetadata_;
-    identifierMetadataTried_ = true;
     if (!IsOpen() || !SharedDictionary()) return {};
+    Load();
     try {
-        Load();
         // The copy decoded for AS-11 names the same material package: no second decode.
-        if (metadata_) return identifierMetadata_ = metadata_;
-        EnsureReader(SharedDictionary());
-        const SDK::MXFIO::Partition* header = reader_->headerPartition();
-        if (!header || !header->hasHeaderMetadata()) return {};
-        identifierMetadata_ = Decode(DescribeCopy(*header), SharedDictionary());
-    } catch (...) {
+        if (metadata_) {
+            identifierMetadata_ = metadata_;
+        } else {
+            EnsureReader(SharedDictionary());
+            const SDK::MXFIO::Partition* header = reader_->headerPartition();
+            if (header && header->hasHeaderMetadata())
+                identifierMetadata_ = Decode(DescribeCopy(*header), SharedDictionary());
+        }
+    } catch (const std::exception&) {
+        // A header partition or metadata that was read and cannot be decoded gives no
+        // identifier, as for a file without one; read failures (XMP_Error) pass.
         identifierMetadata_.reset();
     }
+    identifierMetadataTried_ = true;
     return identifierMetadata_;
 }
 
@@ -428,6 +456,7 @@ void MXFFileSession::VerifyUnchanged()
     // A remote object is proven unchanged by its version: every read asked for it, and the store
     // checks it again right before the new object takes its place.
     if (remote_) return;
+    if (!source_) (void)Source(); // raises why the file could not be measured again
     const auto length = static_cast<std::uint64_t>(Host_IO::Length(handle_));
     if (length != size_)
         throw changed("its size is " + std::to_string(length) + " bytes, was " + std::to_string(size_));
@@ -456,7 +485,7 @@ void MXFFileSession::ForgetLoadedMetadata()
     identifierMetadataTried_ = false;
 }
 
-void MXFFileSession::AfterWrite()
+void MXFFileSession::AfterWrite() noexcept
 {
     ForgetLoadedMetadata();
     hasAS11_.reset();
@@ -470,9 +499,17 @@ void MXFFileSession::AfterWrite()
         return;
     }
 #endif
-    size_ = static_cast<std::uint64_t>(Host_IO::Length(handle_));
-    modified_ = ModificationTime(MediaFileSystemPath(path_));
-    source_ = std::make_unique<HostFileDataSource>(handle_, size_);
+    source_.reset();
+    if (!IsOpen()) return;
+    try {
+        size_ = static_cast<std::uint64_t>(Host_IO::Length(handle_));
+        modified_ = ModificationTime(MediaFileSystemPath(path_));
+        source_ = std::make_unique<HostFileDataSource>(handle_, size_);
+    } catch (...) {
+        // The write stands whatever happens now: a file that cannot be measured again fails the
+        // next question about it, not the store that is done.
+        reopenFailure_ = std::current_exception();
+    }
 }
 
 } // namespace XMP_PLUGIN

@@ -14,6 +14,7 @@
 #include "sdk/mxf/DataIO/DataSource.hpp"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -67,6 +68,8 @@ public:
     // without metadata; Host_IO's failures (no permission, held by another writer) are raised.
     // A remote location (s3://, http://, https://; see remote/) is read through ranged requests
     // instead: nothing there raises, as does every failure of the store or the server.
+    // A read failure of the file (code kXMPErr_ReadError, io/ReadFailure.hpp) is raised by every
+    // question it stops, and by every later one: never an answer such as "no AS-11 metadata".
     MXFFileSession(std::string mediaPath, bool forUpdate);
     ~MXFFileSession();
     MXFFileSession(const MXFFileSession&) = delete;
@@ -113,8 +116,9 @@ public:
     // The decoded objects were changed without reaching the file (a refused or planned-only
     // update): the next question decodes the file again.
     void ForgetLoadedMetadata();
-    // The session wrote the file: everything is loaded afresh on the next question.
-    void AfterWrite();
+    // The session wrote the file: everything is loaded afresh on the next question (which
+    // raises what measuring the file again raised, if anything).
+    void AfterWrite() noexcept;
 
     struct Statistics {
         unsigned opens = 0;
@@ -125,6 +129,7 @@ public:
 
 private:
     void Load();
+    void LoadOnce();
     void EnsureReader(const MXF::SDK::Metadata::DictionaryHandle& dictionary);
     // The first boundary after the partition pack at this offset, and what it is.
     std::uint64_t RegionLimit(std::uint64_t partitionOffset, const char** what);
@@ -141,6 +146,7 @@ private:
     std::unique_ptr<HostFileDataSource> source_;
     bool remoteLocation_ = false;
     std::unique_ptr<MXF::SDK::DataIO::DataSource> remote_;
+    std::exception_ptr reopenFailure_;
     std::unique_ptr<MXF::SDK::MXFIO::Reader2> reader_;
     Statistics stats_;
     std::uint64_t bytesReadBefore_ = 0; // by sources this session replaced

@@ -2,6 +2,7 @@
 
 #include "io/FileIdentity.hpp"
 #include "io/Host_IO.hpp"
+#include "io/ReadFailure.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
 #include <algorithm>
@@ -30,14 +31,21 @@ public:
 
     void read(std::uint64_t offset, std::span<std::uint8_t> out) override
     {
-        Host_IO::Seek(handle_, static_cast<std::int64_t>(offset), SeekMode::FromStart);
-        while (!out.empty()) {
-            const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(out.size(), kChunk));
-            const std::uint32_t got = Host_IO::Read(handle_, out.data(), want);
-            if (got == 0)
-                throw XMP_Error(kXMPErr_ReadError, "the file ends before the bytes to be saved");
-            out = out.subspan(got);
+        std::uint64_t at = offset;
+        try {
+            Host_IO::Seek(handle_, static_cast<std::int64_t>(offset), SeekMode::FromStart);
+            while (!out.empty()) {
+                const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(out.size(), kChunk));
+                const std::uint32_t got = Host_IO::Read(handle_, out.data(), want);
+                if (got == 0) break;
+                out = out.subspan(got);
+                at += got;
+            }
+        } catch (const XMP_Error& e) {
+            throw Host_IO::ReadFailure(e.GetErrMsg(), at); // a failed read or seek, where it happened
         }
+        if (!out.empty())
+            throw XMP_Error(kXMPErr_ReadError, "the file ends before the bytes to be saved");
     }
 
     void write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override
@@ -108,7 +116,9 @@ std::unique_ptr<CommitFile> HostCommitFiles::open(const std::string& path, bool 
 
 bool HostCommitFiles::exists(const std::string& path)
 {
-    return Host_IO::Exists(path);
+    // Unlike Host_IO::Exists, a file system that cannot say raises: a journal is never taken
+    // for absent (or present) on a failed look.
+    return Host_IO::GetFileMode(path) != Host_IO::FileMode::Absent;
 }
 
 std::optional<std::string> HostCommitFiles::readWhole(const std::string& path, std::uint64_t limit)
@@ -125,7 +135,13 @@ std::optional<std::string> HostCommitFiles::readWhole(const std::string& path, s
     if (size > limit)
         throw XMP_Error(kXMPErr_ExternalFailure, path + " is too large");
     std::string content(static_cast<std::size_t>(size), '\0');
-    file->read(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
+    try {
+        file->read(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
+    } catch (const XMP_Error& e) {
+        // Which of the files of a store could not be read.
+        if (Host_IO::IsReadFailure(e)) throw XMP_Error(e.GetID(), path + ": " + e.GetErrMsg());
+        throw;
+    }
     file->close();
     return content;
 }

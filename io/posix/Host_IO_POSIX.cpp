@@ -42,18 +42,25 @@ std::string SystemPathOrRaise(std::string_view path, const char* message)
     return out;
 }
 
-// Something is at the path, a dangling symbolic link included.
+// Something is at the path, a dangling symbolic link included. An entry the file system fails to
+// describe (EIO) counts as there: taken for absent, a sidecar would be rebuilt without its
+// content, or a journal left behind; as something, the next step on it fails and says so.
 bool SomethingAt(const std::string& path)
 {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0 || errno == EIO;
 }
 
 FileMode ModeOf(const std::string& path)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return SomethingAt(path) ? FileMode::IsOther : FileMode::Absent;
+    if (::stat(path.c_str(), &st) != 0) {
+        // What the file system fails to say is not "nothing there": the failure of the medium.
+        if (errno == EIO) throw XMP_Error(kXMPErr_ReadError, err::kGetFileModeFailed);
+        if (::lstat(path.c_str(), &st) == 0) return FileMode::IsOther; // a dangling link
+        if (errno == EIO) throw XMP_Error(kXMPErr_ReadError, err::kGetFileModeFailed);
+        return FileMode::Absent;
+    }
     if (S_ISDIR(st.st_mode))
         return FileMode::IsFolder;
     if (S_ISREG(st.st_mode))

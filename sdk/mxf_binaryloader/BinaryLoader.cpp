@@ -4,6 +4,8 @@
 #include "sdk/mxf_binaryloader/BinaryFormat.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -165,17 +167,22 @@ void BinaryLoader::load(std::span<const std::uint8_t> bytes, Dictionary& diction
 }
 
 void BinaryLoader::load(const std::filesystem::path& path, Dictionary& dictionary) {
+    // The system's reason goes with a failure to read: an I/O error is not a broken dictionary.
+    const auto cannotRead = [&path] {
+        return Exceptions::BaseException("dictionary file " + path.string() + ": cannot be read" +
+                                         (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
+    };
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Exceptions::BaseException("dictionary file " + path.string() + ": cannot be opened");
+    errno = 0;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0) throw Exceptions::BaseException("dictionary file " + path.string() + ": cannot be read");
+    if (size < 0) throw cannotRead();
     if (static_cast<std::uint64_t>(size) > Format::kMaxFileSize)
         throw Exceptions::BaseException("dictionary file " + path.string() + ": too large to be a dictionary");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     in.seekg(0, std::ios::beg);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw Exceptions::BaseException("dictionary file " + path.string() + ": cannot be read");
+    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), size)) throw cannotRead();
     try {
         load(std::span<const std::uint8_t>(bytes), dictionary);
     } catch (const Exceptions::BaseException& e) {

@@ -1,6 +1,11 @@
 #pragma once
 // Random-access byte source with 64-bit offsets. Readers parse through it; it counts what it
 // fetches so that tests and benchmarks can prove how little of a file was read.
+//
+// BaseException from a source means the data is not there as asked (a seek or read past the end).
+// A source whose medium fails (an I/O error, a remote range it cannot get) raises an error of its
+// own kind instead, which the SDK never catches: its code catches only BaseException, so such a
+// failure always reaches the caller, never passing for malformed data.
 
 #include <cstddef>
 #include <cstdint>
