@@ -44,7 +44,7 @@ esac
 "$MXFXMP" set -q orig.mxf dc:description="a sidecar of this file" || exit 1
 
 READS=read,pread64,readv,preadv,preadv2
-[ "$SCOPE" = wide ] && READS=$READS,lseek,fstat,newfstatat,statx
+[ "$SCOPE" = wide ] && READS=$READS,lseek,fstat,newfstatat,statx,fgetxattr,getxattr,lgetxattr
 PATHS=(-P f.mxf -P f.mxf.xmp -P f.mxf.mxfxmp-journal)
 if [ -n "$SCOPE" ]; then
     PATHS+=(-P "$PLUGIN")
@@ -107,9 +107,9 @@ sweep() { # NAME COMMAND...
         if [ "$rc" = "$cleanRc" ] && cmp -s "$dir/out" "clean-$name/out" && cmp -s "$dir/err" "clean-$name/err"; then
             rc=0 # as without the fault
         elif [ "$rc" = 1 ]; then
-            if [ "$syscall" = lseek ] || [ "${syscall%stat*}" != "$syscall" ]; then
-                # A failed seek or stat is named by Host_IO's fixed texts; it must not pass for a
-                # property of the file.
+            if [ "${syscall#*read}" = "$syscall" ]; then
+                # A failed seek, stat or attribute read is named by Host_IO's fixed texts; it must
+                # not pass for a property of the file.
                 # check may report it as a verdict of its report.
                 cat "$dir/err" "$dir/out" >"$dir/said"
                 grep -q 'Host_IO::\|Input/output error\|Open, other failure\|at offset [0-9]' "$dir/said" &&
