@@ -139,10 +139,11 @@ TEST_F(HostBatch, NamesThatAreNotTextAreShownEscapedAndTakenBack)
 
 TEST_F(HostBatch, StoresThatReachOnlyTheSidecarAreCountedApart)
 {
-    const fs::path a = Fixture("a.mxf"), core = Fixture("core.mxf", "core-only"), plain = Fixture("plain.mxf", "plain");
+    const fs::path a = Fixture("a.mxf"), plain = Fixture("plain.mxf", "plain"), other = Fixture("other.mxf", "plain");
+    const std::string plainBytes = mxfxmp::test::readFile(plain);
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "-q" : "");
-        std::vector<std::string> args{"set", a.string(), core.string(), plain.string(),
+        std::vector<std::string> args{"set", a.string(), plain.string(), other.string(),
                                       std::string("as11c:programmeTitle=Counted ") + (quiet ? "quietly" : "aloud")};
         if (quiet)
             args.push_back("-q");
@@ -152,7 +153,7 @@ TEST_F(HostBatch, StoresThatReachOnlyTheSidecarAreCountedApart)
         EXPECT_EQ(set.out.empty(), quiet) << set.out;
     }
     EXPECT_TRUE(Contains(MediaInfo(a), Tag("ProgrammeTitle", "Counted quietly")));
-    EXPECT_FALSE(Contains(MediaInfo(core), "Counted")) << "the core-only file was written";
+    EXPECT_TRUE(mxfxmp::test::readFile(plain) == plainBytes) << "a plain MXF file was written";
     // Every file in the MXF file: the count is as before, and -q leaves it out.
     const Outcome inMXF = Host({"set", a.string(), Fixture("b.mxf").string(), "as11c:seriesTitle=S"});
     EXPECT_EQ(inMXF.err, "2 files updated, 0 failed\n");
