@@ -2,13 +2,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "host/Commands.hpp"
 #include "host/FileNotices.hpp"
 #include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
 #include "host/HostSession.hpp"
+#include "host/PacketCsv.hpp"
 #include "host/PacketJson.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
@@ -19,6 +22,7 @@ namespace {
 struct ReadOptions {
     RunnerOptions runner;
     bool json = false;
+    bool csv = false;
 };
 
 // Each line of `text` indented by two spaces, as an element of the top-level array.
@@ -44,7 +48,23 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
     // Scripts must be able to tell a read that lacks the file's AS-11 values from a full one.
     command.failingNoun = "with damaged AS-11 metadata";
     command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
-    if (options.json) {
+    // A sheet's columns are known only once every file is read: the rows wait for the last one.
+    CsvSheet sheet;
+    std::mutex rowsMutex;
+    std::map<std::size_t, std::vector<std::pair<std::string, CsvValue>>> rows;
+    if (options.csv) {
+        command.deliver = [&](const FileTarget& target, FileOutcome& outcome) {
+            if (outcome.error)
+                return;
+            std::lock_guard lock(rowsMutex);
+            const auto row = rows.find(target.index);
+            if (row == rows.end())
+                return;
+            sheet.AddRow(target.shown, outcome.warnings, std::move(row->second));
+            rows.erase(row);
+        };
+        command.finish = [&] { return sheet.Empty() ? std::string() : sheet.Text(); };
+    } else if (options.json) {
         command.begin = "[\n";
         command.separator = ",\n";
         command.end = "\n]\n";
@@ -61,6 +81,14 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
         outcome.failing = !outcome.warnings.empty();
         // What the plug-in hands over must be XMP; a sidecar that is not is named, not printed.
         try {
+            if (options.csv) {
+                SXMPMeta meta;
+                meta.ParsePacket(packet);
+                auto values = PacketCsvValues(meta);
+                std::lock_guard lock(rowsMutex);
+                rows.emplace(target.index, std::move(values));
+                return outcome;
+            }
             if (options.json) {
                 outcome.out = Indented(JsonText(FileObject(target.shown, provenance, outcome.warnings, packet)));
                 return outcome;
@@ -89,6 +117,10 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     read->add_flag("--json", options->json,
                    "Print one JSON array, an object per file: SourceFile, then each property typed "
                    "by its kind (see the README)");
+    read->add_flag("--csv", options->csv,
+                   "Print one sheet (RFC 4180): a row per file, SourceFile first, a column per property; "
+                   "list items joined by | (see the README); mxfxmp set --csv takes it back")
+        ->excludes("--json");
     read->footer("Exit status: 0 every file read, 1 some failed or had AS-11 metadata that could not be "
                  "decoded (such a file is still printed, without its AS-11 values, with a warning on "
                  "stderr), 2 usage error.");

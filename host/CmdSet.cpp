@@ -2,7 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "host/Commands.hpp"
@@ -13,6 +18,7 @@
 #include "host/PacketEdits.hpp"
 #include "host/PathText.hpp"
 #include "host/PropertyNames.hpp"
+#include "host/SheetEdits.hpp"
 #include "host/StoreOutcome.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
@@ -22,6 +28,8 @@ namespace {
 
 struct SetOptions {
     RunnerOptions runner;
+    std::string sheetPath; // --csv
+    std::optional<Sheet> sheet;
     std::vector<std::string> arguments; // files and assignments, in any order
     std::vector<std::string> removals;
     std::vector<std::string> parts;
@@ -102,15 +110,30 @@ void PrepareEdits(SetOptions& options)
         throw CLI::ValidationError(error.WhatFailed(), error.Why());
     }
     edits.replaceParts = options.clearParts || !edits.parts.empty();
+    if (!options.sheetPath.empty()) {
+        if (!edits.properties.empty() || edits.replaceParts)
+            throw CLI::ValidationError("set --csv", "the sheet gives the values: no assignments, --delete or parts beside it");
+        try {
+            options.sheet = LoadSheet(options.sheetPath);
+        } catch (const HostError& error) {
+            throw CLI::ValidationError(error.WhatFailed(), error.Why());
+        }
+        return;
+    }
     if (options.runner.inputs.empty())
         throw CLI::ValidationError("set", "no file given");
     if (edits.properties.empty() && !edits.replaceParts)
-        throw CLI::ValidationError("set", "nothing to change: give PREFIX:NAME=VALUE, --delete, --part or --clear-parts");
+        throw CLI::ValidationError("set", "nothing to change: give PREFIX:NAME=VALUE, --delete, --part, --clear-parts or --csv");
 }
 
-FileOutcome SetOne(HostSession& session, const SetOptions& options, const FileTarget& target)
+// What a store changes in one file's packet: the summary lines, or nothing when the packet
+// already holds everything asked (then nothing is stored).
+using PacketChange = std::function<std::optional<std::vector<std::string>>(SXMPMeta& packet, const FileTarget& target)>;
+
+FileOutcome StoreChanged(HostSession& session, const StoreOptions& store, bool quiet, const FileTarget& target,
+                         const PacketChange& change)
 {
-    auto instance = session.OpenAccepted(target.path, StoreOpenFlags(options.store));
+    auto instance = session.OpenAccepted(target.path, StoreOpenFlags(store));
     const std::string packetText = instance->ReadPacket();
     SXMPMeta packet;
     try {
@@ -118,38 +141,147 @@ FileOutcome SetOne(HostSession& session, const SetOptions& options, const FileTa
     } catch (const XMP_Error& e) {
         throw HostError("", std::string("the XMP packet does not parse: ") + e.GetErrMsg());
     }
-    std::vector<std::string> lines;
+    std::optional<std::vector<std::string>> lines;
     try {
-        lines = ApplyEdits(options.edits, packet);
+        lines = change(packet, target);
     } catch (const XMP_Error& e) {
         throw HostError("", e.GetErrMsg());
     }
+    FileOutcome outcome;
+    if (!lines) {
+        AddFileNotices(*instance, outcome);
+        outcome.unchanged = true;
+        if (!quiet)
+            outcome.out = "unchanged: the file already holds every value asked\n";
+        return outcome;
+    }
     std::string newText;
     packet.SerializePacket(&newText);
-    instance->StorePacket(newText, options.store.safe);
+    instance->StorePacket(newText, store.safe);
 
-    FileOutcome outcome;
     AddFileNotices(*instance, outcome);
     outcome.sidecarOnly = StoredSidecarOnly(*instance);
-    for (auto& line : DescribeStore(*instance, options.store)) lines.push_back(std::move(line));
-    if (!options.runner.quiet)
-        for (const auto& line : lines) outcome.out += line + '\n';
+    for (auto& line : DescribeStore(*instance, store)) lines->push_back(std::move(line));
+    if (!quiet)
+        for (const auto& line : *lines) outcome.out += line + '\n';
     return outcome;
+}
+
+FileCommand StoreCommand(HostSession& session, const StoreOptions& store, bool quiet, const PacketChange& change)
+{
+    FileCommand command;
+    command.doneVerb = store.dryRun ? "planned" : "updated";
+    command.wantedNoun = "MXF files";
+    command.wanted = [&session](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
+    command.headed = true;
+    command.oncePerFile = true;
+    command.waitsOnDisk = !store.dryRun;
+    command.work = [&session, store, quiet, change](const FileTarget& target) {
+        return WithStoreAccessExplained(target, [&] { return StoreChanged(session, store, quiet, target, change); });
+    };
+    return command;
+}
+
+ExpandedInput SheetTarget(const SheetRow& row)
+{
+    ExpandedInput target{FileTarget{row.file, row.shown}, {}};
+    std::error_code error;
+    if (!std::filesystem::exists(row.file, error))
+        target.error = "line " + std::to_string(row.line) + " of the sheet: no such file";
+    return target;
+}
+
+// The rows of the sheet to store, in its order: with FILES, only theirs, and each of FILES that
+// no row names fails.
+std::vector<ExpandedInput> SheetTargets(const SetOptions& options)
+{
+    const Sheet& sheet = *options.sheet;
+    std::vector<ExpandedInput> targets;
+    if (options.runner.inputs.empty()) {
+        for (const SheetRow& row : sheet.rows) targets.push_back(SheetTarget(row));
+        return targets;
+    }
+    const auto identity = [](const std::filesystem::path& file) {
+        std::error_code error;
+        const auto canonical = std::filesystem::weakly_canonical(file, error);
+        return Utf8Path(error ? file : canonical);
+    };
+    std::set<std::string> wanted;
+    std::vector<ExpandedInput> unnamed;
+    std::set<std::string> rowFiles;
+    for (const SheetRow& row : sheet.rows) rowFiles.insert(identity(row.file));
+    for (auto& input : ExpandInputs(options.runner)) {
+        const std::string key = identity(input.target.path);
+        if (!input.error && rowFiles.count(key) == 0)
+            input.error = "no row of " + sheet.shown + " names this file";
+        if (input.error)
+            unnamed.push_back(std::move(input));
+        else
+            wanted.insert(key);
+    }
+    for (const SheetRow& row : sheet.rows)
+        if (wanted.count(identity(row.file)) != 0)
+            targets.push_back(SheetTarget(row));
+    for (auto& input : unnamed) targets.push_back(std::move(input));
+    return targets;
+}
+
+int RunSheet(const GlobalOptions& global, const SetOptions& options)
+{
+    const Sheet& sheet = *options.sheet;
+    for (const auto& note : sheet.notes) std::cerr << "mxfxmp: " << note << '\n';
+    HostSession session(global);
+    std::map<std::string, const SheetRow*> rowOf;
+    for (const SheetRow& row : sheet.rows) rowOf.emplace(Utf8Path(row.file), &row);
+    const PacketChange change = [&](SXMPMeta& packet, const FileTarget& target) -> std::optional<std::vector<std::string>> {
+        const SheetRow& row = *rowOf.at(Utf8Path(target.path));
+        PacketEdits edits;
+        edits.properties = RowEdits(sheet, row, packet);
+        if (edits.properties.empty())
+            return std::nullopt;
+        return ApplyEdits(edits, packet);
+    };
+
+    // Every row is planned before the first is stored: one that the store would refuse (a value
+    // the rules or the file's layout refuse, a file that is not there) leaves every file as it was.
+    StoreOptions plan = options.store;
+    plan.dryRun = true;
+    RunnerOptions quietly = options.runner;
+    quietly.quiet = !options.store.dryRun || options.runner.quiet;
+    // Failures name the row, so the sheet can be mended where it says.
+    const auto onRows = [&](FileCommand command) {
+        command.work = [&rowOf, work = command.work](const FileTarget& target) {
+            try {
+                return work(target);
+            } catch (const HostError& error) {
+                const std::string& what = error.WhatFailed();
+                throw HostError("", "line " + std::to_string(rowOf.at(Utf8Path(target.path))->line) + " of the sheet: " +
+                                        (what.empty() || what == Utf8Path(target.path) ? "" : what + ": ") + error.Why());
+            }
+        };
+        return command;
+    };
+    const int planned =
+        RunTargets(quietly, SheetTargets(options), onRows(StoreCommand(session, plan, quietly.quiet, change)));
+    if (options.store.dryRun)
+        return planned;
+    if (planned != kExitSuccess) {
+        std::cerr << "mxfxmp: " << sheet.shown << ": nothing was written: the rows above cannot be stored\n";
+        return planned;
+    }
+    return RunTargets(options.runner, SheetTargets(options),
+                      onRows(StoreCommand(session, options.store, options.runner.quiet, change)));
 }
 
 int RunSet(const GlobalOptions& global, const SetOptions& options)
 {
+    if (options.sheet)
+        return RunSheet(global, options);
     HostSession session(global);
-    FileCommand command;
-    command.doneVerb = options.store.dryRun ? "planned" : "updated";
-    command.wantedNoun = "MXF files";
-    command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
-    command.headed = true;
-    command.oncePerFile = true;
-    command.work = [&](const FileTarget& target) {
-        return WithStoreAccessExplained(target, [&] { return SetOne(session, options, target); });
+    const PacketChange change = [&](SXMPMeta& packet, const FileTarget&) -> std::optional<std::vector<std::string>> {
+        return ApplyEdits(options.edits, packet);
     };
-    return RunFiles(options.runner, command);
+    return RunFiles(options.runner, StoreCommand(session, options.store, options.runner.quiet, change));
 }
 
 } // namespace
@@ -164,8 +296,13 @@ void SetupSet(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
                     "MXF files (a folder with -r, - for paths on stdin) and assignments in any order: "
                     "PREFIX:NAME=VALUE sets a value; PREFIX:NAME[]=VALUE appends an item to an ordered "
                     "array (the first one given replaces the array), e.g. as11u:distributor[]=BBC")
-        ->required()
         ->type_name("FILE|ASSIGNMENT...");
+    set->add_option("--csv", options->sheetPath,
+                    "Take the values from a sheet (RFC 4180, as read --csv prints it): each row's SourceFile "
+                    "(relative to the sheet's folder) gets its row's cells; an empty cell leaves a property "
+                    "alone, - deletes it; with FILES only their rows; every row is checked and planned "
+                    "before the first file is written; - reads the sheet from stdin")
+        ->type_name("SHEET");
     set->add_option("--delete", options->removals,
                     "Remove a property, e.g. --delete as11u:genre; an AS-11 item is removed from the MXF "
                     "file too (required items cannot be removed); one name per --delete")

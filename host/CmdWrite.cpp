@@ -59,6 +59,7 @@ int RunWrite(const GlobalOptions& global, const WriteOptions& options)
     command.wanted = [&](const std::filesystem::path& file) { return session.PassesManifestCheck(file); };
     command.headed = true;
     command.oncePerFile = true;
+    command.waitsOnDisk = !options.store.dryRun;
     const auto writeOne = [&](const FileTarget& target) {
         auto instance = session.OpenAccepted(target.path, StoreOpenFlags(options.store));
         // The handler learns where the sidecar is, and holds it for the update, while reading.

@@ -394,9 +394,9 @@ std::string Files(std::size_t n)
 
 } // namespace
 
-unsigned WorkerCount(unsigned asked, std::size_t files)
+unsigned WorkerCount(unsigned asked, std::size_t files, unsigned perCore)
 {
-    unsigned workers = asked != 0 ? asked : std::thread::hardware_concurrency();
+    unsigned workers = asked != 0 ? asked : std::thread::hardware_concurrency() * perCore;
     if (workers == 0)
         workers = 1;
     if (files < workers)
@@ -416,7 +416,8 @@ void AddRunnerFlags(CLI::App& command, RunnerOptions& options)
 {
     command.add_flag("-r,--recursive", options.recursive,
                      "Handle the files in folders and their subfolders (MXF files, told by their content)");
-    command.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the machine's cores)")
+    command.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the machine's cores; four a core for stores, which wait "
+                       "on the disk)")
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
     command.add_flag("-q,--quiet", options.quiet, "Print no summary and no progress");
@@ -445,12 +446,38 @@ std::vector<ExpandedInput> ExpandInputs(const RunnerOptions& options)
     return expanded;
 }
 
+namespace {
+
+int RunEntries(const RunnerOptions& options, Inputs inputs, const FileCommand& command);
+
+} // namespace
+
 int RunFiles(const RunnerOptions& options, const FileCommand& command)
 {
-    Inputs inputs = InputExpander(options.recursive, options.nullSeparated).Expand(options.inputs);
+    return RunEntries(options, InputExpander(options.recursive, options.nullSeparated).Expand(options.inputs), command);
+}
+
+int RunTargets(const RunnerOptions& options, std::vector<ExpandedInput> targets, const FileCommand& command)
+{
+    Inputs inputs;
+    for (auto& target : targets) {
+        auto identity = target.error ? std::nullopt : FileIdentity(target.target.path);
+        inputs.entries.push_back(Entry{std::move(target.target), std::move(target.error), SIZE_MAX,
+                                       std::move(identity), SIZE_MAX});
+    }
+    inputs.expanded = true;
+    return RunEntries(options, std::move(inputs), command);
+}
+
+namespace {
+
+int RunEntries(const RunnerOptions& options, Inputs inputs, const FileCommand& command)
+{
     if (command.oncePerFile)
         MarkRepeatedFiles(inputs);
     const std::size_t total = inputs.entries.size();
+    for (std::size_t i = 0; i < total; ++i)
+        inputs.entries[i].target.index = i;
     if (command.prepare) {
         std::vector<FileTarget> targets;
         targets.reserve(total);
@@ -459,7 +486,8 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
                 targets.push_back(entry.target);
         command.prepare(targets);
     }
-    const unsigned workers = WorkerCount(options.jobs, total);
+    // A store waits on its syncs most of the time: four workers a core keep the disk busy.
+    const unsigned workers = WorkerCount(options.jobs, total, command.waitsOnDisk ? 4 : 1);
 
     ResultBoard board(total, std::max(kMinimumLookahead, kLookaheadPerWorker * workers));
     std::vector<std::jthread> pool;
@@ -477,7 +505,7 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
 
     ProgressLine progress(!options.quiet && StderrIsTerminal(), total);
     std::size_t done = 0, failed = 0, warned = 0, failing = 0, outputs = 0, notMatching = 0, sidecarOnly = 0,
-                repeated = 0;
+                repeated = 0, unchanged = 0;
     bool outputLost = false;
     auto print = [&](std::string_view text) {
         if (!outputLost && !WriteStdout(text))
@@ -524,7 +552,10 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
             progress.Show(i + 1);
             continue;
         }
-        ++done;
+        if (outcome->unchanged)
+            ++unchanged;
+        else
+            ++done;
         if (outcome->sidecarOnly)
             ++sidecarOnly;
         // A file done `failing` is counted as such only, even when its warnings say why.
@@ -551,7 +582,7 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
         WriteStderr("mxfxmp: standard output: " + (lost->empty() ? std::string("write failed") : *lost) + "\n");
         outputLost = true;
     }
-    const std::size_t handled = done + failed + notMatching;
+    const std::size_t handled = done + failed + notMatching + unchanged;
     if (handled == 0 && repeated == 0 && inputs.folders.empty())
         WriteStderr("mxfxmp: no files to handle\n");
     // Under -q the count still tells of stores that reached only the sidecar: the files keep
@@ -566,6 +597,8 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
             line += ", " + std::to_string(failing) + " " + command.failingNoun;
         if (warned > 0)
             line += ", " + std::to_string(warned) + " with warnings";
+        if (unchanged > 0)
+            line += ", " + std::to_string(unchanged) + " unchanged";
         if (notMatching > 0)
             line += ", " + std::to_string(notMatching) + " not matching";
         if (repeated > 0)
@@ -576,5 +609,7 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
         return kExitFailure;
     return kExitSuccess;
 }
+
+} // namespace
 
 } // namespace mxfxmp::host

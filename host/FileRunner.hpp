@@ -37,6 +37,7 @@ struct FileTarget {
     // As every output names it: the name the user gave, or the path found in a folder, with
     // control characters and bytes that are not UTF-8 escaped (host/NameText.hpp).
     std::string shown;
+    std::size_t index = 0; // its place among the run's files, from 0
 };
 
 // What one file's work produced. Texts in `errors` and `warnings` are the "why" part: the runner
@@ -49,6 +50,7 @@ struct FileOutcome {
     bool skipped = false;             // not a file the command wants (found in a folder only)
     bool notMatching = false;         // passed over by the command's condition; counted apart
     bool sidecarOnly = false;         // a store that could write only the sidecar; counted apart
+    bool unchanged = false;           // done, and nothing was asked that the file does not hold
     // Done and its output printed, yet the run must end with status 1: a check whose file
     // breaks a rule, a read whose AS-11 metadata could not be decoded. Counted apart from the failed files (FileCommand::failingNoun).
     bool failing = false;
@@ -79,6 +81,9 @@ struct FileCommand {
     // Called once the inputs are expanded and before any work starts, with every file the run
     // will hand to `work` (and those `wanted` may still pass over), in order.
     std::function<void(const std::vector<FileTarget>&)> prepare;
+    // Files a worker spends most of its time waiting for the disk on (stores sync every file
+    // several times): by default more workers than cores.
+    bool waitsOnDisk = false;
     // Called on the printing thread, in the order of the files, with each file's outcome
     // (failed ones included, skipped ones not) before it is counted and printed: it may take the
     // output elsewhere (emptying `out`) or fail the file (setting `error`).
@@ -105,8 +110,12 @@ std::filesystem::path PathOfGivenName(const std::string& text);
 // 1 when some failed, some was done `failing`, or stdout could not be written.
 int RunFiles(const RunnerOptions& options, const FileCommand& command);
 
-// The workers a run starts for `files` files: -j N, else the machine's cores, never more than
-// there are files and never fewer than one.
-unsigned WorkerCount(unsigned asked, std::size_t files);
+// RunFiles over files the command found itself (the rows of a sheet): each target is handled as
+// a file named on the command line, one with an error fails with it.
+int RunTargets(const RunnerOptions& options, std::vector<ExpandedInput> targets, const FileCommand& command);
+
+// The workers a run starts for `files` files: -j N, else `perCore` per core of the machine, never
+// more than there are files and never fewer than one.
+unsigned WorkerCount(unsigned asked, std::size_t files, unsigned perCore = 1);
 
 } // namespace mxfxmp::host

@@ -6,7 +6,10 @@
 #include <set>
 
 #include "host/HostError.hpp"
+#include "host/PropertyNames.hpp"
 #include "mapping/AS11ItemRules.hpp"
+#include "mapping/AS11PacketValue.hpp"
+#include "mapping/AS11PropertyMap.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 namespace mxfxmp::host {
@@ -17,14 +20,6 @@ constexpr XMP_OptionBits kOrderedArray = 0x400;
 // The namespaces whose properties reach the MXF file: an empty value there removes the item.
 constexpr std::string_view kAS11NamespaceStem = "http://www.amwa.tv/mxf/as/11/";
 constexpr std::string_view kAS11StructuralNamespace = "http://ns.brimtarn.velto/mxf/as/11/structural/";
-
-bool IsMappedList(std::string_view name)
-{
-    for (const auto& info : XMP_PLUGIN::ListAS11Properties())
-        if (info.propertyPath == name)
-            return info.kind == XMP_PLUGIN::AS11ValueKind::TextList;
-    return false;
-}
 
 bool ReachesTheMXFFile(std::string_view ns)
 {
@@ -142,6 +137,11 @@ std::vector<std::string> ApplyParts(const PacketEdits& edits, SXMPMeta& packet)
 
 } // namespace
 
+std::string PropertyNamespace(const std::string& name)
+{
+    return NamespaceOf(name);
+}
+
 PropertyEdit ParseAssignment(std::string_view text)
 {
     const auto equals = text.find('=');
@@ -215,10 +215,38 @@ void RequireConsistentEdits(const std::vector<PropertyEdit>& edits)
     }
 }
 
+void RequireStorableForms(const std::vector<PropertyEdit>& edits)
+{
+    SXMPMeta scratch;
+    PacketEdits asked;
+    asked.properties = edits;
+    (void)ApplyEdits(asked, scratch);
+    for (const PropertyEdit& edit : edits) {
+        const XMP_PLUGIN::AS11PropertyEntry* entry = XMP_PLUGIN::FindAS11PropertyEntry(edit.name);
+        const bool afd = edit.name == "as11s:afd";
+        if (entry == nullptr && !afd)
+            continue;
+        try {
+            const XMP_PLUGIN::AS11PacketRequest request = afd ? XMP_PLUGIN::ReadActiveFormatRequest(scratch)
+                                                              : XMP_PLUGIN::ReadPacketRequest(scratch, *entry);
+            const XMP_PLUGIN::AS11ItemRule* rule = XMP_PLUGIN::FindAS11ItemRule(edit.name);
+            if (request.what == XMP_PLUGIN::AS11PacketRequest::What::Remove && rule &&
+                rule->requirement == XMP_PLUGIN::AS11Requirement::Required)
+                throw HostError(edit.name, "a required item cannot be removed");
+        } catch (const XMP_Error& e) {
+            // The refusal names the property first already.
+            const std::string message = e.GetErrMsg();
+            const std::string prefix = edit.name + ": ";
+            throw HostError(edit.name, message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message);
+        }
+    }
+}
+
 std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
 {
     std::vector<std::string> changes;
     std::set<std::string> arraysStarted;
+    std::map<std::string, XMP_OptionBits> arrayForms;
     const auto& all = edits.properties;
     for (std::size_t e = 0; e < all.size(); ++e) {
         const PropertyEdit& edit = all[e];
@@ -232,7 +260,7 @@ std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
             const bool held = packet.ReadText(ns.c_str(), edit.name.c_str(), &old, &form);
             if (held && (form & kXMP_PropValueIsStruct))
                 throw HostError(edit.name, "is a structure in this file's packet; it takes no single value");
-            if ((held && (form & kXMP_PropValueIsArray)) || IsMappedList(edit.name)) {
+            if ((held && (form & kXMP_PropValueIsArray)) || IsMappedListProperty(edit.name)) {
                 const XMP_OptionBits arrayForm =
                     held && (form & kXMP_PropValueIsArray) ? (form & kXMP_PropArrayFormMask) : kOrderedArray;
                 packet.RemoveProperty(ns.c_str(), edit.name.c_str());
@@ -243,13 +271,22 @@ std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
             }
             break;
         }
-        case PropertyEdit::Kind::AppendItem:
+        case PropertyEdit::Kind::AppendItem: {
+            // The first item replaces the array's old items; the array keeps its form (a bag
+            // stays a bag), a new one is ordered.
+            XMP_OptionBits form = 0;
+            std::string old;
+            if (packet.ReadText(ns.c_str(), edit.name.c_str(), &old, &form) && (form & kXMP_PropValueIsArray))
+                arrayForms.emplace(edit.name, form & kXMP_PropArrayFormMask);
             if (arraysStarted.insert(edit.name).second) packet.RemoveProperty(ns.c_str(), edit.name.c_str());
-            packet.AppendItem(ns.c_str(), edit.name.c_str(), kOrderedArray, edit.value);
+            const auto known = arrayForms.find(edit.name);
+            const XMP_OptionBits arrayForm = known != arrayForms.end() ? known->second : kOrderedArray;
+            packet.AppendItem(ns.c_str(), edit.name.c_str(), arrayForm, edit.value);
             // Items given one after another make one change: one line for the whole run.
             while (e + 1 < all.size() && all[e + 1].kind == PropertyEdit::Kind::AppendItem && all[e + 1].name == edit.name)
-                packet.AppendItem(ns.c_str(), edit.name.c_str(), kOrderedArray, all[++e].value);
+                packet.AppendItem(ns.c_str(), edit.name.c_str(), arrayForm, all[++e].value);
             break;
+        }
         case PropertyEdit::Kind::Remove:
             packet.RemoveProperty(ns.c_str(), edit.name.c_str());
             // Absent leaves the file's item as it is; an empty value is what removes it.

@@ -34,6 +34,9 @@ struct PacketEdits {
     std::int64_t partRateDenominator = 1;
 };
 
+// The namespace URI of a prefixed name; raises HostError for a name without a known prefix.
+std::string PropertyNamespace(const std::string& name);
+
 // "PREFIX:NAME=VALUE" sets a text; "PREFIX:NAME[]=VALUE" appends an item to an ordered array
 // (the first such item of a name replaces the array's old items). Raises HostError.
 PropertyEdit ParseAssignment(std::string_view text);
@@ -45,6 +48,12 @@ void ParsePartRate(std::string_view text, PacketEdits& edits);
 // Raises HostError naming the property when one call asks two things of it: two different
 // values, a value and a removal, a value and list items. Repeating the same request is no conflict.
 void RequireConsistentEdits(const std::vector<PropertyEdit>& edits);
+
+// Raises HostError naming the property when an edit of an AS-11 property could not be stored
+// whatever the file: a value that does not read as the property's kind or does not fit its item,
+// or the removal of an item a delivery needs. What depends on the file (its current values,
+// the rules applied to what changes) is left to the store.
+void RequireStorableForms(const std::vector<PropertyEdit>& edits);
 
 // One line per change, "name: old -> new", for the summary.
 std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet);

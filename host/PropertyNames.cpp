@@ -27,6 +27,14 @@ bool IsMapped(const std::string& name)
 
 } // namespace
 
+bool IsMappedListProperty(std::string_view name)
+{
+    for (const auto& info : XMP_PLUGIN::ListAS11Properties())
+        if (info.propertyPath == name)
+            return info.kind == XMP_PLUGIN::AS11ValueKind::TextList;
+    return false;
+}
+
 std::string NearestNamesText(const std::string& name)
 {
     const auto nearest = XMP_PLUGIN::SuggestPropertyNames(name);

@@ -207,7 +207,7 @@ AS11PacketRequest ReadPacketRequest(const SXMPMeta& packet, const AS11PropertyEn
     case AS11ValueKind::Rational: {
         const auto ratio = ScanRational(text);
         if (!ratio)
-            RefuseValue(path, text, "not a ratio such as 16:9 (two 32-bit numbers)");
+            RefuseValue(path, text, "not a ratio such as 16:9 or 16/9 (two 32-bit numbers)");
         return Set(Types::Rational(ratio->numerator, ratio->denominator), text);
     }
     case AS11ValueKind::Version: {

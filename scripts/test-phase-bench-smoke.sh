@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh bench
 SMOKE=1 BUILD=build bench/read_vs_peers.sh
 SMOKE=1 BUILD=build bench/set_vs_peers.sh
+SMOKE=1 BUILD=build bench/set_csv_vs_loop.sh
 # The many-file runs copy an interop file; a clone without the shared folder beside it (which
 # the interop tests skip) gives them a fixture of the project's own writer instead.
 many=()

@@ -71,6 +71,11 @@ Outcome Host(const std::vector<std::string>& arguments)
     return Run(Command(OwnHost(), arguments));
 }
 
+std::string HostProgram()
+{
+    return Command(OwnHost(), {});
+}
+
 Outcome HostWithInput(const std::vector<std::string>& arguments, const std::string& input)
 {
     mxfxmp::test::ScratchDir dir;

@@ -21,6 +21,10 @@ Outcome Run(const std::string& command);
 // mxfxmp beside the test program, with the plug-in and dictionaries it finds itself.
 Outcome Host(const std::vector<std::string>& arguments);
 
+// The program as a shell command's first words (quoted, in the clean environment `Host` gives),
+// for pipes and folders of a test's own.
+std::string HostProgram();
+
 // The same with `input` on stdin (bytes, NULs included).
 Outcome HostWithInput(const std::vector<std::string>& arguments, const std::string& input);
 
