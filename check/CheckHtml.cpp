@@ -15,7 +15,10 @@ namespace mxfxmp::check {
 
 namespace {
 
-std::string_view VerdictClass(Verdict v) { return v == Verdict::Fail ? "fail" : v == Verdict::Warn ? "warn" : "pass"; }
+std::string_view VerdictClass(Verdict v)
+{
+    return v == Verdict::Fail ? "fail" : v == Verdict::Warn ? "warn" : v == Verdict::NotJudged ? "notjudged" : v == Verdict::Note ? "note" : "pass";
+}
 
 std::string Counted(std::size_t n, std::string_view one, std::string_view many)
 {
@@ -80,6 +83,12 @@ std::string BaseName(std::string_view path)
 // Where a verdict lies on the timeline, when its rule names a place.
 std::optional<TimelineSpot> PlaceOf(const Finding& f)
 {
+    if (f.place) {
+        static constexpr TimelineSpot::Kind kKinds[] = {TimelineSpot::Kind::Part,    TimelineSpot::Kind::Overlap,
+                                                        TimelineSpot::Kind::PastEnd, TimelineSpot::Kind::LineUp,
+                                                        TimelineSpot::Kind::IdentClock, TimelineSpot::Kind::Break};
+        return TimelineSpot{kKinds[static_cast<std::size_t>(f.place->kind)], f.place->part, f.place->other};
+    }
     const auto partIndex = [&]() -> std::optional<std::size_t> {
         constexpr std::string_view prefix = "part ";
         if (f.item.rfind(prefix, 0) != 0)
@@ -108,7 +117,7 @@ std::optional<TimelineSpot> PlaceOf(const Finding& f)
     return std::nullopt;
 }
 
-TimelineView TimelineOf(const CheckResult& result)
+TimelineView TimelineOf(const CheckReport& result)
 {
     const FileFacts& facts = result.facts;
     const TimelineClock clock = ClockOf(facts.timeline);
@@ -134,7 +143,7 @@ TimelineView TimelineOf(const CheckResult& result)
         }
     }
     for (const Finding& f : result.findings) {
-        if (f.verdict == Verdict::Pass)
+        if (f.verdict != Verdict::Fail && f.verdict != Verdict::Warn)
             continue;
         if (const auto place = PlaceOf(f))
             in.problems.push_back({*place, f.verdict == Verdict::Fail, std::string(f.rule), f.message});
@@ -142,10 +151,10 @@ TimelineView TimelineOf(const CheckResult& result)
     return BuildTimelineView(in);
 }
 
-void AppendBanner(Page& page, const CheckResult& result)
+void AppendBanner(Page& page, const CheckReport& result)
 {
     const FileFacts& facts = result.facts;
-    const Verdict verdict = result.overall();
+    const Verdict verdict = result.Overall();
     page.Raw("<header class=\"banner ");
     page.Raw(VerdictClass(verdict));
     page.Raw("\" id=\"banner\"><span class=\"verdict\">");
@@ -156,12 +165,12 @@ void AppendBanner(Page& page, const CheckResult& result)
     const std::string shim = ShimText(facts);
     page.Text(shim.empty() ? std::string(facts.fatal.empty() ? "no AS-11 metadata" : "not read") : shim);
     page.Raw("</span><span class=\"counts\">");
-    page.Text(std::to_string(result.fails) + " FAIL · " + std::to_string(result.warns) + " WARN · " +
-              std::to_string(result.passes) + " PASS");
+    page.Text(std::to_string(result.counts.fail) + " FAIL · " + std::to_string(result.counts.warn) + " WARN · " +
+              std::to_string(result.counts.pass) + " PASS");
     page.Raw("</span></header>\n");
 }
 
-void AppendFindingRows(Page& page, const CheckResult& result, Verdict shown)
+void AppendFindingRows(Page& page, const CheckReport& result, Verdict shown)
 {
     for (const Finding& f : result.findings) {
         if (f.verdict != shown)
@@ -173,15 +182,15 @@ void AppendFindingRows(Page& page, const CheckResult& result, Verdict shown)
         page.Cell("Rule", f.rule, "rule");
         page.Cell("Item", f.item);
         page.Cell("Found", f.value, "value");
-        page.Cell("What the rule asks", f.message);
+        page.Cell("What the rule asks", f.message.empty() ? f.asks : f.message);
         page.Raw("</tr>\n");
     }
 }
 
-void AppendVerdicts(Page& page, const CheckResult& result)
+void AppendVerdicts(Page& page, const CheckReport& result)
 {
     page.Raw("<section id=\"verdicts\"><h2>FAIL and WARN verdicts</h2>\n");
-    if (result.fails + result.warns == 0) {
+    if (result.counts.fail + result.counts.warn == 0) {
         page.Raw("<p>No rule fails or warns.</p>");
     } else {
         page.Raw("<table class=\"stack verdicts\">");
@@ -388,12 +397,12 @@ void AppendPartitions(Page& page, const FileFacts& facts)
     page.Raw(".</p></section>\n");
 }
 
-void AppendPasses(Page& page, const CheckResult& result)
+void AppendPasses(Page& page, const CheckReport& result)
 {
-    if (result.passes == 0)
+    if (result.counts.pass == 0)
         return;
     page.Raw("<section id=\"passes\"><details><summary>");
-    page.Text(Counted(result.passes, "PASS verdict", "PASS verdicts"));
+    page.Text(Counted(result.counts.pass, "PASS verdict", "PASS verdicts"));
     page.Raw("</summary><table class=\"stack verdicts\">");
     page.Head({"Verdict", "Rule", "Item", "Found", "What the rule asks"});
     page.Raw("<tbody>\n");
@@ -403,13 +412,13 @@ void AppendPasses(Page& page, const CheckResult& result)
 
 } // namespace
 
-std::string FormatCheckHtml(const CheckResult& result, const HtmlReportOptions& options)
+std::string FormatCheckHtml(const CheckReport& result, const HtmlReportOptions& options)
 {
     std::string out;
     out.reserve(48 * 1024);
     Page page(out);
     const FileFacts& facts = result.facts;
-    AppendHtmlHead(out, std::string(VerdictName(result.overall())) + " — " + BaseName(facts.path) + " — mxfxmp check");
+    AppendHtmlHead(out, std::string(VerdictName(result.Overall())) + " — " + BaseName(facts.path) + " — mxfxmp check");
     page.Raw("<main>\n<h1>AS-11 check of ");
     page.Text(BaseName(facts.path));
     page.Raw("</h1>\n");
@@ -432,14 +441,14 @@ std::string FormatCheckHtml(const CheckResult& result, const HtmlReportOptions& 
     return out;
 }
 
-HtmlIndexRow IndexRowOf(const CheckResult& result)
+HtmlIndexRow IndexRowOf(const CheckReport& result)
 {
     HtmlIndexRow row;
     row.file = result.facts.path;
-    row.verdict = result.overall();
-    row.fails = result.fails;
-    row.warns = result.warns;
-    row.passes = result.passes;
+    row.verdict = result.Overall();
+    row.fails = result.counts.fail;
+    row.warns = result.counts.warn;
+    row.passes = result.counts.pass;
     row.shim = ShimText(result.facts);
     if (result.facts.fatal.empty() && result.facts.timeline.duration) {
         const TimelineClock clock = ClockOf(result.facts.timeline);

@@ -3,8 +3,7 @@
 // fetched), for people and for a rejection mail: the verdict, what is wrong, the programme's
 // timeline, then what the file holds. And the index page of a set of such pages.
 
-#include "check/CheckFile.hpp"
-#include "check/CheckRules.hpp"
+#include "check/CheckReport.hpp"
 
 #include <optional>
 #include <span>
@@ -16,7 +15,7 @@ struct HtmlReportOptions {
     std::string generator; // "mxfxmp 0.1.0": named at the foot of every page
 };
 
-std::string FormatCheckHtml(const CheckResult& result, const HtmlReportOptions& options);
+std::string FormatCheckHtml(const CheckReport& result, const HtmlReportOptions& options);
 
 // One file of the index: a file that was checked links its page; one that could not be
 // checked gives why.
@@ -31,7 +30,7 @@ struct HtmlIndexRow {
     std::size_t parts = 0;
 };
 
-HtmlIndexRow IndexRowOf(const CheckResult& result);
+HtmlIndexRow IndexRowOf(const CheckReport& result);
 
 std::string FormatCheckHtmlIndex(std::span<const HtmlIndexRow> rows, const HtmlReportOptions& options);
 

@@ -1,9 +1,10 @@
 #pragma once
-// The rules a delivery file is judged by: one table, one row per rule, each giving its verdicts
-// over the facts read from the file. A rule that does not apply to a file (UK DPP rules on a file
-// of another shim) gives no verdict.
+// The rules a delivery file is judged by. Rules of every file (is it MXF, its journal, its AS-11
+// items, its parts, its metadata copies) are rows of one table here; the rules of a shim are the
+// rows of its profile (mapping/ShimProfile.hpp), each judged by the judge of its kind. A rule that
+// does not apply to a file gives no verdict.
 
-#include "check/FileFacts.hpp"
+#include "check/CheckReport.hpp"
 
 #include <span>
 #include <string>
@@ -12,45 +13,50 @@
 
 namespace mxfxmp::check {
 
-// PASS, WARN (suspicious), FAIL (the delivery would be rejected).
-enum class Verdict { Pass, Warn, Fail };
-std::string_view VerdictName(Verdict verdict); // "PASS", "WARN", "FAIL"
-
-struct Finding {
-    std::string_view rule; // the row's id
-    Verdict verdict = Verdict::Pass;
-    std::string item;    // what was judged: "UKDPP Synopsis", "footer partition", "part 2"
-    std::string value;   // the value found, as people read it; empty when there is none
-    std::string message; // what the rule asks, and for WARN/FAIL what is wrong
-};
-
-class FindingSink;
-
-struct CheckRule {
-    std::string_view id;      // "text-length"
-    Verdict severity;         // the verdict when it is broken (some rows also WARN)
-    std::string_view summary; // one line for --help and the README
-    void (*judge)(const FileFacts& facts, FindingSink& sink);
-};
-
 // Collects one rule's verdicts.
 class FindingSink {
 public:
-    FindingSink(const CheckRule& rule, std::vector<Finding>& out) : rule_(rule), out_(out) {}
-    void Pass(std::string item, std::string value, std::string message);
-    // Breaks the rule with the row's severity.
+    FindingSink(std::string_view rule, std::string_view block, std::string_view profile, Verdict broken,
+                std::string_view asks, std::vector<Finding>& out);
+
+    void Pass(std::string item, std::string value, std::string message = {});
+    // Breaks the rule: FAIL for a MUST, WARN for a SHOULD, NOTE for a MAY.
     void Broken(std::string item, std::string value, std::string message);
     void Report(Verdict verdict, std::string item, std::string value, std::string message);
+    void NotJudged(std::string item, std::string message);
+    void Note(std::string item, std::string value, std::string message);
+    // The verdict just given, to place it on the timeline.
+    void Place(TimelinePlace place);
+
+    Verdict broken() const { return broken_; }
 
 private:
-    const CheckRule& rule_;
+    std::string_view rule_, block_, profile_, asks_;
+    Verdict broken_;
     std::vector<Finding>& out_;
 };
 
-// Every rule, in the order reports list them.
-std::span<const CheckRule> CheckRules();
+// A rule every file is judged by, whatever its shim.
+struct FileRule {
+    std::string_view id;      // "part-total"
+    std::string_view source;  // the rule block or document that states it
+    Verdict severity;         // the verdict when it is broken (some rows also WARN)
+    std::string_view asks;    // one line for --help and the README
+    void (*judge)(const FileFacts& facts, FindingSink& sink);
+};
+std::span<const FileRule> FileRules();
 
-// The verdicts of every rule for one file, in table order.
-std::vector<Finding> JudgeFile(const FileFacts& facts);
+// What a profile's rule judges a file with.
+struct ProfileContext {
+    const FileFacts& facts;
+    const JudgedProfile& judged;
+    bool deep = false;
+};
+
+// The verdicts of one rule of a profile.
+void JudgeProfileRule(const XMP_PLUGIN::ShimRule& rule, const ProfileContext& context, FindingSink& sink);
+
+// The verdict a broken rule of this level gives.
+Verdict BrokenVerdict(XMP_PLUGIN::RuleLevel level);
 
 } // namespace mxfxmp::check

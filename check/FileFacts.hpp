@@ -1,10 +1,12 @@
 #pragma once
 // What one MXF file holds, as the checker read it: its partitions and random index pack, every
-// copy of its header metadata with the AS-11 items in it, the programme's parts, the timeline
-// and the essence descriptors. Plain values, no reader behind them, so rules and reports can
-// look at them after the file is closed.
+// copy of its header metadata with the AS-11 items in it, the programme's parts, the packages and
+// tracks, the essence descriptors, the embedded documents. Plain values, no reader behind them, so
+// rules and reports can look at them after the file is closed.
 
+#include "mapping/ShimClaims.hpp"
 #include "sdk/mxf/Types/Rational.hpp"
+#include "sdk/mxf/Types/UMID32.hpp"
 #include "sdk/mxf/Types/UniversalLabel.hpp"
 #include "sdk/mxf/Types/Value.hpp"
 #include "sdk/mxf/Types/VersionType.hpp"
@@ -21,6 +23,7 @@ struct AS11ItemRule;
 namespace mxfxmp::check {
 
 using MXF::SDK::Types::Rational;
+using MXF::SDK::Types::UMID32;
 using MXF::SDK::Types::UniversalLabel;
 using MXF::SDK::Types::Value;
 using MXF::SDK::Types::VersionType;
@@ -37,6 +40,8 @@ struct PartitionFacts {
     std::uint64_t indexByteCount = 0;
     std::uint32_t indexSID = 0;
     std::uint32_t bodySID = 0;
+    UniversalLabel operationalPattern;
+    std::vector<UniversalLabel> essenceContainers;
 
     bool isHeader() const { return kind == 2; }
     bool isBody() const { return kind == 3; }
@@ -77,6 +82,7 @@ struct SegmentFacts {
 struct SegmentationFacts {
     bool trackFound = false; // a track named "AS_11_Segmentation" in the material package
     bool eventTrack = false; // it is an event track (segments carry their own positions)
+    std::size_t tracks = 0;  // tracks of that name
     std::optional<Rational> editRate;
     std::vector<SegmentFacts> components;
     std::string error;
@@ -89,9 +95,14 @@ struct MetadataCopyFacts {
     std::string error; // why the copy could not be decoded
     bool hasCore = false;
     bool hasUKDPP = false;
+    std::size_t coreSets = 0;  // AS-11 core framework sets in the copy
+    std::size_t ukdppSets = 0; // UK DPP framework sets
     std::vector<ItemFacts> core;  // one per core row of the rules table, in its order
     std::vector<ItemFacts> ukdpp; // one per UK DPP row
     SegmentationFacts segmentation;
+    std::uint64_t metadataLength = 0; // primer and sets
+    std::uint64_t fillAfter = 0;      // the KLV fill after the last set, inside HeaderByteCount
+    XMP_PLUGIN::ShimClaims claims;    // what the copy says of its shim
 };
 
 struct TimelineFacts {
@@ -102,9 +113,22 @@ struct TimelineFacts {
     bool dropFrame = false;
 };
 
+// Where an item's value came from when the checker needs more than the value.
+struct AudioLabelFacts {
+    enum class Kind : std::uint8_t { Channel, SoundfieldGroup, GroupOfSoundfieldGroups };
+    Kind kind = Kind::Channel;
+    std::string tagSymbol; // "chL", "sgST", "ggMPg"
+    std::string tagName;
+    std::optional<UniversalLabel> dictionaryID;
+    std::optional<std::uint32_t> channelID;
+    std::optional<std::string> spokenLanguage; // RFC 5646
+    bool linkID = false;                       // MCALinkID given
+};
+
 struct PictureFacts {
     UniversalLabel setKey; // CDCI, MPEG-2 video, RGBA ...
     std::optional<UniversalLabel> coding;
+    std::optional<UniversalLabel> essenceContainer;
     std::optional<std::uint32_t> storedWidth, storedHeight;
     std::optional<std::uint32_t> sampledWidth, sampledHeight;
     std::optional<std::uint32_t> displayWidth, displayHeight;
@@ -112,20 +136,109 @@ struct PictureFacts {
     std::optional<Rational> sampleRate;
     std::optional<Rational> aspectRatio;
     ItemFacts activeFormat; // the AFD byte, with its rules row
+    std::optional<std::uint32_t> componentDepth;
+    std::optional<std::uint32_t> horizontalSubsampling, verticalSubsampling;
+    std::optional<UniversalLabel> transferCharacteristic, colorPrimaries, codingEquations;
+    std::optional<std::uint32_t> blackRefLevel, whiteRefLevel, colorRange;
+    std::optional<std::uint8_t> signalStandard;
 };
 
 struct SoundFacts {
+    UniversalLabel setKey; // WAVE, AES3, generic sound ...
+    std::optional<UniversalLabel> essenceContainer;
     std::optional<std::uint32_t> linkedTrackID;
     std::optional<std::uint32_t> channelCount;
     std::optional<Rational> samplingRate;
     std::optional<std::uint32_t> quantizationBits;
+    std::optional<UniversalLabel> compression;       // SoundEssenceCompression
+    std::optional<UniversalLabel> channelAssignment; // ChannelAssignment (the audio layout mode)
+    bool electrospatialFormulation = false;          // the item is given
+    std::vector<AudioLabelFacts> labels;             // its multichannel audio label sub-descriptors
+};
+
+// A data descriptor (ancillary data, VBI, timed text).
+struct DataFacts {
+    UniversalLabel setKey;
+    std::optional<UniversalLabel> essenceContainer;
+    std::optional<std::uint32_t> linkedTrackID;
 };
 
 struct EssenceFacts {
     std::optional<PictureFacts> picture;
     std::vector<SoundFacts> sound; // one per sound descriptor, in the order the file lists them
+    std::vector<DataFacts> data;
     std::uint32_t pictureTracks = 0; // tracks of the material package, by data definition
     std::uint32_t soundTracks = 0;
+    std::uint32_t dataTracks = 0;
+};
+
+enum class TrackKind : std::uint8_t { Picture, Sound, Timecode, Data, Descriptive, Other };
+
+// A component of a track's sequence.
+struct ComponentFacts {
+    UniversalLabel key;                      // its class: source clip, filler, timecode, DM segment ...
+    bool sourceClip = false;
+    bool filler = false;
+    bool timecode = false;
+    std::optional<std::int64_t> duration;
+    std::optional<UMID32> sourcePackage;     // a source clip's
+    std::optional<std::uint32_t> sourceTrack;
+    std::optional<std::int64_t> startTimecode; // a timecode component's
+    std::optional<std::uint16_t> roundedBase;
+    std::optional<bool> dropFrame;
+};
+
+struct TrackFacts {
+    std::optional<std::uint32_t> trackID;
+    std::optional<std::uint32_t> trackNumber;
+    std::string name;
+    TrackKind kind = TrackKind::Other;
+    bool timeline = false, event = false, isStatic = false;
+    std::optional<Rational> editRate;
+    std::optional<std::int64_t> duration;   // its sequence's (or lone component's) Duration
+    std::vector<ComponentFacts> components; // its sequence's, or its lone component
+};
+
+struct PackageFacts {
+    UMID32 uid;
+    bool material = false;
+    bool descriptor = false;      // a source package with an essence descriptor: a file package
+    std::size_t locators = 0;     // locators of that descriptor (external essence)
+    std::vector<TrackFacts> tracks;
+};
+
+struct EssenceContainerDataFacts {
+    UMID32 package;
+    std::optional<std::uint32_t> bodySID;
+    std::optional<std::uint32_t> indexSID;
+};
+
+struct PrefaceFacts {
+    bool present = false;
+    std::optional<UniversalLabel> operationalPattern;
+    std::vector<UniversalLabel> essenceContainers;
+    std::vector<UniversalLabel> dmSchemes;
+};
+
+// An embedded XML document (text-based descriptive metadata) the material package carries.
+struct DocumentFacts {
+    std::optional<std::uint32_t> trackID;
+    bool staticTrack = false;         // reached through a static DM track
+    std::size_t segments = 0;         // DM segments of that track's sequence
+    std::string carriage;             // "UTF-8 set", "UTF-16 set", "generic stream"
+    std::optional<UniversalLabel> scheme; // TextBasedMetadataPayloadSchemeID
+    std::string mimeType;
+    std::string language;
+    std::optional<std::string> description; // TextDataDescription
+    std::uint64_t size = 0;           // bytes of the text
+    bool byteOrderMark = false;
+    bool validUtf8 = true;
+    bool wellFormed = false;
+    std::string parseError;           // why it is not well-formed XML
+    std::string rootName;             // local name
+    std::string rootNamespace;
+    std::vector<std::string> violations; // what the document's schema rules find ("path: message")
+    bool validated = false;           // its schema is known and was applied
 };
 
 // An undo journal beside the file: an update that was cut off. While it is there the file may
@@ -163,10 +276,18 @@ struct FileFacts {
     std::optional<std::size_t> valuesCopy;
     bool valuesCopyIsFinal = false;
 
+    // Of the values copy.
+    PrefaceFacts preface;
+    std::vector<PackageFacts> packages; // the content storage's, in its order
+    std::optional<std::size_t> materialPackage; // the one the material package rule picks
+    std::vector<EssenceContainerDataFacts> essenceContainerData;
+    std::vector<DocumentFacts> documents;
     TimelineFacts timeline;
     EssenceFacts essence;
 
     const MetadataCopyFacts* values() const { return valuesCopy ? &copies[*valuesCopy] : nullptr; }
+    // The material package's facts, or null.
+    const PackageFacts* MaterialPackage() const { return materialPackage ? &packages[*materialPackage] : nullptr; }
 };
 
 } // namespace mxfxmp::check

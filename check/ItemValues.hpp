@@ -38,6 +38,14 @@ using PlainValue = std::variant<std::monostate, bool, std::int64_t, std::string>
 PlainValue PlainValueOf(const Value& value);
 
 std::string FormatRational(const Rational& r);
+// A text on one line: line feeds, tabs and other control characters written as escapes.
+std::string OneLine(std::string_view text);
+
+// The length of the UTF-8 sequence at `at` and its code point, or 0 when the bytes there are
+// none (overlong forms, surrogates and values past Unicode included).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, char32_t& cp);
+// The text with every byte that is no UTF-8 replaced by U+FFFD (file names on POSIX are bytes).
+std::string ValidUtf8(std::string_view text);
 std::string FormatVersion(const VersionType& v);
 
 } // namespace mxfxmp::check

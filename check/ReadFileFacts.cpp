@@ -1,26 +1,26 @@
 #include "check/ReadFileFacts.hpp"
 
 #include "check/EssenceLabels.hpp"
-#include "check/MetadataCopies.hpp"
+#include "check/ReadJournal.hpp"
 #include "io/Host_IO.hpp"
-#include "sdk/xmp/XMP_Error.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PropertyMap.hpp"
-#include "mxfaccess/HostFileDataSource.hpp"
+#include "mapping/MaterialPackage.hpp"
+#include "mxfaccess/Dictionaries.hpp"
+#include "mxfaccess/MXFFileSession.hpp"
 #if MXFXMP_HAVE_REMOTE
-#include "remote/RemoteDataSource.hpp"
+#include "remote/HttpClient.hpp"
+#include "remote/RemoteLocation.hpp"
 #endif
 #include "sdk/mxf/Exceptions/BaseException.hpp"
-#include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/mxf/Metadata/Structural/Structural.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
+#include "sdk/mxf/Utils/StringConversion.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
-#include "sdk/mxf_binaryloader/BinaryLoader.hpp"
-#include "update/CommitStore.hpp"
-#include "update/UpdateJournal.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -150,17 +150,6 @@ std::optional<UniversalLabel> LabelItem(const MetadataSet* set, const UniversalL
     }
 }
 
-Structural::MaterialPackage FindMaterialPackage(const PartitionMetadata& metadata)
-{
-    const Structural::Preface preface = Structural::findPreface(metadata);
-    if (!preface)
-        return {};
-    for (const Structural::GenericPackage& package : preface.contentStorage().packages())
-        if (package.isMaterialPackage())
-            return Structural::MaterialPackage(package.set());
-    return {};
-}
-
 // The data definition of a track's content: its sequence's, or its lone component's.
 std::optional<UniversalLabel> TrackDataDefinition(const Structural::GenericTrack& track)
 {
@@ -177,13 +166,16 @@ std::optional<UniversalLabel> TrackDataDefinition(const Structural::GenericTrack
 SegmentationFacts ReadSegmentation(const PartitionMetadata& metadata)
 {
     SegmentationFacts facts;
-    const Structural::MaterialPackage package = FindMaterialPackage(metadata);
+    const Structural::MaterialPackage package = XMP_PLUGIN::FindMaterialPackage(metadata);
     if (!package)
         return facts;
     try {
         for (const Structural::GenericTrack& track : package.tracks()) {
             const auto name = track.name();
             if (!name || name->value() != u"AS_11_Segmentation")
+                continue;
+            ++facts.tracks;
+            if (facts.trackFound) // the first such track is the one read
                 continue;
             facts.trackFound = true;
             facts.eventTrack = track.isEventTrack();
@@ -239,7 +231,6 @@ SegmentationFacts ReadSegmentation(const PartitionMetadata& metadata)
                 }
                 facts.components.push_back(seg);
             }
-            break;
         }
     } catch (const SDK::Exceptions::BaseException& e) {
         facts.error = e.what();
@@ -260,9 +251,13 @@ MetadataCopyFacts ReadCopy(std::size_t partitionIndex, const PartitionMetadata& 
     copy.hasUKDPP = ukdpp != nullptr;
     copy.core = ReadFramework(core, AS11Framework::Core);
     copy.ukdpp = ReadFramework(ukdpp, AS11Framework::UKDPP);
+    copy.coreSets = metadata.find(CoreKeys::as11coreFramework).size();
+    copy.ukdppSets = metadata.find(UKDPPKeys::ukdpp_framework).size();
     copy.segmentation = ReadSegmentation(metadata);
+    copy.claims = XMP_PLUGIN::ReadShimClaims(metadata);
     return copy;
 }
+
 
 const AS11ItemRule& AFDRule()
 {
@@ -272,36 +267,121 @@ const AS11ItemRule& AFDRule()
     throw SDK::Exceptions::BaseException("the item rules have no active format row");
 }
 
+std::optional<std::uint8_t> U8(const MetadataSet* set, const UniversalLabel& label)
+{
+    return Scalar<SDK::Types::UInt8>(set, label, ValueKind::kUInt8);
+}
+
+std::optional<std::string> Text(const MetadataSet* set, const UniversalLabel& label)
+{
+    const auto* e = set ? set->findElement(label) : nullptr;
+    if (!e)
+        return std::nullopt;
+    try {
+        return SDK::Utils::Utf16ToUtf8(e->valueAs(ValueKind::kUTF16String).getIf<SDK::Types::UTF16String>()->value());
+    } catch (const SDK::Exceptions::BaseException&) {
+        return std::nullopt;
+    }
+}
+
+// An ISO 7-bit text item (RFC 5646 tags), without its terminator.
+std::optional<std::string> AsciiText(const MetadataSet* set, const UniversalLabel& label)
+{
+    const auto* e = set ? set->findElement(label) : nullptr;
+    if (!e)
+        return std::nullopt;
+    std::string text(e->bytes().begin(), e->bytes().end());
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    return text;
+}
+
 PictureFacts ReadPicture(const MetadataSet& set)
 {
     PictureFacts p;
     p.setKey = set.key();
     p.coding = LabelItem(&set, labels::pictureEssenceCoding);
+    p.essenceContainer = LabelItem(&set, labels::essenceContainer);
     p.storedWidth = U32(&set, labels::storedWidth);
     p.storedHeight = U32(&set, labels::storedHeight);
     p.sampledWidth = U32(&set, labels::sampledWidth);
     p.sampledHeight = U32(&set, labels::sampledHeight);
     p.displayWidth = U32(&set, labels::displayWidth);
     p.displayHeight = U32(&set, labels::displayHeight);
-    p.frameLayout = Scalar<SDK::Types::UInt8>(&set, labels::frameLayout, ValueKind::kUInt8);
+    p.frameLayout = U8(&set, labels::frameLayout);
     p.sampleRate = RationalItem(&set, ULs::sampleRate);
     p.aspectRatio = RationalItem(&set, ULs::aspectRatio);
     p.activeFormat = ReadItem(&set, AFDRule());
+    p.componentDepth = U32(&set, labels::componentDepth);
+    p.horizontalSubsampling = U32(&set, labels::horizontalSubsampling);
+    p.verticalSubsampling = U32(&set, labels::verticalSubsampling);
+    p.transferCharacteristic = LabelItem(&set, labels::transferCharacteristic);
+    p.colorPrimaries = LabelItem(&set, labels::colorPrimaries);
+    p.codingEquations = LabelItem(&set, labels::codingEquations);
+    p.blackRefLevel = U32(&set, labels::blackRefLevel);
+    p.whiteRefLevel = U32(&set, labels::whiteRefLevel);
+    p.colorRange = U32(&set, labels::colorRange);
+    p.signalStandard = U8(&set, labels::signalStandard);
     return p;
+}
+
+AudioLabelFacts ReadAudioLabel(const MetadataSet& set)
+{
+    AudioLabelFacts l;
+    if (set.isKindOf(labels::soundfieldGroupLabel))
+        l.kind = AudioLabelFacts::Kind::SoundfieldGroup;
+    else if (set.isKindOf(labels::groupOfSoundfieldGroupsLabel))
+        l.kind = AudioLabelFacts::Kind::GroupOfSoundfieldGroups;
+    l.tagSymbol = Text(&set, labels::mcaTagSymbol).value_or("");
+    l.tagName = Text(&set, labels::mcaTagName).value_or("");
+    l.dictionaryID = LabelItem(&set, labels::mcaLabelDictionaryID);
+    l.channelID = U32(&set, labels::mcaChannelID);
+    l.spokenLanguage = AsciiText(&set, labels::rfc5646SpokenLanguage);
+    l.linkID = set.findElement(labels::mcaLinkID) != nullptr;
+    return l;
+}
+
+bool IsAudioLabel(const MetadataSet& set)
+{
+    return set.isKindOf(labels::audioChannelLabel) || set.isKindOf(labels::soundfieldGroupLabel) ||
+           set.isKindOf(labels::groupOfSoundfieldGroupsLabel);
 }
 
 SoundFacts ReadSound(const MetadataSet& set)
 {
     SoundFacts s;
+    s.setKey = set.key();
+    s.essenceContainer = LabelItem(&set, labels::essenceContainer);
     s.linkedTrackID = U32(&set, labels::linkedTrackID);
     s.channelCount = U32(&set, labels::channelCount);
     s.samplingRate = RationalItem(&set, labels::audioSamplingRate);
     s.quantizationBits = U32(&set, labels::quantizationBits);
+    s.compression = LabelItem(&set, labels::soundCompression);
+    s.channelAssignment = LabelItem(&set, labels::channelAssignment);
+    s.electrospatialFormulation = set.findElement(labels::electrospatialFormulation) != nullptr;
+    for (const MetadataSet* sub : set.references(labels::subDescriptors))
+        if (sub && IsAudioLabel(*sub))
+            s.labels.push_back(ReadAudioLabel(*sub));
     return s;
 }
 
+DataFacts ReadData(const MetadataSet& set)
+{
+    DataFacts d;
+    d.setKey = set.key();
+    d.essenceContainer = LabelItem(&set, labels::essenceContainer);
+    d.linkedTrackID = U32(&set, labels::linkedTrackID);
+    return d;
+}
+
+bool IsDataDescriptor(const MetadataSet& set)
+{
+    return set.isKindOf(labels::genericDataEssenceDescriptor) || set.key() == labels::ancDataDescriptor ||
+           set.key() == labels::vbiDataDescriptor;
+}
+
 // The essence descriptors of the file package: the first source package whose descriptor (or
-// whose multiple descriptor's sub-descriptors) describes picture or sound.
+// whose multiple descriptor's sub-descriptors) describes picture, sound or data.
 std::vector<const MetadataSet*> FileDescriptors(const PartitionMetadata& metadata)
 {
     const Structural::Preface preface = Structural::findPreface(metadata);
@@ -322,7 +402,7 @@ std::vector<const MetadataSet*> FileDescriptors(const PartitionMetadata& metadat
         }
         const bool essence = std::any_of(found.begin(), found.end(), [](const MetadataSet* s) {
             return s->isKindOf(labels::genericPictureEssenceDescriptor) ||
-                   s->isKindOf(Keys::genericSoundEssenceDescriptor);
+                   s->isKindOf(Keys::genericSoundEssenceDescriptor) || IsDataDescriptor(*s);
         });
         if (essence)
             return found;
@@ -330,44 +410,166 @@ std::vector<const MetadataSet*> FileDescriptors(const PartitionMetadata& metadat
     return {};
 }
 
+TrackKind KindOfTrack(const std::optional<UniversalLabel>& ddef)
+{
+    if (!ddef)
+        return TrackKind::Other;
+    if (*ddef == DDef::picture)
+        return TrackKind::Picture;
+    if (*ddef == DDef::sound)
+        return TrackKind::Sound;
+    if (*ddef == DDef::timecode)
+        return TrackKind::Timecode;
+    if (*ddef == DDef::data)
+        return TrackKind::Data;
+    if (*ddef == DDef::descriptiveMetadata)
+        return TrackKind::Descriptive;
+    return TrackKind::Other;
+}
+
+ComponentFacts ReadComponent(const Structural::StructuralComponent& component)
+{
+    ComponentFacts c;
+    c.key = component.key();
+    c.sourceClip = component->isKindOf(Keys::sourceClip);
+    c.filler = component.key() == Keys::fillerObject;
+    c.timecode = component.key() == Keys::timecodeComponent;
+    try {
+        c.duration = component.duration();
+    } catch (const SDK::Exceptions::BaseException&) {
+    }
+    if (c.sourceClip) {
+        if (const auto* e = component->findElement(labels::sourcePackageID)) {
+            try {
+                c.sourcePackage = *e->valueAs(ValueKind::kUMID32).getIf<UMID32>();
+            } catch (const SDK::Exceptions::BaseException&) {
+            }
+        }
+        c.sourceTrack = U32(component.set(), labels::sourceTrackID);
+    }
+    if (c.timecode) {
+        c.startTimecode = Scalar<SDK::Types::Position>(component.set(), ULs::startTimecode, ValueKind::kPosition);
+        c.roundedBase = Scalar<SDK::Types::UInt16>(component.set(), ULs::roundedTimecodeBase, ValueKind::kUInt16);
+        if (const auto* drop = component->findElement(labels::dropFrame)) {
+            try {
+                c.dropFrame = drop->valueAs(ValueKind::kBoolean).getIf<SDK::Types::Boolean>()->value();
+            } catch (const SDK::Exceptions::BaseException&) {
+            }
+        }
+    }
+    return c;
+}
+
+TrackFacts ReadTrack(const Structural::GenericTrack& track)
+{
+    TrackFacts t;
+    t.trackID = track.trackID();
+    t.trackNumber = track.trackNumber();
+    if (const auto name = track.name())
+        t.name = SDK::Utils::Utf16ToUtf8(name->value());
+    t.timeline = track.isTimelineTrack();
+    t.event = track.isEventTrack();
+    t.isStatic = track.isStaticTrack();
+    t.editRate = track.editRate();
+    t.kind = KindOfTrack(TrackDataDefinition(track));
+    if (const auto segment = track.segment()) {
+        try {
+            t.duration = segment.duration();
+        } catch (const SDK::Exceptions::BaseException&) {
+        }
+    }
+    if (const Structural::Sequence sequence = track.sequence()) {
+        for (std::size_t i = 0; i < sequence.structuralComponentsCount(); ++i)
+            if (const auto component = sequence.structuralComponent(i))
+                t.components.push_back(ReadComponent(component));
+    } else if (const auto segment = track.segment()) {
+        t.components.push_back(ReadComponent(segment));
+    }
+    return t;
+}
+
+void ReadPackages(const PartitionMetadata& metadata, FileFacts& facts)
+{
+    const Structural::Preface preface = Structural::findPreface(metadata);
+    if (!preface)
+        return;
+    facts.preface.present = true;
+    facts.preface.operationalPattern = LabelItem(preface.set(), ULs::operationalPattern);
+    if (const auto* e = preface->findElement(ULs::essenceContainers)) {
+        try {
+            const Value batch = e->valueAs(ValueKind::kBatch);
+            const auto& list = *batch.getIf<SDK::Types::Batch>();
+            if (list.elementSize() == UniversalLabel::kSize)
+                for (std::size_t i = 0; i < list.count(); ++i)
+                    facts.preface.essenceContainers.push_back(UniversalLabel::FromBytes(list.element(i)));
+        } catch (const SDK::Exceptions::BaseException&) {
+        }
+    }
+    try {
+        facts.preface.dmSchemes = preface.dmSchemes();
+    } catch (const SDK::Exceptions::BaseException&) {
+    }
+    const Structural::ContentStorage storage = preface.contentStorage();
+    if (!storage)
+        return;
+    const Structural::MaterialPackage material = XMP_PLUGIN::FindMaterialPackage(preface);
+    for (const Structural::GenericPackage& package : storage.packages()) {
+        PackageFacts p;
+        p.material = package.isMaterialPackage();
+        try {
+            p.uid = package.packageUID();
+        } catch (const SDK::Exceptions::BaseException&) {
+        }
+        if (const MetadataSet* descriptor = package->reference(ULs::descriptor)) {
+            p.descriptor = true;
+            p.locators = descriptor->references(labels::locators).size();
+        }
+        for (const Structural::GenericTrack& track : package.tracks())
+            p.tracks.push_back(ReadTrack(track));
+        if (material && package.set() == material.set())
+            facts.materialPackage = facts.packages.size();
+        facts.packages.push_back(std::move(p));
+    }
+    for (const MetadataSet* ecd : storage->references(ULs::essenceContainerData)) {
+        EssenceContainerDataFacts e;
+        if (const auto* item = ecd->findElement(labels::linkedPackageUID)) {
+            try {
+                e.package = *item->valueAs(ValueKind::kUMID32).getIf<UMID32>();
+            } catch (const SDK::Exceptions::BaseException&) {
+            }
+        }
+        e.bodySID = U32(ecd, labels::bodySID);
+        e.indexSID = U32(ecd, labels::indexSID);
+        facts.essenceContainerData.push_back(e);
+    }
+}
+
 void ReadTimelineAndEssence(const PartitionMetadata& metadata, FileFacts& facts)
 {
     if (const Structural::Preface preface = Structural::findPreface(metadata))
         facts.mxfVersion = preface.version();
+    ReadPackages(metadata, facts);
 
-    if (const Structural::MaterialPackage package = FindMaterialPackage(metadata)) {
-        for (const Structural::GenericTrack& track : package.tracks()) {
-            const auto ddef = TrackDataDefinition(track);
-            if (!ddef)
-                continue;
-            if (*ddef == DDef::picture) {
-                ++facts.essence.pictureTracks;
-                if (facts.essence.pictureTracks == 1) {
-                    facts.timeline.editRate = track.editRate();
-                    try {
-                        facts.timeline.duration = track.segment().duration();
-                    } catch (const SDK::Exceptions::BaseException&) {
-                    }
+    if (const PackageFacts* package = facts.MaterialPackage()) {
+        for (const TrackFacts& track : package->tracks) {
+            switch (track.kind) {
+            case TrackKind::Picture:
+                if (++facts.essence.pictureTracks == 1) {
+                    facts.timeline.editRate = track.editRate;
+                    facts.timeline.duration = track.duration;
                 }
-            } else if (*ddef == DDef::sound) {
-                ++facts.essence.soundTracks;
-            } else if (*ddef == DDef::timecode && !facts.timeline.startTimecode) {
-                Structural::StructuralComponent tc = track.segment();
-                if (const Structural::Sequence seq = track.sequence(); seq && seq.structuralComponentsCount() > 0)
-                    tc = seq.structuralComponent(0);
-                if (tc && tc.key() == Keys::timecodeComponent) {
-                    facts.timeline.startTimecode =
-                        Scalar<SDK::Types::Position>(tc.set(), ULs::startTimecode, ValueKind::kPosition);
-                    facts.timeline.timecodeBase =
-                        Scalar<SDK::Types::UInt16>(tc.set(), ULs::roundedTimecodeBase, ValueKind::kUInt16)
-                            .value_or(0);
-                    const auto* drop = tc->findElement(labels::dropFrame);
-                    try {
-                        facts.timeline.dropFrame =
-                            drop && drop->valueAs(ValueKind::kBoolean).getIf<SDK::Types::Boolean>()->value();
-                    } catch (const SDK::Exceptions::BaseException&) {
-                    }
+                break;
+            case TrackKind::Sound: ++facts.essence.soundTracks; break;
+            case TrackKind::Data: ++facts.essence.dataTracks; break;
+            case TrackKind::Timecode:
+                if (!facts.timeline.startTimecode && !track.components.empty() && track.components.front().timecode) {
+                    const ComponentFacts& tc = track.components.front();
+                    facts.timeline.startTimecode = tc.startTimecode;
+                    facts.timeline.timecodeBase = tc.roundedBase.value_or(0);
+                    facts.timeline.dropFrame = tc.dropFrame.value_or(false);
                 }
+                break;
+            default: break;
             }
         }
     }
@@ -378,6 +580,8 @@ void ReadTimelineAndEssence(const PartitionMetadata& metadata, FileFacts& facts)
                 facts.essence.picture = ReadPicture(*descriptor);
         } else if (descriptor->isKindOf(Keys::genericSoundEssenceDescriptor)) {
             facts.essence.sound.push_back(ReadSound(*descriptor));
+        } else if (IsDataDescriptor(*descriptor)) {
+            facts.essence.data.push_back(ReadData(*descriptor));
         }
     }
 }
@@ -397,66 +601,13 @@ PartitionFacts FactsOf(const SDK::MXFIO::Partition& partition)
     p.indexByteCount = pack.indexByteCount();
     p.indexSID = pack.indexSID();
     p.bodySID = pack.bodySID();
+    p.operationalPattern = pack.operationalPattern();
+    const auto& ecs = pack.essenceContainers();
+    if (ecs.elementSize() == UniversalLabel::kSize)
+        for (std::size_t i = 0; i < ecs.count(); ++i)
+            p.essenceContainers.push_back(UniversalLabel::FromBytes(ecs.element(i)));
     return p;
 }
-
-// Every partition the file's links and its random index pack lead to, ascending by offset.
-std::vector<SDK::MXFIO::Partition*> FindPartitions(SDK::MXFIO::Reader& reader, FileFacts& facts)
-{
-    std::map<std::uint64_t, SDK::MXFIO::Partition*> found;
-    try {
-        for (SDK::MXFIO::Partition* p : reader.partitions())
-            found.emplace(p->partitionAbsoluteOffset(), p);
-    } catch (const SDK::Exceptions::BaseException& e) {
-        facts.partitionWalkError = e.what();
-    }
-    // A broken chain still leaves the header, the footer and what the RIP lists.
-    if (SDK::MXFIO::Partition* header = reader.headerPartition())
-        found.emplace(header->partitionAbsoluteOffset(), header);
-    try {
-        if (SDK::MXFIO::Partition* footer = reader.footerPartition())
-            found.emplace(footer->partitionAbsoluteOffset(), footer);
-    } catch (const SDK::Exceptions::BaseException& e) {
-        if (facts.partitionWalkError.empty())
-            facts.partitionWalkError = e.what();
-    }
-    if (reader.hasRIP()) {
-        for (const auto& entry : reader.rip().entries()) {
-            try {
-                SDK::MXFIO::Partition* p = reader.partitionAt(reader.runIn() + entry.byteOffset);
-                found.emplace(p->partitionAbsoluteOffset(), p);
-            } catch (const SDK::Exceptions::BaseException&) {
-                // Reported by the rules: the RIP names an offset where no partition is.
-            }
-        }
-    }
-    std::vector<SDK::MXFIO::Partition*> result;
-    for (const auto& [offset, p] : found)
-        result.push_back(p);
-    return result;
-}
-
-// The media file's handle, closed when the check is done with it.
-struct MediaHandle {
-    Host_IO::FileHandle handle;
-    explicit MediaHandle(Host_IO::FileHandle h) : handle(h) {}
-    MediaHandle(const MediaHandle&) = delete;
-    MediaHandle& operator=(const MediaHandle&) = delete;
-    ~MediaHandle()
-    {
-        if (handle == Host_IO::kInvalidFileHandle)
-            return;
-        try {
-            Host_IO::Close(handle);
-        } catch (const XMP_Error&) {
-            // Nothing was written through it: a failed close loses nothing.
-        }
-    }
-};
-
-// Journals hold the old bytes of the metadata region, seldom more than a few megabytes; a larger
-// one is reported without being read.
-constexpr std::uint64_t kMaxJournalRead = std::uint64_t{64} << 20;
 
 std::string Utf8(const std::filesystem::path& path)
 {
@@ -464,182 +615,110 @@ std::string Utf8(const std::filesystem::path& path)
     return std::string(text.begin(), text.end());
 }
 
-// The roll-back's own judgement of the interrupted store (the journal's owner, identity, and
-// whether the file still holds that update's bytes); the journal it would apply, or none.
-std::optional<std::string> JudgeLikeRollBack(const std::string& mediaPath, Host_IO::FileHandle handle, std::string& problem)
+// What the session's walk and copies say, as facts. Decodes every copy; returns the decoded
+// header metadata of the copy whose values are shown.
+MXF::SDK::Metadata::PartitionMetadataHandle ReadCopies(XMP_PLUGIN::MXFFileSession& session, FileFacts& facts)
 {
-    XMP_PLUGIN::HostCommitFiles files;
-    const std::unique_ptr<XMP_PLUGIN::CommitFile> media = XMP_PLUGIN::WrapHandle(handle, false);
-    try {
-        return XMP_PLUGIN::InterruptedStoreOf(mediaPath, *media, files);
-    } catch (const XMP_Error& e) {
-        problem = e.GetErrMsg();
-        return std::nullopt;
-    }
-}
+    const XMP_PLUGIN::PartitionWalk& walk = session.WalkPartitions();
+    facts.runIn = walk.runIn;
+    facts.rip.present = walk.hasRIP;
+    for (const auto& e : walk.ripEntries)
+        facts.rip.entries.push_back({e.bodySID, e.byteOffset});
+    if (walk.broken)
+        facts.partitionWalkError = walk.broken->Describe();
+    for (const SDK::MXFIO::Partition* p : walk.partitions)
+        facts.partitions.push_back(FactsOf(*p));
 
-JournalFacts ReadJournal(const std::string& mediaPath, Host_IO::FileHandle mediaHandle)
-{
-    JournalFacts j;
-    std::string problem;
-    const std::optional<std::string> applied = JudgeLikeRollBack(mediaPath, mediaHandle, problem);
-    std::string path = XMP_PLUGIN::JournalPathFor(mediaPath);
-    if (applied && *applied != path)
-        path = *applied; // a store through another name of the file
-    if (Host_IO::GetFileMode(path) != Host_IO::FileMode::IsFile) {
-        if (!problem.empty()) {
-            j.present = true;
-            j.name = std::string(XMP_PLUGIN::FileNameOf(path));
-            j.problem = problem;
+    std::vector<MXF::SDK::Metadata::PartitionMetadataHandle> decoded;
+    for (const XMP_PLUGIN::MetadataCopy& copy : session.AllCopies()) {
+        MetadataCopyFacts c;
+        for (std::size_t i = 0; i < facts.partitions.size(); ++i)
+            if (facts.partitions[i].offset == copy.partitionOffset)
+                c.partition = i;
+        c.metadataLength = copy.metadataLength;
+        c.fillAfter = copy.fillLength;
+        MXF::SDK::Metadata::PartitionMetadataHandle metadata;
+        try {
+            metadata = session.DecodeCopy(copy);
+            MetadataCopyFacts read = ReadCopy(c.partition, *metadata);
+            read.metadataLength = c.metadataLength;
+            read.fillAfter = c.fillAfter;
+            c = std::move(read);
+        } catch (const SDK::Exceptions::BaseException& e) {
+            metadata.reset();
+            c.decoded = false;
+            c.error = e.what();
         }
-        return j;
+        if (copy.chosen && c.decoded) {
+            facts.valuesCopy = facts.copies.size();
+            facts.valuesCopyIsFinal = true;
+        }
+        facts.copies.push_back(std::move(c));
+        decoded.push_back(metadata);
     }
-    j.present = true;
-    j.name = std::string(XMP_PLUGIN::FileNameOf(path));
-    const Host_IO::FileHandle handle = Host_IO::Open(path, true);
-    if (handle == Host_IO::kInvalidFileHandle) {
-        j.problem = "it vanished while being read";
-        return j;
-    }
-    struct Closer {
-        Host_IO::FileHandle h;
-        ~Closer() { Host_IO::Close(h); }
-    } closer{handle};
-    j.size = static_cast<std::uint64_t>(Host_IO::Length(handle));
-    if (j.size > kMaxJournalRead)
-        return j;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(j.size));
-    std::size_t got = 0;
-    Host_IO::Seek(handle, 0, SeekMode::FromStart);
-    while (got < bytes.size()) {
-        const std::uint32_t n = Host_IO::Read(handle, bytes.data() + got,
-                                              static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - got, Host_IO::kMaxRequest)));
-        if (n == 0)
-            break;
-        got += n;
-    }
-    bytes.resize(got);
-    try {
-        const XMP_PLUGIN::UpdateJournal journal = XMP_PLUGIN::DecodeJournal(bytes);
-        const std::string_view media = XMP_PLUGIN::FileNameOf(mediaPath);
-        if (path == XMP_PLUGIN::JournalPathFor(mediaPath) && journal.mediaName != media)
-            j.problem = "it belongs to " + journal.mediaName;
-        else
-            j.ranges = journal.ranges.size();
-    } catch (const XMP_PLUGIN::JournalRefused& e) {
-        j.problem = e.what();
-    }
-    if (j.problem.empty())
-        j.problem = problem;
-    return j;
+    // Without a final copy the last decoded one (preferring one with AS-11 sets) is shown.
+    for (std::size_t c = facts.copies.size(); !facts.valuesCopy && c-- > 0;)
+        if (facts.copies[c].decoded && facts.copies[c].claims.as11)
+            facts.valuesCopy = c;
+    for (std::size_t c = facts.copies.size(); !facts.valuesCopy && c-- > 0;)
+        if (facts.copies[c].decoded)
+            facts.valuesCopy = c;
+    return facts.valuesCopy ? decoded[*facts.valuesCopy] : MXF::SDK::Metadata::PartitionMetadataHandle();
 }
 
 } // namespace
 
-DictionaryHandle LoadCheckDictionary(const std::filesystem::path& dictionaryFile)
-{
-    DictionaryHandle dictionary(new SDK::MetaMetadata::Dictionary());
-    SDK::MetaMetadata::Loading::BinaryLoader().load(dictionaryFile, *dictionary);
-    return dictionary;
-}
-
-FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPath, const DictionaryHandle& dictionary)
+FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPath)
 {
     FileFacts facts;
     facts.path = std::move(displayPath);
     const std::string mediaPath = Utf8(path);
-    // Opened as a reader through Host_IO: a store under way is waited out (or named) instead of
-    // being judged half written.
-    std::optional<MediaHandle> media;
-    std::unique_ptr<SDK::DataIO::DataSource> source;
+    // Opened as a reader through the session the plug-in reads with: a store under way is waited
+    // out (or named) instead of being judged half written.
+    std::optional<XMP_PLUGIN::MXFFileSession> session;
+    bool remote = false;
 #if MXFXMP_HAVE_REMOTE
-    if (mxfxmp::remote::IsRemoteLocation(mediaPath)) {
-        try {
-            source = std::make_unique<mxfxmp::remote::RemoteDataSource>(mxfxmp::remote::ParseRemoteLocation(mediaPath));
-        } catch (const std::exception& e) {
-            facts.fatal = std::string("cannot be read: ") + e.what();
-            return facts;
-        }
-    }
+    remote = mxfxmp::remote::IsRemoteLocation(mediaPath);
 #endif
-    if (!source) try {
-        switch (Host_IO::GetFileMode(mediaPath)) {
+    try {
+        if (!remote) switch (Host_IO::GetFileMode(mediaPath)) {
         case Host_IO::FileMode::Absent: facts.fatal = "no such file"; return facts;
         case Host_IO::FileMode::IsFolder: facts.fatal = "a folder, not a file"; return facts;
         case Host_IO::FileMode::IsOther: facts.fatal = "not a plain file"; return facts;
         case Host_IO::FileMode::IsFile: break;
         }
-        media.emplace(Host_IO::OpenMedia(mediaPath, true));
-        if (media->handle == Host_IO::kInvalidFileHandle) {
+        session.emplace(mediaPath, false);
+        if (!session->IsOpen()) {
             facts.fatal = "no such file";
             return facts;
         }
-        source = std::make_unique<XMP_PLUGIN::HostFileDataSource>(media->handle,
-                                                                   static_cast<std::uint64_t>(Host_IO::Length(media->handle)));
     } catch (const XMP_Error& e) {
+        if (e.GetID() == kXMPErr_ReadError)
+            throw;
         facts.fatal = std::string("cannot be opened for reading: ") + e.GetErrMsg();
         return facts;
     }
     facts.opened = true;
-    facts.size = source->size();
+    facts.size = session->FileSize();
+    // A dictionary that cannot be loaded is the checker's fault, not the file's: it is raised.
+    (void)XMP_PLUGIN::GetDictionary(XMP_PLUGIN::kDictionaryAS11);
     // An object in a store has no journal: its versions replace each other whole.
-    if (media) try {
-        facts.journal = ReadJournal(mediaPath, media->handle);
+    if (!session->IsRemote()) try {
+        facts.journal = ReadJournalFacts(mediaPath, session->Handle());
     } catch (const XMP_Error& e) {
+        if (e.GetID() == kXMPErr_ReadError)
+            throw;
         facts.journal.present = true;
         facts.journal.problem = std::string("it cannot be read: ") + e.GetErrMsg();
     }
     try {
-        SDK::MXFIO::Reader2 reader(*source, dictionary, 65536);
-        if (!reader.headerPartition()) {
-            facts.fatal = "not an MXF file: no header partition pack in its first 64 KiB";
-            facts.bytesRead = source->bytesRead();
-            return facts;
-        }
-        reader.loadRIP();
-        if (reader.hasRIP())
-            for (const auto& e : reader.rip().entries())
-                facts.rip.entries.push_back({e.bodySID, e.byteOffset});
-        facts.rip.present = reader.hasRIP();
-
-        facts.runIn = reader.runIn();
-        const std::vector<SDK::MXFIO::Partition*> partitions = FindPartitions(reader, facts);
-        const SDK::MXFIO::Partition* finalPartition = FinalMetadataPartition(partitions);
-        std::vector<SDK::MXFIO::PartitionMetadataHandle> decoded(partitions.size());
-        for (std::size_t i = 0; i < partitions.size(); ++i) {
-            SDK::MXFIO::Partition& partition = *partitions[i];
-            facts.partitions.push_back(FactsOf(partition));
-            if (!partition.hasHeaderMetadata())
-                continue;
-            MetadataCopyFacts copy;
+        const auto metadata = ReadCopies(*session, facts);
+        if (metadata) {
             try {
-                decoded[i] = DecodeMetadataCopy(*source, partition, dictionary);
-                copy = ReadCopy(i, *decoded[i]);
+                ReadTimelineAndEssence(*metadata, facts);
             } catch (const SDK::Exceptions::BaseException& e) {
-                decoded[i] = {};
-                copy = MetadataCopyFacts{};
-                copy.partition = i;
-                copy.error = e.what();
-            }
-            if (&partition == finalPartition && copy.decoded) {
-                facts.valuesCopy = facts.copies.size();
-                facts.valuesCopyIsFinal = true;
-            }
-            facts.copies.push_back(std::move(copy));
-        }
-        // Without a final copy the last decoded one (preferring one with AS-11 sets) is shown.
-        for (std::size_t c = facts.copies.size(); !facts.valuesCopy && c-- > 0;)
-            if (facts.copies[c].decoded && facts.copies[c].hasCore)
-                facts.valuesCopy = c;
-        for (std::size_t c = facts.copies.size(); !facts.valuesCopy && c-- > 0;)
-            if (facts.copies[c].decoded)
-                facts.valuesCopy = c;
-        if (facts.valuesCopy) {
-            MetadataCopyFacts& copy = facts.copies[*facts.valuesCopy];
-            try {
-                ReadTimelineAndEssence(*decoded[copy.partition], facts);
-            } catch (const SDK::Exceptions::BaseException& e) {
-                copy.error = std::string("its structural metadata cannot be followed: ") + e.what();
+                facts.copies[*facts.valuesCopy].error =
+                    std::string("its structural metadata cannot be followed: ") + e.what();
             }
         }
     } catch (const SDK::Exceptions::BaseException& e) {
@@ -653,7 +732,7 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
         facts.fatal = e.what();
 #endif
     }
-    facts.bytesRead = source->bytesRead();
+    facts.bytesRead = session->Stats().bytesRead;
     return facts;
 }
 

@@ -46,15 +46,5 @@ std::string Utf16ToDisplayUtf8(std::u16string_view text)
     return out;
 }
 
-std::optional<std::size_t> FindUnpairedSurrogate(std::u16string_view text)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]))
-            ++i;
-        else if (IsHigh(text[i]) || IsLow(text[i]))
-            return i;
-    }
-    return std::nullopt;
-}
 
 } // namespace mxfxmp::check

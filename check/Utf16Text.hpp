@@ -12,7 +12,4 @@ namespace mxfxmp::check {
 // UTF-8 of the text; an unpaired surrogate becomes U+FFFD.
 std::string Utf16ToDisplayUtf8(std::u16string_view text);
 
-// The index of the first unit that is half of a missing surrogate pair, or nothing.
-std::optional<std::size_t> FindUnpairedSurrogate(std::u16string_view text);
-
 } // namespace mxfxmp::check

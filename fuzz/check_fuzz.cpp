@@ -1,10 +1,10 @@
 // The delivery checker on a file of arbitrary bytes: reading its facts, judging every rule and
 // writing the reports never crash, never read outside the file and never throw.
 
-#include "check/CheckFile.hpp"
+#include "check/CheckReport.hpp"
+#include "check/ReportFormats.hpp"
+#include "sdk/foundation/DirectoryRegistry.hpp"
 #include "check/CheckHtml.hpp"
-#include "check/CheckText.hpp"
-#include "host/CmdCheckJson.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,11 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const mxfxmp::check::DictionaryHandle& Dictionary()
+// The checker finds its dictionary where the host registers it.
+void RegisterDictionaries()
 {
-    static const mxfxmp::check::DictionaryHandle dictionary =
-        mxfxmp::check::LoadCheckDictionary(MXFXMP_FUZZ_AS11_DICTIONARY);
-    return dictionary;
+    static const bool registered = [] {
+        Tarn::DirectoryRegistry::RegisterDirectory(u"dictionaries",
+                                                   (fs::path(MXFXMP_FUZZ_AS11_DICTIONARY).parent_path() / "").u16string());
+        return true;
+    }();
+    (void)registered;
 }
 
 // One file per fuzzing process, rewritten for every input: the checker reads paths.
@@ -42,11 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!out)
             std::abort();
     }
-    const mxfxmp::check::CheckResult result = mxfxmp::check::CheckFile(InputFile(), "fuzz.mxf", Dictionary());
-    if (result.facts.opened && result.facts.bytesRead > 2 * size + 65536)
+    RegisterDictionaries();
+    namespace ck = mxfxmp::check;
+    const ck::CheckReport report = ck::CheckFile(InputFile(), "fuzz.mxf", ck::CheckOptions{});
+    if (report.facts.opened && report.facts.bytesRead > 2 * size + 65536)
         std::abort(); // read far more than the file holds
-    (void)mxfxmp::check::FormatCheckText(result, {true});
-    (void)mxfxmp::host::CheckResultJson(result).dump(2);
-    (void)mxfxmp::check::FormatCheckHtml(result, {});
+    for (const ck::ReportFormat format :
+         {ck::ReportFormat::Text, ck::ReportFormat::Json, ck::ReportFormat::JUnit, ck::ReportFormat::Csv})
+        (void)ck::FormatReport(report, format, ck::ReportOptions{true, true});
+    (void)ck::FormatCheckHtml(report, {});
     return 0;
 }

@@ -1,4 +1,5 @@
-// mxfxmp check FILE...: validates AS-11 delivery files and shows what they hold.
+// mxfxmp check FILE...: judges AS-11 delivery files against their shim's rules and shows what
+// they hold. The checker (check/) reads and judges and writes every format; this only prints.
 
 #include <CLI/CLI.hpp>
 
@@ -10,19 +11,20 @@
 #include <mutex>
 #include <optional>
 
-#include "check/CheckFile.hpp"
 #include "check/CheckHtml.hpp"
-#include "check/CheckText.hpp"
-#include "host/CmdCheckJson.hpp"
+#include "check/ReportFormats.hpp"
 #include "host/CmdCheckPages.hpp"
 #include "host/Commands.hpp"
 #include "host/FileNotices.hpp"
 #include "host/FileRunner.hpp"
+#include "host/HostDirectories.hpp"
 #include "host/HostError.hpp"
 #include "host/PathText.hpp"
 #include "host/RemoteInputs.hpp"
+#include "mapping/ShimProfile.hpp"
 #include "mxf/MXFFilePatterns.hpp"
-#include "sdk/mxf/Exceptions/BaseException.hpp"
+#include "mxfaccess/Dictionaries.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 namespace mxfxmp::host {
 
@@ -30,21 +32,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CheckOptions {
+struct CheckCommandOptions {
     RunnerOptions runner;
-    bool json = false;
     std::string format = "text";
+    bool json = false;
     std::string outputDir;
     bool verbose = false;
+    bool strict = false;
+    bool deep = false;
+    std::string shim;
 };
 
-check::DictionaryHandle LoadDictionary(const GlobalOptions& global)
+// The checker reads with the AS-11 dictionary of the "dictionaries" directory, as the plug-in
+// does; a dictionary that cannot be loaded fails the run before any file is opened.
+void PrepareDictionary(const GlobalOptions& global)
 {
-    const fs::path file = DictionariesDirectory(global) / "mxf_file_as11.bin";
+    const fs::path directory = DictionariesDirectory(global);
+    RegisterDictionariesDirectory(directory);
     try {
-        return check::LoadCheckDictionary(file);
-    } catch (const MXF::SDK::Exceptions::BaseException& e) {
-        throw HostError(Utf8Path(file), std::string("the AS-11 dictionary cannot be loaded: ") + e.what());
+        (void)XMP_PLUGIN::GetDictionary(XMP_PLUGIN::kDictionaryAS11);
+    } catch (const std::exception& e) {
+        throw HostError(Utf8Path(directory / "mxf_file_as11.bin"), std::string("the AS-11 dictionary cannot be loaded: ") + e.what());
     }
 }
 
@@ -64,18 +72,12 @@ bool StartsAsMXF(const fs::path& file)
     return XMP_PLUGIN::MatchesHeaderPartitionKey(key);
 }
 
-// Each line of `text` indented by two spaces, as an element of the top-level array.
-std::string Indented(const std::string& text)
+std::string ShimNames()
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    out += "  ";
-    for (const char c : text) {
-        out += c;
-        if (c == '\n')
-            out += "  ";
-    }
-    return out;
+    std::string names;
+    for (const XMP_PLUGIN::ShimProfile& p : XMP_PLUGIN::ShimProfiles())
+        names += (names.empty() ? "" : ", ") + std::string(p.key);
+    return names;
 }
 
 // --format html --output-dir: each page gets its name before the work starts, in the order of
@@ -177,43 +179,56 @@ private:
     std::vector<check::HtmlIndexRow> rows_;
 };
 
-int RunCheck(const GlobalOptions& global, const CheckOptions& options)
+int RunCheck(const GlobalOptions& global, const CheckCommandOptions& options)
 {
-    const check::DictionaryHandle dictionary = LoadDictionary(global);
     const std::string format = options.json ? std::string("json") : options.format;
+    const bool html = format == "html";
+    const auto report = check::ParseReportFormat(format);
+    if (!html && !report)
+        throw HostError("--format " + format, "one of " + std::string(check::ReportFormatNames()) + ", html");
+    PrepareDictionary(global);
     const std::string generator = std::string("mxfxmp ") + ProgramVersion();
     std::optional<PageSet> pages;
     if (!options.outputDir.empty())
         pages.emplace(options.outputDir);
+
     FileCommand command;
     command.doneVerb = "checked";
-    command.failingNoun = "with FAIL verdicts";
+    command.failingNoun = options.strict ? "with FAIL or WARN verdicts" : "with FAIL verdicts";
     command.wantedNoun = "MXF files";
     command.wanted = StartsAsMXF;
-    if (format == "json") {
-        command.begin = "[\n";
-        command.separator = ",\n";
-        command.end = "\n]\n";
-        command.empty = "[]\n";
+    if (report) {
+        const check::ReportFraming framing = check::FramingOf(*report);
+        command.begin = framing.begin;
+        command.separator = framing.separator;
+        command.end = framing.end;
+        command.empty = framing.empty;
     }
+    const check::CheckOptions checkOptions{options.deep, options.shim};
+    const check::ReportOptions reportOptions{options.verbose, options.strict};
     command.work = [&](const FileTarget& target) {
-        const check::CheckResult result = check::CheckFile(target.path, target.shown, dictionary);
         FileOutcome outcome;
-        if (!result.facts.opened) {
-            outcome.error = result.facts.fatal;
-            return outcome;
-        }
-        outcome.failing = result.fails > 0;
-        if (format == "json") {
-            outcome.out = Indented(CheckResultJson(result).dump(2));
-        } else if (format == "html") {
-            outcome.out = check::FormatCheckHtml(result, {generator});
-            if (pages) {
-                pages->Checked(target, outcome.out, check::IndexRowOf(result));
-                outcome.out.clear();
+        try {
+            const check::CheckReport result = check::CheckFile(target.path, target.shown, checkOptions);
+            if (!result.facts.opened) {
+                outcome.error = result.facts.fatal;
+                return outcome;
             }
-        } else {
-            outcome.out = check::FormatCheckText(result, {options.verbose});
+            const bool passes = result.Passes(options.strict);
+            outcome.failing = !passes;
+            if (html) {
+                outcome.out = check::FormatCheckHtml(result, {generator});
+                if (pages) {
+                    pages->Checked(target, outcome.out, check::IndexRowOf(result));
+                    outcome.out.clear();
+                }
+            } else if (!(options.runner.quiet && passes)) { // -q: only the files that do not pass
+                outcome.out = check::FormatReport(result, *report, reportOptions);
+            }
+        } catch (const XMP_Error& e) {
+            if (e.GetID() != kXMPErr_ReadError)
+                throw;
+            outcome.error = e.GetErrMsg();
         }
         return outcome;
     };
@@ -229,7 +244,7 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options)
 }
 
 // One page goes to stdout; a run that may cover several files needs a folder for them.
-void CheckOutputChoice(const CheckOptions& options)
+void CheckOutputChoice(const CheckCommandOptions& options)
 {
     const std::string format = options.json ? std::string("json") : options.format;
     if (!options.outputDir.empty() && format != "html")
@@ -247,23 +262,34 @@ void CheckOutputChoice(const CheckOptions& options)
 
 void SetupCheck(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
 {
-    auto options = std::make_shared<CheckOptions>();
+    auto options = std::make_shared<CheckCommandOptions>();
     CLI::App* check = app.add_subcommand(
-        "check", "Check AS-11 delivery files against the AS-11 core and UK DPP rules and show what they hold");
+        "check", "Check AS-11 delivery files against the rules of their shim and show what they hold");
     AddFileArguments(*check, options->runner, "The MXF files");
-    check->add_flag("--json", options->json, "One JSON array, an object per file (shape mxfxmp-check 1, see the README)");
     check->add_option("--format", options->format,
-                      "text (default), json (as --json), or html: one self-contained page for people, with the "
-                      "programme's timeline")
-        ->check(CLI::IsMember({"text", "json", "html"}))
+                      "text (default), json (as --json), junit (JUnit XML for CI), csv (a row per file and verdict), "
+                      "or html: one self-contained page for people, with the programme's timeline")
+        ->check(CLI::IsMember({"text", "json", "junit", "csv", "html"}))
         ->type_name("FORMAT");
+    check->add_flag("--json", options->json, "The same as --format json (shape mxfxmp-check 2, see the README)");
     check->add_option("--output-dir", options->outputDir,
                       "With --format html: one page per file in DIR (names from the files' paths) and index.html "
                       "linking them; other files in DIR are left alone")
         ->type_name("DIR");
+    check->add_option("--shim", options->shim,
+                      "Judge against this shim whatever the file says: " + ShimNames() + " (or a shim name)")
+        ->check(CLI::Validator(
+            [](const std::string& name) {
+                return XMP_PLUGIN::FindShimProfile(name) ? std::string() : "no such shim; one of " + ShimNames();
+            },
+            "SHIM"));
+    check->add_flag("--strict", options->strict, "A WARN fails the exit status too");
+    check->add_flag("--deep", options->deep,
+                    "Also read the essence and the index table segments, for the rules that need them");
     check->add_flag("--verbose", options->verbose, "List every PASS verdict, not only their count");
-    check->footer("Exit status: 0 when no rule FAILs (WARNs change nothing), 1 when one does or a file cannot be "
-                  "checked, 2 usage error.");
+    check->footer("-q prints only the files that do not pass (and leaves out the closing count).\n"
+                  "Exit status: 0 when no rule FAILs (WARNs change nothing unless --strict), 1 when one does or a "
+                  "file cannot be checked, 2 usage error.");
     check->callback([&global, &chosen, options] {
         CheckOutputChoice(*options);
         chosen = [&global, options] { return RunCheck(global, *options); };

@@ -61,7 +61,7 @@ struct AS11ItemRule {
     // (1 stands for true of a Boolean).
     std::string_view conditionProperty;
     std::span<const std::int64_t> conditionValues;
-    // Texts: the most UTF-16 units a new value may have; 0 when only the item's own bound holds.
+    // Texts: the most characters (code points) a value may have; 0 when only the item's own bound holds.
     std::uint32_t textLimit = 0;
     // Numbers (and years): the allowed range, narrower than the type's width where it says so.
     std::optional<AS11IntegerRange> range;

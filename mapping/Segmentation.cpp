@@ -1,5 +1,6 @@
 #include "mapping/Segmentation.hpp"
 
+#include "mapping/MaterialPackage.hpp"
 #include "sdk/mxf/Metadata/MetadataSet.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
 #include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
@@ -45,26 +46,9 @@ CollectedMarkers CollectSegmentationMarkers(const SXMPMeta& packet)
     return result;
 }
 
-Structural::MaterialPackage FindMaterialPackageOf(const Metadata::PartitionMetadata& metadata)
-{
-    const Structural::Preface preface = Structural::findPreface(metadata);
-    if (!preface)
-        return {};
-    if (const auto primary = Structural::MaterialPackage::From(preface.primaryPackage()))
-        return primary;
-    const Structural::ContentStorage storage = preface.contentStorage();
-    if (!storage)
-        return {};
-    for (std::size_t i = 0, n = storage.packagesCount(); i < n; ++i) {
-        if (const auto material = Structural::MaterialPackage::From(storage.package(i)))
-            return material;
-    }
-    return {};
-}
-
 Structural::TimelineTrack FindSegmentationTrack(const Metadata::PartitionMetadataHandle& metadata)
 {
-    const Structural::MaterialPackage package = FindMaterialPackageOf(*metadata);
+    const Structural::MaterialPackage package = FindMaterialPackage(*metadata);
     if (!package)
         return {};
     for (const Structural::TimelineTrack& track : Structural::getAllTimelineTracks(package)) {

@@ -28,10 +28,6 @@ struct CollectedMarkers {
 // types, and markers on other tracks, are not parts. Failures of the temporal library propagate.
 CollectedMarkers CollectSegmentationMarkers(const SXMPMeta& packet);
 
-// The preface's primary package when it is a material package, else the first material package
-// of the content storage, wherever it is listed; an empty view when there is none.
-MXF::SDK::Metadata::Structural::MaterialPackage FindMaterialPackageOf(const MXF::SDK::Metadata::PartitionMetadata& metadata);
-
 // The material package's first timeline track named "AS_11_Segmentation" (event tracks of that
 // name hold positioned segments, which this layout would corrupt); an empty view when none.
 MXF::SDK::Metadata::Structural::TimelineTrack FindSegmentationTrack(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata);

@@ -2,6 +2,7 @@
 // The identifier of an MXF file's material: the Package UID of its material package as read
 // from the header partition, in the text form of MaterialIdentifierText.hpp.
 
+#include "mapping/MaterialPackage.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/mxf/Metadata/Structural/Structural.hpp"
 #include "sdk/mxf/Types/UMID32.hpp"
@@ -21,11 +22,6 @@ std::string GetMaterialIdentifier(std::string_view mediaPath);
 
 // The same from a session's load, without decoding the file a second time.
 std::string GetMaterialIdentifier(MXFFileSession& session);
-
-// The preface's primary package when it is a material package, else the first material
-// package of the content storage; an empty view when there is none.
-MXF::SDK::Metadata::Structural::MaterialPackage FindMaterialPackage(
-    const MXF::SDK::Metadata::Structural::Preface& preface);
 
 // The Package UID of the material package; none for a file without one (no UID is made up).
 std::optional<MXF::SDK::Types::UMID32> GetMaterialPackageUID(MXF::SDK::Metadata::PartitionMetadataHandle metadata);

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace XMP_PLUGIN {
@@ -298,7 +299,7 @@ void MXFFileSession::LoadOnce()
     };
     SDK::Metadata::DictionaryHandle dictionary;
     try {
-        dictionary = GetDictionary(kDictionaryAS11);
+        dictionary = AS11Dictionary();
     } catch (const std::exception& e) {
         // A dictionary file that is there but malformed (BaseException) or missing; one that
         // cannot be read raises the read failure, which is not a std::exception and passes.
@@ -319,19 +320,15 @@ void MXFFileSession::LoadOnce()
                      std::nullopt});
             return;
         }
-        const std::vector<SDK::MXFIO::Partition*> partitions = reader.partitions();
+        Walk();
+        if (walk_->broken) {
+            damaged(*walk_->broken);
+            return;
+        }
+        const std::vector<SDK::MXFIO::Partition*>& partitions = walk_->chain;
         partitions_.clear();
-        boundaries_.clear();
-        for (SDK::MXFIO::Partition* p : partitions) {
+        for (SDK::MXFIO::Partition* p : partitions)
             partitions_.emplace(p->partitionAbsoluteOffset(), p);
-            boundaries_.emplace_back(p->partitionAbsoluteOffset(), "partition pack");
-        }
-        if (reader.loadRIP()) {
-            const auto& rip = reader.rip();
-            for (const auto& entry : rip.entries())
-                boundaries_.emplace_back(reader.runIn() + entry.byteOffset, "partition pack");
-            boundaries_.emplace_back(size_ - rip.serializedSize(), "random index pack");
-        }
 
         const SDK::MXFIO::Partition* chosen = SelectFinalMetadataCopy(partitions);
         if (!chosen) {
@@ -423,6 +420,111 @@ const std::vector<MetadataCopy>& MXFFileSession::FinalCopies()
     return *finalCopies_;
 }
 
+SDK::Metadata::DictionaryHandle MXFFileSession::AS11Dictionary()
+{
+    return GetDictionary(kDictionaryAS11);
+}
+
+void MXFFileSession::Walk()
+{
+    if (walk_) return;
+    PartitionWalk walk;
+    SDK::MXFIO::Reader2& reader = *reader_;
+    std::map<std::uint64_t, SDK::MXFIO::Partition*> found;
+    try {
+        walk.chain = reader.partitions();
+    } catch (const DecodeException& e) {
+        walk.broken = FromDecode(e);
+    } catch (const SDK::Exceptions::BaseException& e) {
+        walk.broken = MXFLoadError{e.what(), std::nullopt, {}, std::nullopt};
+    }
+    for (SDK::MXFIO::Partition* p : walk.chain)
+        found.emplace(p->partitionAbsoluteOffset(), p);
+    // A broken chain still leaves the header, the footer and what the RIP lists.
+    if (SDK::MXFIO::Partition* header = reader.headerPartition())
+        found.emplace(header->partitionAbsoluteOffset(), header);
+    try {
+        if (SDK::MXFIO::Partition* footer = reader.footerPartition())
+            found.emplace(footer->partitionAbsoluteOffset(), footer);
+    } catch (const SDK::Exceptions::BaseException& e) {
+        if (!walk.broken) walk.broken = MXFLoadError{e.what(), std::nullopt, {}, std::nullopt};
+    }
+    walk.runIn = reader.runIn();
+    boundaries_.clear();
+    if (reader.loadRIP()) {
+        const auto& rip = reader.rip();
+        walk.hasRIP = true;
+        walk.ripEntries = rip.entries();
+        for (const auto& entry : rip.entries()) {
+            boundaries_.emplace_back(walk.runIn + entry.byteOffset, "partition pack");
+            try {
+                SDK::MXFIO::Partition* p = reader.partitionAt(walk.runIn + entry.byteOffset);
+                found.emplace(p->partitionAbsoluteOffset(), p);
+            } catch (const SDK::Exceptions::BaseException&) {
+                // A RIP entry where no partition starts: the checker names it.
+            }
+        }
+        boundaries_.emplace_back(size_ - rip.serializedSize(), "random index pack");
+    }
+    for (const auto& [offset, p] : found) {
+        walk.partitions.push_back(p);
+        boundaries_.emplace_back(offset, "partition pack");
+    }
+    walk_ = std::move(walk);
+}
+
+const PartitionWalk& MXFFileSession::WalkPartitions()
+{
+    if (walk_) return *walk_;
+    EnsureReader(AS11Dictionary());
+    if (!reader_->headerPartition())
+        throw DecodeException("not an MXF file: no header partition pack in its first 64 KiB", std::uint64_t{0});
+    Walk();
+    return *walk_;
+}
+
+const std::vector<MetadataCopy>& MXFFileSession::AllCopies()
+{
+    if (allCopies_) return *allCopies_;
+    const PartitionWalk& walk = WalkPartitions();
+    std::vector<MetadataCopy> copies;
+    for (const SDK::MXFIO::Partition* partition : walk.partitions) {
+        if (!partition->hasHeaderMetadata()) continue;
+        try {
+            copies.push_back(DescribeCopy(*partition));
+        } catch (const DecodeException& e) {
+            MetadataCopy faulty;
+            const auto& pack = partition->partitionPack();
+            faulty.partitionOffset = partition->partitionAbsoluteOffset();
+            faulty.partitionKind = pack.partitionKind();
+            faulty.partitionStatus = pack.partitionStatus();
+            faulty.final = HoldsFinalMetadataCopy(*partition);
+            faulty.metadataOffset = partition->metadataAbsoluteOffset();
+            faulty.headerByteCount = pack.headerByteCount();
+            faulty.fault = FromDecode(e);
+            copies.push_back(std::move(faulty));
+        }
+    }
+    const std::vector<SDK::MXFIO::Partition*> withMetadata = [&] {
+        std::vector<SDK::MXFIO::Partition*> list;
+        for (SDK::MXFIO::Partition* p : walk.partitions)
+            if (p->hasHeaderMetadata()) list.push_back(p);
+        return list;
+    }();
+    if (const SDK::MXFIO::Partition* chosen = SelectFinalMetadataCopy(withMetadata))
+        for (MetadataCopy& copy : copies)
+            copy.chosen = copy.partitionOffset == chosen->partitionAbsoluteOffset();
+    allCopies_ = std::move(copies);
+    return *allCopies_;
+}
+
+SDK::Metadata::PartitionMetadataHandle MXFFileSession::DecodeCopy(const MetadataCopy& copy)
+{
+    if (copy.fault && copy.metadataLength == 0)
+        throw DecodeException(copy.fault->cause, copy.fault->offset, copy.fault->set, copy.fault->itemTag);
+    return Decode(copy, AS11Dictionary());
+}
+
 SDK::Metadata::PartitionMetadataHandle MXFFileSession::IdentifierMetadata()
 {
     if (identifierMetadataTried_) return identifierMetadata_;
@@ -481,6 +583,8 @@ void MXFFileSession::ForgetLoadedMetadata()
     finalCopies_.reset();
     partitions_.clear();
     boundaries_.clear();
+    walk_.reset();
+    allCopies_.reset();
     identifierMetadata_.reset();
     identifierMetadataTried_ = false;
 }

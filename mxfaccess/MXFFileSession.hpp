@@ -9,6 +9,7 @@
 #include "io/Host_IO.hpp"
 #include "mxfaccess/HostFileDataSource.hpp"
 #include "mxfaccess/Partitions.hpp"
+#include "sdk/mxf/Packs/RandomIndexPack.hpp"
 #include "sdk/mxf/MXFIO/Reader.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/mxf/DataIO/DataSource.hpp"
@@ -49,6 +50,20 @@ struct MetadataCopy {
     std::uint64_t fillLength = 0;      // whole fill item after the last set, inside HeaderByteCount
     std::uint8_t fillBerWidth = 0;     // its length field; 0 without fill
     std::optional<MXFLoadError> fault; // why this region cannot be rewritten safely
+};
+
+// The partitions of a file as its links, its footer and its random index pack lead to them,
+// whatever breaks on the way: what a report on a damaged file needs.
+struct PartitionWalk {
+    // The PreviousPartition chain from the last partition back to the header, ascending by offset
+    // (as far as it got when it broke).
+    std::vector<MXF::SDK::MXFIO::Partition*> chain;
+    // The chain, the header, the footer and every partition the random index pack lists.
+    std::vector<MXF::SDK::MXFIO::Partition*> partitions;
+    std::optional<MXFLoadError> broken; // why the chain broke, or a footer that cannot be found
+    bool hasRIP = false;
+    std::vector<MXF::SDK::Packs::RandomIndexPack::Entry> ripEntries; // offsets relative to the header pack
+    std::uint64_t runIn = 0; // bytes before the header partition pack
 };
 
 enum class AS11Presence : std::uint8_t {
@@ -105,6 +120,15 @@ public:
     const std::vector<MetadataCopy>& FinalCopies();
     // Every partition by offset (after AS11() found the file's partitions).
     const PartitionMap& Partitions();
+
+    // The partition walk of any MXF file, AS-11 or not, with the AS-11 dictionary. Throws
+    // DecodeException for a file that does not start with a header partition pack.
+    const PartitionWalk& WalkPartitions();
+    // Every copy of the header metadata in file order, final or not, each region measured (keys and
+    // lengths only); a copy whose region cannot be measured carries its fault and no length.
+    const std::vector<MetadataCopy>& AllCopies();
+    // A copy AllCopies described, decoded with the AS-11 dictionary. Throws DecodeException.
+    MXF::SDK::Metadata::PartitionMetadataHandle DecodeCopy(const MetadataCopy& copy);
     MXF::SDK::MXFIO::Reader2& Reader();
     MXF::SDK::DataIO::DataSource& Source();
     // The remote source of a remote session (null otherwise).
@@ -130,6 +154,8 @@ public:
 private:
     void Load();
     void LoadOnce();
+    void Walk();
+    MXF::SDK::Metadata::DictionaryHandle AS11Dictionary();
     void EnsureReader(const MXF::SDK::Metadata::DictionaryHandle& dictionary);
     // The first boundary after the partition pack at this offset, and what it is.
     std::uint64_t RegionLimit(std::uint64_t partitionOffset, const char** what);
@@ -165,6 +191,8 @@ private:
     // (chain and RIP) and the RIP itself.
     std::vector<std::pair<std::uint64_t, const char*>> boundaries_;
     std::optional<std::vector<MetadataCopy>> finalCopies_;
+    std::optional<PartitionWalk> walk_;
+    std::optional<std::vector<MetadataCopy>> allCopies_;
 };
 
 // The path of a media file as the file system takes it: the bytes themselves on POSIX, UTF-8

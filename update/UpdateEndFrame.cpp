@@ -1,5 +1,6 @@
 #include "update/UpdateEndFrame.hpp"
 
+#include "mapping/MaterialPackage.hpp"
 #include "sdk/mxf/MXFIO/EssenceReader.hpp"
 #include "sdk/mxf/Metadata/Structural/Structural.hpp"
 
@@ -10,21 +11,6 @@ namespace XMP_PLUGIN {
 namespace SDK = MXF::SDK;
 namespace Structural = MXF::SDK::Metadata::Structural;
 
-namespace {
-
-// The primary package when it is a material package, else the first material package listed.
-Structural::MaterialPackage MaterialPackageOf(const Structural::Preface& preface)
-{
-    if (auto primary = Structural::MaterialPackage::From(preface.primaryPackage())) return primary;
-    const auto storage = preface.contentStorage();
-    if (!storage) return {};
-    for (const auto& package : storage.packages()) {
-        if (auto material = Structural::MaterialPackage::From(package)) return material;
-    }
-    return {};
-}
-
-} // namespace
 
 std::int64_t FramesAt25(std::int64_t numerator, std::int64_t denominator)
 {
@@ -41,7 +27,7 @@ SDK::Templates::Rational<std::int64_t> ComputeProgrammeDuration(const SDK::Metad
 {
     const auto preface = Structural::findPreface(metadata);
     if (!preface) return {};
-    const auto package = MaterialPackageOf(preface);
+    const auto package = FindMaterialPackage(preface);
     if (!package) return {};
     const SDK::MXFIO::EssenceReader essence(reader, preface, package, false, true,
                                             SDK::MXFIO::ContentStorageProfileHandle());

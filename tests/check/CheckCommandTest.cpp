@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/check/CheckFixtures.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
 #include "tests/support/TestFiles.hpp"
@@ -41,15 +42,20 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-// A delivery whose rules all pass: parts after the line-up and the ident clock.
-fx::FixtureOptions Sound()
+// A delivery whose rules all pass.
+fx::FixtureOptions Sound() { return mxfxmp::check::test::ValidHD(); }
+
+// What Python's parsers read in a report of that format (tests/check/check_formats.py).
+std::string ReadWithPython(const std::string& format, const std::string& report)
 {
-    fx::FixtureOptions o;
-    fx::setFrames(o, 6);
-    fx::setSegmentation(o, {{2, 2}, {5, 1}});
-    o.as11.ukdpp->lineUpStart = 0;
-    o.as11.ukdpp->identClockStart = 1;
-    return o;
+    mxfxmp::test::ScratchDir dir;
+    mxfxmp::test::writeFile(dir / "report", report);
+    const fs::path script = fs::path(MXFXMP_SOURCE_DIR) / "tests" / "check" / "check_formats.py";
+    const std::string command =
+        "python3 '" + script.string() + "' " + format + " '" + (dir / "report").string() + "' >'" + (dir / "out").string() + "' 2>&1";
+    const int raw = std::system(command.c_str());
+    const std::string out = mxfxmp::test::readFile(dir / "out");
+    return WIFEXITED(raw) && WEXITSTATUS(raw) == 0 ? out : "python3 failed: " + out;
 }
 
 class CheckCommandTest : public ::testing::Test {
@@ -89,10 +95,18 @@ TEST_F(CheckCommandTest, ExitStatusFollowsTheWorstVerdict)
         EXPECT_TRUE(o.err.empty()) << o.err;
     }
     const Outcome bad = RunCheck(Quoted(dir_ / "bad.mxf"));
-    EXPECT_TRUE(Contains(bad.out, "FAIL value               UKDPP PSEPass = 9 (no such value): allowed:")) << bad.out;
+    EXPECT_TRUE(Contains(bad.out, "FAIL       value                UKDPP PSEPass = 9 (no such value): not one of the allowed values:"))
+        << bad.out;
+    EXPECT_TRUE(Contains(bad.out, "FAIL       afd                  Picture ActiveFormatDescriptor = absent:")) << bad.out;
+    EXPECT_TRUE(Contains(bad.out, "(rules01:350)\n")) << bad.out;
     EXPECT_TRUE(Contains(bad.out, "    PSEPass                  9 (no such value)\n")) << bad.out;
+    // The verdicts that do not pass come before the count of those that do.
+    EXPECT_LT(bad.out.find("FAIL       value"), bad.out.find("PASS "));
     const Outcome text = RunCheck(Quoted(dir_ / "text.mxf"));
-    EXPECT_TRUE(Contains(text.out, "FAIL mxf                 file: not an MXF file")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "FAIL       mxf                  file: not an MXF file")) << text.out;
+    // --strict: a WARN fails the status.
+    EXPECT_EQ(RunCheck("--strict " + Quoted(dir_ / "warned.mxf")).status, 1);
+    EXPECT_EQ(RunCheck("--strict " + Quoted(dir_ / "good.mxf")).status, 0);
 }
 
 TEST_F(CheckCommandTest, ManyFilesInTheOrderGiven)
@@ -161,7 +175,7 @@ TEST_F(CheckCommandTest, VerboseListsEveryPass)
     const Outcome brief = RunCheck(Quoted(dir_ / "good.mxf"));
     EXPECT_TRUE(Contains(brief.out, "--verbose lists them")) << brief.out;
     const Outcome all = RunCheck("--verbose " + Quoted(dir_ / "good.mxf"));
-    EXPECT_TRUE(Contains(all.out, "PASS shim                Core ShimName = UK DPP HD 1.1")) << all.out;
+    EXPECT_TRUE(Contains(all.out, "PASS       shim                 Core ShimName = UK DPP HD 1.1: ShimName \"UK DPP HD\", ShimVersion 1.1 (rules01:989)")) << all.out;
     EXPECT_FALSE(Contains(all.out, "--verbose lists them"));
 }
 
@@ -176,14 +190,17 @@ TEST_F(CheckCommandTest, JsonShape)
     const auto& good = all[0];
     EXPECT_EQ(good.begin().key(), "SourceFile");
     EXPECT_EQ(good["shape"], "mxfxmp-check");
-    EXPECT_EQ(good["shapeVersion"], 1);
+    EXPECT_EQ(good["shapeVersion"], 2);
     EXPECT_EQ(good["result"], "PASS");
-    for (const char* member : {"counts", "size", "bytesRead", "error", "shim", "mxfVersion", "timeline", "core",
-                               "ukdpp", "parts", "breaks", "essence", "partitions", "rip", "verdicts"})
+    for (const char* member : {"counts", "deep", "size", "bytesRead", "error", "shim", "profiles", "specificationLabels",
+                               "mxfVersion", "timeline", "core", "ukdpp", "parts", "breaks", "documents", "essence",
+                               "partitions", "rip", "verdicts"})
         EXPECT_TRUE(good.contains(member)) << member;
     EXPECT_EQ(good["shim"]["name"], "UK DPP HD");
-    EXPECT_EQ(good["core"]["AudioTrackLayout"]["value"], 3);
-    EXPECT_EQ(good["core"]["AudioTrackLayout"]["display"], "EBU R 48: 2a (3)");
+    EXPECT_EQ(good["profiles"][0]["key"], "ukdpp-hd");
+    EXPECT_EQ(good["profiles"][0]["byShimName"], true);
+    EXPECT_EQ(good["core"]["AudioTrackLayout"]["value"], 28);
+    EXPECT_EQ(good["core"]["AudioTrackLayout"]["display"], "EBU R 123: 4b (28)");
     EXPECT_EQ(good["ukdpp"]["LineUpStart"]["display"], "10:00:00:00 (frame 0)");
     EXPECT_EQ(good["ukdpp"]["CompletionDate"]["value"], "2026-01-02T00:00:00");
     EXPECT_EQ(good["parts"][1]["start"], "10:00:00:05");
@@ -193,10 +210,55 @@ TEST_F(CheckCommandTest, JsonShape)
     const auto& bad = all[1];
     EXPECT_EQ(bad["result"], "FAIL");
     EXPECT_EQ(bad["counts"]["fail"], 2);
-    bool pse = false;
-    for (const auto& v : bad["verdicts"])
+    bool pse = false, afd = false;
+    for (const auto& v : bad["verdicts"]) {
         pse = pse || (v["rule"] == "value" && v["verdict"] == "FAIL" && v["item"] == "UKDPP PSEPass");
-    EXPECT_TRUE(pse) << bad["verdicts"].dump(1);
+        afd = afd || (v["rule"] == "afd" && v["verdict"] == "FAIL" && v["block"] == "rules01:350" &&
+                      v["profile"] == "ukdpp-hd" && v["asks"] == "the picture descriptor carries the active format description");
+    }
+    EXPECT_TRUE(pse && afd) << bad["verdicts"].dump(1);
+}
+
+// JUnit, CSV and JSON of the same files, each read by Python's own parser, say the same of every
+// file as the JSON report does.
+TEST_F(CheckCommandTest, EveryFormatReadsTheSameWithIndependentParsers)
+{
+    const std::string files = Quoted(dir_ / "good.mxf") + " " + Quoted(dir_ / "bad.mxf") + " " + Quoted(dir_ / "warned.mxf");
+    const Outcome json = RunCheck("--format json " + files);
+    const std::string expected = ReadWithPython("json", json.out);
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 3) << expected;
+    EXPECT_TRUE(Contains(expected, "/bad.mxf FAIL fail=2 warn=0")) << expected;
+    EXPECT_EQ(ReadWithPython("csv", RunCheck("--format csv " + files).out), expected);
+    EXPECT_EQ(ReadWithPython("junit", RunCheck("--format junit " + files).out), expected);
+    const std::string strict = ReadWithPython("junit-strict", RunCheck("--format junit --strict " + files).out);
+    EXPECT_EQ(strict, expected);
+    // --json is the short form of --format json.
+    EXPECT_EQ(RunCheck("--json " + files).out, json.out);
+    // Names no parser may choke on: markup, a quote, a comma and bytes that are no UTF-8.
+    const fs::path odd = dir_ / "a <b>&\"c\", \xff.mxf";
+    fs::copy_file(dir_ / "bad.mxf", odd);
+    EXPECT_TRUE(Contains(ReadWithPython("junit", RunCheck("--format junit " + Quoted(odd)).out), " FAIL fail=2"));
+    EXPECT_TRUE(Contains(ReadWithPython("csv", RunCheck("--format csv " + Quoted(odd)).out), " FAIL fail=2"));
+    EXPECT_EQ(RunCheck("--format xml " + files).status, 2);
+}
+
+// -q prints only the files that do not pass; --shim judges against the shim asked for.
+TEST_F(CheckCommandTest, QuietAndChosenShim)
+{
+    const Outcome quiet = RunCheck("-q " + Quoted(dir_ / "good.mxf") + " " + Quoted(dir_ / "bad.mxf"));
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_FALSE(Contains(quiet.out, "good.mxf")) << quiet.out;
+    EXPECT_TRUE(Contains(quiet.out, "bad.mxf: FAIL")) << quiet.out;
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+    EXPECT_EQ(RunCheck("-q --format json " + Quoted(dir_ / "good.mxf")).out, "[]\n");
+
+    const Outcome sd = RunCheck("--shim ukdpp-sd " + Quoted(dir_ / "good.mxf"));
+    EXPECT_EQ(sd.status, 1);
+    EXPECT_TRUE(Contains(sd.out, "  Shim       UK DPP SD 1.1 (--shim)")) << sd.out;
+    EXPECT_TRUE(Contains(sd.out, "FAIL       picture-coding")) << sd.out;
+    const Outcome unknown = RunCheck("--shim x10 " + Quoted(dir_ / "good.mxf"));
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(Contains(unknown.err, "no such shim; one of ukdpp-hd, ukdpp-sd, x1")) << unknown.err;
 }
 
 } // namespace

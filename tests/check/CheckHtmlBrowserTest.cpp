@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/check/CheckFixtures.hpp"
+
 #include "tests/check/HtmlPages.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
@@ -30,8 +32,8 @@ const std::string kMarkupName = "<img src=x onerror=alert(1)> & co.mxf";
 
 fx::FixtureOptions Programme(std::vector<fx::SegmentPart> parts)
 {
-    fx::FixtureOptions o;
-    fx::setFrames(o, kFrames);
+    fx::FixtureOptions o = mxfxmp::check::test::ValidHD();
+    mxfxmp::check::test::DeliveryPartitions(o, kFrames);
     fx::setSegmentation(o, parts);
     o.as11.ukdpp->lineUpStart = 0;
     o.as11.ukdpp->identClockStart = 1;
@@ -63,7 +65,7 @@ std::vector<Page> Pages()
         fx::FixtureOptions o = Programme({{3, 4}, {9, 3}});
         o.as11.ukdpp->identClockStart = 5;
         pages.push_back({"clock-after.mxf", o, {kFrames, {{3, 4}, {9, 3}}, {{7, 2}}, 0, 5},
-                         {"FAIL ident-clock UKDPP IdentClockStart"}, {}, true});
+                         {"WARN programme-layout UKDPP IdentClockStart"}, {}, true});
     }
     {
         fx::FixtureOptions o = Programme({{3, 4}, {9, 3}});
@@ -124,7 +126,7 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
     ASSERT_EQ(sorted.size(), pages.size() + 1);
     EXPECT_EQ(sorted.front(), "FAIL");
     EXPECT_EQ(sorted.back(), "PASS");
-    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("4 FAIL · 0 WARN · 2 PASS"), std::string::npos)
+    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("3 FAIL · 1 WARN · 2 PASS"), std::string::npos)
         << index["wide"]["banner"];
     std::map<std::string, std::string> pageOf; // file name -> page
     for (const auto& row : index["wide"]["indexRows"]) {
@@ -148,7 +150,7 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
             SCOPED_TRACE(width);
             const json& m = page[width];
             ExpectReadablePage(m, p.file);
-            EXPECT_EQ(m["banner"].get<std::string>().rfind(p.verdicts.empty() ? "PASS" : "FAIL", 0), 0u);
+            EXPECT_EQ(m["banner"].get<std::string>().rfind(p.verdicts.empty() ? "PASS" : p.verdicts.front().substr(0, 4), 0), 0u);
             ExpectTimelineAt(m, p.timeline, width);
             const std::vector<std::string> rows = VerdictRows(m);
             for (const std::string& v : p.verdicts)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/check/CheckFixtures.hpp"
+
 #include "check/HtmlStyle.hpp"
 #include "tests/check/HtmlPages.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
@@ -38,9 +40,7 @@ class CheckHtmlCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fx::FixtureOptions good;
-        fx::setFrames(good, 6);
-        fx::setSegmentation(good, {{2, 2}, {5, 1}});
+        fx::FixtureOptions good = mxfxmp::check::test::ValidHD();
         fx::FixtureOptions bad = good;
         bad.as11.ukdpp->psePass = 9;
         fs::create_directories(dir_ / "in/a");

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/CmdCheckJson.hpp"
+#include "check/ReportJson.hpp"
 #include "tests/check/CheckSupport.hpp"
 #include "check/Timecode.hpp"
 #include "tests/support/TestFiles.hpp"
@@ -15,12 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -38,9 +40,7 @@ fs::path Interop(const std::string& name, const char* suffix) { return mxfxmp::t
 
 Json CheckJson(const std::string& name)
 {
-    const ck::CheckResult result =
-        ck::CheckFile(Interop(name, ".mxf"), name + ".mxf", ck::test::Dictionary());
-    return mxfxmp::host::CheckResultJson(result);
+    return ck::CheckReportJson(ck::test::Check(Interop(name, ".mxf"), name + ".mxf"));
 }
 
 // The peer's dump names two items by spelled-out words.
@@ -323,7 +323,7 @@ TEST(CheckInteropTest, DeliveryReserveIsNotRead)
     const fs::path file = mxfxmp::test::interopDir().parent_path() / "delivery" / "h_ukdpp_default_reserve_2parts.mxf";
     if (!fs::exists(file))
         GTEST_SKIP() << "no delivery folder beside the interop folder";
-    const Json ours = mxfxmp::host::CheckResultJson(ck::CheckFile(file, "h.mxf", ck::test::Dictionary()));
+    const Json ours = ck::CheckReportJson(ck::test::Check(file, "h.mxf"));
     EXPECT_EQ(ours["core"]["ProgrammeTitle"]["value"], "Reserve test: Ærø ✓");
     EXPECT_EQ(ours["ukdpp"]["TotalNumberOfParts"]["value"], 2);
     EXPECT_EQ(ours["parts"].size(), 2u);
@@ -635,6 +635,149 @@ TEST(CheckInteropTest, AS11ItemsAndPartsAgreeWithMediaInfoRunNow)
                                     ours["timeline"]["dropFrame"].get<bool>()};
         EXPECT_EQ(seg["TotalProgrammeDuration"], ck::FormatTimecode(sum, base));
     }
+}
+
+// ---- Verdicts, and the X shims' files ----
+
+fs::path Shared(const std::string& folder, const std::string& file)
+{
+    return mxfxmp::test::interopDir().parent_path() / folder / file;
+}
+
+using VerdictSet = std::set<std::tuple<std::string, std::string, std::string>>; // rule, verdict, profile
+
+VerdictSet NotPassed(const Json& report)
+{
+    VerdictSet out;
+    for (const Json& v : report["verdicts"])
+        if (v["verdict"] == "FAIL" || v["verdict"] == "WARN")
+            out.emplace(v["rule"], v["verdict"], v["profile"].is_null() ? "" : v["profile"].get<std::string>());
+    return out;
+}
+
+// Each file of the independent tool deviates from its shim in ways its folder's README names (or
+// that its values show); its report gives exactly those FAILs and WARNs.
+TEST(CheckInteropTest, EveryFileGetsTheVerdictsItsDeviationsCallFor)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    struct Case {
+        const char* folder;
+        const char* file;
+        std::vector<std::string> profiles;
+        VerdictSet expected;
+    };
+    const std::vector<Case> cases = {
+        // Every item set to a distinctive value: a layout (EBU R 48 2b) the shim does not allow, a
+        // total duration of 42762 frames for three one-frame parts that are the whole programme.
+        {"interop", "a_ukdpp_full_3parts_1080i50.mxf", {"ukdpp-hd"},
+         {{"audio-track-layout", "FAIL", "ukdpp-hd"}, {"programme-duration", "FAIL", ""}}},
+        // A core framework beside X2's labels: judged as X2, which carries no core framework but a
+        // Programmes_DM document (none here), WAVE tracks with a ChannelAssignment (none), 4 MB of fill.
+        {"interop", "c_core_only_1080i50.mxf", {"x2"},
+         {{"document", "FAIL", "x2"}, {"wave-mapping", "FAIL", "x2"}, {"channel-assignment", "FAIL", "x2"},
+          {"header-fill", "WARN", "x2"}}},
+        {"interop", "d_plain_op1a_1080i50.mxf", {}, {{"as11", "FAIL", ""}}},
+        // ShimName "UK DPP SD" and the X7 label: two shims, judged against each; no AFD written;
+        // line-up and ident clock inside the first part.
+        {"interop", "e_d10_ukdpp_sd_2parts.mxf", {"ukdpp-sd", "x7"},
+         {{"identification", "FAIL", ""}, {"afd", "FAIL", "ukdpp-sd"}, {"afd", "FAIL", "x7"}, {"document", "FAIL", "x7"},
+          {"header-fill", "WARN", "x7"}, {"programme-layout", "WARN", ""}}},
+        // Single pass: the header partition open and incomplete, its copy provisional; two PCM
+        // tracks on an EBU R 48 2b layout, no AFD.
+        {"interop", "g2_ukdpp_single_pass_footer_metadata.mxf", {"ukdpp-hd"},
+         {{"header-closed", "FAIL", "ukdpp-hd"}, {"audio-track-layout", "FAIL", "ukdpp-hd"}, {"afd", "FAIL", "ukdpp-hd"},
+          {"channel-count", "FAIL", "ukdpp-hd"}, {"copies", "WARN", ""}, {"programme-layout", "WARN", ""}}},
+        {"delivery", "h_ukdpp_default_reserve_2parts.mxf", {"ukdpp-hd"},
+         {{"audio-track-layout", "FAIL", "ukdpp-hd"}, {"afd", "FAIL", "ukdpp-hd"}, {"channel-count", "FAIL", "ukdpp-hd"},
+          {"programme-layout", "WARN", ""}}},
+        // The README's known deviations: 16 KiB of fill, not 4 MB; x2's tracks without ChannelAssignment.
+        {"interop-x", "x2_avci100_1080i25_2parts.mxf", {"x2"},
+         {{"document", "FAIL", "x2"}, {"wave-mapping", "FAIL", "x2"}, {"channel-assignment", "FAIL", "x2"},
+          {"header-fill", "WARN", "x2"}}},
+        {"interop-x", "x6_promo_avci100_1080i25.mxf", {"x6"}, {{"document", "FAIL", "x6"}, {"header-fill", "WARN", "x6"}}},
+        {"interop-x", "x7_d10_sd_2parts.mxf", {"x7"}, {{"document", "FAIL", "x7"}, {"header-fill", "WARN", "x7"}}},
+        {"interop-x", "x9_avc_high422_1080i2997_2parts.mxf", {"x9"}, {{"document", "FAIL", "x9"}, {"header-fill", "WARN", "x9"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = Shared(c.folder, c.file);
+        if (!fs::exists(file)) {
+            ADD_FAILURE() << file << " is missing";
+            continue;
+        }
+        const Json ours = ck::CheckReportJson(ck::test::Check(file, c.file));
+        std::vector<std::string> profiles;
+        for (const Json& p : ours["profiles"])
+            profiles.push_back(p["key"]);
+        EXPECT_EQ(profiles, c.profiles);
+        EXPECT_EQ(NotPassed(ours), c.expected) << ours["verdicts"].dump(1);
+    }
+}
+
+// The X files read with the values of their README: specification labels, picture coding, start
+// timecode and length, parts (start and duration), sound channels.
+TEST(CheckInteropTest, XFilesReadWithTheValuesOfTheirREADME)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    const fs::path folder = mxfxmp::test::interopDir().parent_path() / "interop-x";
+    const std::string readme = mxfxmp::test::readFile(folder / "README.md");
+    const auto rows = ReadmeTable(readme, "# AS-11 X-series interop files");
+    std::size_t files = 0;
+    for (const auto& row : rows) {
+        if (row.size() < 8 || row[0].find(".mxf") == std::string::npos)
+            continue;
+        const std::string name = row[0].substr(0, row[0].find(".mxf") + 4);
+        SCOPED_TRACE(name);
+        ++files;
+        const Json ours = ck::CheckReportJson(ck::test::Check(folder / name, name));
+        // Labels: every "0d010801.xxxxxxxx" of the shim column, in the Preface.
+        std::set<std::string> labels, expected;
+        for (const Json& l : ours["specificationLabels"]) {
+            std::string dotted = l;
+            dotted.erase(std::remove(dotted.begin(), dotted.end(), '.'), dotted.end());
+            labels.insert(dotted.substr(16));
+        }
+        static const std::regex label(R"(0d010801\.([0-9a-f]{8}))");
+        for (auto it = std::sregex_iterator(row[1].begin(), row[1].end(), label); it != std::sregex_iterator(); ++it)
+            expected.insert("0d010801" + (*it)[1].str());
+        EXPECT_EQ(labels, expected) << row[1];
+        // Picture coding: the label's last bytes as the README gives them.
+        static const std::regex coding(R"(coding `(?:…)?([0-9a-f.]+)`)");
+        std::smatch m;
+        if (std::regex_search(row[2], m, coding)) {
+            std::string ourCoding = ours["essence"]["picture"]["coding"];
+            ourCoding.erase(std::remove(ourCoding.begin(), ourCoding.end(), '.'), ourCoding.end());
+            std::string theirs = m[1];
+            theirs.erase(std::remove(theirs.begin(), theirs.end(), '.'), theirs.end());
+            EXPECT_EQ(ourCoding.substr(ourCoding.size() - theirs.size()), theirs);
+        }
+        // "09:59:59:23, 5 frames".
+        static const std::regex start(R"((\d\d:\d\d:\d\d[:;]\d\d)(?: DF)?, (\d+) frames)");
+        ASSERT_TRUE(std::regex_search(row[4], m, start)) << row[4];
+        EXPECT_EQ(ours["timeline"]["startTimecode"], m[1].str());
+        EXPECT_EQ(ours["timeline"]["duration"], std::stoll(m[2]));
+        // "1/2 10:00:00:00 D2; 2/2 10:00:00:02 D1".
+        static const std::regex part(R"((\d+)/(\d+) (\d\d:\d\d:\d\d[:;]\d\d) D(\d+))");
+        std::size_t i = 0;
+        for (auto it = std::sregex_iterator(row[5].begin(), row[5].end(), part); it != std::sregex_iterator(); ++it, ++i) {
+            ASSERT_LT(i, ours["parts"].size());
+            const Json& p = ours["parts"][i];
+            EXPECT_EQ(p["number"], std::stoi((*it)[1]));
+            EXPECT_EQ(p["total"], std::stoi((*it)[2]));
+            EXPECT_EQ(p["start"], (*it)[3].str());
+            EXPECT_EQ(p["duration"], std::stoll((*it)[4]));
+        }
+        EXPECT_EQ(i, ours["parts"].size());
+        // "4 mono ... tracks", "2 stereo ... tracks", "1 stereo ... track", "4 channels".
+        std::uint64_t channels = 0;
+        for (const Json& d : ours["essence"]["sound"])
+            channels += d["channels"].get<std::uint64_t>();
+        static const std::regex sound(R"((\d+) (mono|stereo)|(\d+) channels)");
+        ASSERT_TRUE(std::regex_search(row[3], m, sound)) << row[3];
+        const std::uint64_t wanted = m[3].matched ? std::stoull(m[3]) : std::stoull(m[1]) * (m[2] == "stereo" ? 2 : 1);
+        EXPECT_EQ(channels, wanted) << row[3];
+    }
+    EXPECT_EQ(files, 4u);
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // Every rule of the checker on a fixture that breaks it and nothing else: the fixture gets that
-// rule's FAIL or WARN and no other. The base fixture, a sound UK DPP HD delivery, gets only PASS.
+// rule's FAIL or WARN and no other. The base fixtures, a sound UK DPP HD delivery and a sound
+// UK DPP SD one, get only PASS (and NOT JUDGED for what only the essence shows). The X shims'
+// rules are judged on fixtures of their picture and sound with --shim.
 
 #include <gtest/gtest.h>
 
 #include "check/CheckRules.hpp"
+#include "mapping/ShimProfile.hpp"
+#include "tests/check/CheckFixtures.hpp"
 #include "tests/check/CheckSupport.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
 #include "tests/support/TestFiles.hpp"
-#include "io/FileIdentity.hpp"
 #include "io/Host_IO.hpp"
 #include "update/UpdateJournal.hpp"
 
@@ -26,36 +29,31 @@ namespace fs = std::filesystem;
 namespace fx = mxfxmp::fixtures;
 namespace ck = mxfxmp::check;
 using ck::Verdict;
-
-// Six frames from 10:00:00:00: line-up at frame 0, ident clock at 1, parts 2+2 and 5+1.
-fx::FixtureOptions SoundDelivery()
-{
-    fx::FixtureOptions o;
-    fx::setFrames(o, 6);
-    fx::setSegmentation(o, {{2, 2}, {5, 1}});
-    o.as11.ukdpp->lineUpStart = 0;
-    o.as11.ukdpp->identClockStart = 1;
-    return o;
-}
+using mxfxmp::check::test::ValidHD;
+using mxfxmp::check::test::ValidSD;
+using mxfxmp::check::test::X2Essence;
 
 using Verdicts = std::set<std::pair<std::string, Verdict>>;
 
-// The rules that did not PASS, with their verdicts.
-Verdicts NotPassed(const ck::CheckResult& result)
+// The rules that gave the verdicts asked for, with those verdicts.
+Verdicts Given(const ck::CheckReport& report, std::initializer_list<Verdict> kinds)
 {
     Verdicts out;
-    for (const ck::Finding& f : result.findings)
-        if (f.verdict != Verdict::Pass)
-            out.emplace(std::string(f.rule), f.verdict);
+    for (const ck::Finding& f : report.findings)
+        for (const Verdict v : kinds)
+            if (f.verdict == v)
+                out.emplace(f.rule, f.verdict);
     return out;
 }
 
-std::string Describe(const ck::CheckResult& result)
+Verdicts NotPassed(const ck::CheckReport& report) { return Given(report, {Verdict::Fail, Verdict::Warn}); }
+
+std::string Describe(const ck::CheckReport& report)
 {
     std::string out;
-    for (const ck::Finding& f : result.findings)
+    for (const ck::Finding& f : report.findings)
         if (f.verdict != Verdict::Pass)
-            out += std::string(ck::VerdictName(f.verdict)) + " " + std::string(f.rule) + ": " + f.item + " = " +
+            out += std::string(ck::VerdictName(f.verdict)) + " " + f.rule + " [" + f.profile + "]: " + f.item + " = " +
                    f.value + ": " + f.message + "\n";
     return out;
 }
@@ -70,6 +68,16 @@ fx::UL CoreItem(std::uint8_t last)
 fx::UL UKDPPItem(std::uint8_t nn)
 {
     return {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01, 0x0d, 0x0c, 0x01, 0x01, 0x01, 0x01, nn, 0x00};
+}
+
+// A text of `n` copies of one character outside the basic plane (four UTF-8 bytes, a surrogate
+// pair in the file).
+std::string Emoji(std::size_t n)
+{
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i)
+        text += "\xF0\x9F\x8E\xAC";
+    return text;
 }
 
 struct RuleCase {
@@ -101,11 +109,16 @@ void WriteJournal(const fs::path& media, const std::string& mediaName)
 
 Verdicts Fails(const char* rule) { return {{rule, Verdict::Fail}}; }
 Verdicts Warns(const char* rule) { return {{rule, Verdict::Warn}}; }
+Verdicts Fail2(const char* a, const char* b) { return {{a, Verdict::Fail}, {b, Verdict::Fail}}; }
 
-std::vector<RuleCase> Cases()
+fx::UL Label(const char* text) { return fx::parseUL(text); }
+
+// Each case starts from ValidHD().
+std::vector<RuleCase> HDCases()
 {
     using O = fx::FixtureOptions;
     return {
+        // The file
         {"not MXF", [](O&) {}, Fails("mxf"),
          [](std::string& bytes, const fx::FixtureLayout&) { bytes = std::string(4096, 'x'); }},
         {"partition chain leads forward", [](O&) {}, Fails("mxf"),
@@ -129,11 +142,10 @@ std::vector<RuleCase> Cases()
          Fails("as11")},
         {"header metadata only in an incomplete partition",
          [](O& o) { o.partitions.front().status = fx::PartitionStatus::ClosedIncomplete; },
-         {{"final-metadata", Verdict::Fail}, {"partition-status", Verdict::Warn}}},
-        {"placeholder shim", [](O& o) { o.as11.core->shimName = "UK DPP HD VLTO_PLACEHOLDER"; }, Fails("shim")},
-        {"shim version 1.0", [](O& o) { o.as11.core->shimVersion = fx::VersionNumber{1, 0}; }, Fails("shim")},
-        {"another shim", [](O& o) { o.as11.core->shimName = "AMWA AS-11 X2"; }, Warns("shim")},
-        {"UK DPP shim without the UK DPP framework", [](O& o) { o.as11.ukdpp.reset(); }, Fails("ukdpp")},
+         Fail2("final-metadata", "header-closed")},
+        {"a shim no published shim names", [](O& o) { o.as11.core->shimName = "AMWA AS-11 X2"; },
+         Warns("identification")},
+        // Items
         {"required core item missing", [](O& o) { o.as11.core->seriesTitle.reset(); }, Fails("required")},
         {"required UK DPP item missing", [](O& o) { o.as11.ukdpp->contactEmail.reset(); }, Fails("required")},
         {"required text empty", [](O& o) { o.as11.core->programmeTitle = ""; }, Fails("required")},
@@ -152,23 +164,23 @@ std::vector<RuleCase> Cases()
          },
          Fails("conditional")},
         {"audio track layout of two bytes",
-         [](O& o) { o.as11.core->rawItems.push_back(Raw(CoreItem(0x05), {0x00, 0x03})); }, Fails("type")},
+         [](O& o) { o.as11.core->rawItems.push_back(Raw(CoreItem(0x05), {0x00, 0x1c})); }, Fails("type")},
         {"synopsis of 251 characters", [](O& o) { o.as11.ukdpp->synopsis = std::string(251, 's'); },
          Fails("text")},
         {"title of 128 characters", [](O& o) { o.as11.core->programmeTitle = std::string(128, 't'); },
          Fails("text")},
+        {"title of 128 emoji", [](O& o) { o.as11.core->programmeTitle = Emoji(128); }, Fails("text")},
         {"genre with half a surrogate pair",
          [](O& o) { o.as11.ukdpp->rawItems.push_back(Raw(UKDPPItem(0x07), {0x00, 0x41, 0xd8, 0x3c, 0x00, 0x00})); },
          Fails("text")},
         {"PSE pass 7", [](O& o) { o.as11.ukdpp->psePass = 7; }, Fails("value")},
-        {"audio track layout 60", [](O& o) { o.as11.core->audioTrackLayout = 60; }, Fails("value")},
         {"copyright year 0", [](O& o) { o.as11.ukdpp->copyrightYear = 0; }, Fails("value")},
         {"primary audio language EN", [](O& o) { o.as11.core->primaryAudioLanguage = "EN"; }, Fails("language")},
         {"programme text language english",
          [](O& o) { o.as11.ukdpp->programmeTextLanguage = "english"; }, Fails("language")},
         {"completion date 30 February", [](O& o) { o.as11.ukdpp->completionDate = fx::Timestamp{2026, 2, 30}; },
          Fails("date")},
-        {"no segmentation track", [](O& o) { o.as11.segmentation.reset(); }, Fails("segmentation")},
+        // Parts
         {"parts numbered 1, 3", [](O& o) { (*o.as11.segmentation)[1].partNumber = 3; }, Fails("part-number")},
         {"parts numbered 2, 1",
          [](O& o) {
@@ -181,6 +193,14 @@ std::vector<RuleCase> Cases()
          Fails("part-total")},
         {"TotalProgrammeDuration is not the sum", [](O& o) { o.as11.ukdpp->totalProgrammeDuration = 4; },
          Fails("programme-duration")},
+        {"TotalProgrammeDuration less than the parts of a longer programme",
+         [](O& o) {
+             for (auto& p : *o.as11.segmentation)
+                 p.partTotal = 4;
+             o.as11.ukdpp->totalNumberOfParts = 2;
+             o.as11.ukdpp->totalProgrammeDuration = 2;
+         },
+         {{"part-total", Verdict::Fail}, {"programme-duration", Verdict::Fail}}},
         {"part running past the programme", [](O& o) { fx::setSegmentation(o, {{2, 2}, {5, 3}}); },
          Fails("part-span")},
         {"overlapping parts on an event track",
@@ -188,34 +208,33 @@ std::vector<RuleCase> Cases()
              o.as11.segmentationOnEventTrack = true;
              fx::setSegmentation(o, {{2, 2}, {3, 1}});
          },
-         Fails("part-span")},
-        {"line-up after the first part", [](O& o) { o.as11.ukdpp->lineUpStart = 3; }, Fails("line-up")},
-        {"line-up past the end of the timeline", [](O& o) { o.as11.ukdpp->lineUpStart = 6; }, Fails("line-up")},
-        {"ident clock before the timeline", [](O& o) { o.as11.ukdpp->identClockStart = -1; }, Fails("ident-clock")},
-        {"ident clock at the first part", [](O& o) { o.as11.ukdpp->identClockStart = 2; }, Fails("ident-clock")},
-        {"HD shim on 1280x720",
+         Fail2("part-span", "segmentation")},
+        {"line-up past the end of the timeline", [](O& o) { o.as11.ukdpp->lineUpStart = 6; },
+         {{"line-up", Verdict::Fail}, {"programme-layout", Verdict::Warn}}},
+        {"ident clock before the timeline", [](O& o) { o.as11.ukdpp->identClockStart = -1; },
+         {{"ident-clock", Verdict::Fail}, {"programme-layout", Verdict::Warn}}},
+        {"line-up after the first part", [](O& o) { o.as11.ukdpp->lineUpStart = 3; }, Warns("programme-layout")},
+        {"ident clock at the first part", [](O& o) { o.as11.ukdpp->identClockStart = 2; }, Warns("programme-layout")},
+        {"line-up after the ident clock",
          [](O& o) {
-             o.essence.width = 1280;
-             o.essence.height = 720;
-             o.essence.interlaced = false;
+             o.as11.ukdpp->lineUpStart = 1;
+             o.as11.ukdpp->identClockStart = 0;
          },
-         Fails("shim-essence")},
-        {"HD shim at 29.97 Hz", [](O& o) { o.essence.frameRate = {30000, 1001}; }, Fails("shim-essence")},
-        {"SD shim on an HD picture", [](O& o) { o.as11.core->shimName = "UK DPP SD"; }, Fails("shim-essence")},
+         Warns("programme-layout")},
+        // Partitions and copies
         {"footer closed but incomplete",
-         [](O& o) { o.partitions.back().status = fx::PartitionStatus::ClosedIncomplete; }, Warns("partition-status")},
-        {"no footer", [](O& o) { o.partitions.pop_back(); }, Fails("partition-status")},
-        {"no random index pack", [](O& o) { o.randomIndexPack = false; }, Fails("rip")},
-        {"random index pack without the body partition", [](O&) {}, Fails("rip"),
+         [](O& o) { o.partitions.back().status = fx::PartitionStatus::ClosedIncomplete; }, Warns("footer")},
+        {"no footer", [](O& o) { o.partitions.pop_back(); }, Fails("footer")},
+        {"random index pack without the essence partition", [](O&) {}, Fails("rip-entries"),
          [](std::string& bytes, const fx::FixtureLayout& layout) {
-             // Turn the body partition's entry into a copy of the header's.
+             // Turn the essence partition's entry into a copy of the header's.
              const std::uint64_t entries = layout.rip.offset + 16 + 4;
              for (int i = 0; i < 12; ++i)
-                 bytes[entries + 12 + i] = bytes[entries + i];
+                 bytes[entries + 24 + i] = bytes[entries + i];
          }},
         {"closed copies differ",
          [](O& o) {
-             fx::PartitionSpec& body = o.partitions[1];
+             fx::PartitionSpec& body = o.partitions[2];
              body.headerMetadata = true;
              body.metadataOverride = o.as11;
              body.metadataOverride->core->programmeTitle = "Another Title";
@@ -228,58 +247,295 @@ std::vector<RuleCase> Cases()
              o.partitions.front().metadataOverride->ukdpp->totalNumberOfParts = 0;
              o.partitions.back().headerMetadata = true;
          },
-         {{"copies", Verdict::Warn}, {"partition-status", Verdict::Warn}}},
-        {"no AFD", [](O& o) { o.essence.activeFormatDescriptor.reset(); }, Fails("afd")},
+         {{"copies", Verdict::Warn}, {"header-closed", Verdict::Fail}}},
         {"AFD without the 16:9 flag in a 16:9 frame", [](O& o) { o.essence.activeFormatDescriptor = 0x50; },
          Fails("afd-aspect")},
         {"AFD with the 16:9 flag in a 4:3 frame", [](O& o) { o.essence.aspectRatio = {4, 3}; },
          Fails("afd-aspect")},
+        // The UK DPP HD shim's structure
+        {"operational pattern OP1b", [](O& o) { o.operationalPattern = Label("06.0e.2b.34.04.01.01.01.0d.01.02.01.01.02.09.00"); },
+         Fails("op")},
+        {"header partition open, final metadata in the footer",
+         [](O& o) {
+             o.partitions.front().status = fx::PartitionStatus::OpenIncomplete;
+             o.partitions.back().headerMetadata = true;
+         },
+         Fails("header-closed")},
+        {"no random index pack", [](O& o) { o.randomIndexPack = false; }, Fails("rip")},
+        {"KAG 512", [](O& o) { o.kag = 512; }, Fails("kag")},
+        {"an essence container that is no generic container",
+         [](O& o) {
+             o.essenceContainerLabels = std::vector<fx::UL>{Label("06.0e.2b.34.04.01.01.01.0d.01.03.01.01.01.01.01")};
+         },
+         Fails("generic-container")},
+        {"clip-wrapped picture",
+         [](O& o) { o.essence.pictureContainer = Label("06.0e.2b.34.04.01.01.0a.0d.01.03.01.02.10.60.02"); },
+         Fails("frame-wrapping")},
+        {"essence in two partitions", [](O& o) { fx::setBodyPartitions(o, 2); o.partitions[1].indexTable = false; },
+         Fails("index")},
+        {"index table after the essence",
+         [](O& o) {
+             o.partitions[1].indexTable = false;
+             o.partitions.back().indexTable = true;
+         },
+         Fails("index")},
+        {"4096 bytes of fill after the header metadata", [](O& o) { o.partitions.front().fillAfterMetadata = 4096; },
+         Warns("header-fill")},
+        {"UK DPP shim without the UK DPP framework", [](O& o) { o.as11.ukdpp.reset(); }, Fails("ukdpp")},
+        {"no segmentation track", [](O& o) { o.as11.segmentation.reset(); }, Fails("segmentation")},
+        {"placeholder shim", [](O& o) { o.as11.core->shimName = "UK DPP HD VLTO_PLACEHOLDER"; }, Fails("shim")},
+        {"shim version 1.0", [](O& o) { o.as11.core->shimVersion = fx::VersionNumber{1, 0}; }, Fails("shim")},
+        {"audio track layout EBU R 48 2b", [](O& o) { o.as11.core->audioTrackLayout = 4; }, Fails("audio-track-layout")},
+        {"audio track layout 60", [](O& o) { o.as11.core->audioTrackLayout = 60; }, Fail2("value", "audio-track-layout")},
+        {"an 8-channel layout on 4 channels", [](O& o) { o.as11.core->audioTrackLayout = 30; },
+         Fail2("audio-track-layout", "layout-channels")},
+        {"a 16-channel layout on 4 channels", [](O& o) { o.as11.core->audioTrackLayout = 49; }, Fails("layout-channels")},
+        {"picture ratio 16/10", [](O& o) { o.as11.ukdpp->pictureRatio = fx::Rational{16, 10}; }, Fails("picture-ratio")},
+        // The UK DPP HD picture
+        {"AVC-Intra 50", [](O& o) { o.essence.pictureCoding = Label("06.0e.2b.34.04.01.01.0a.04.01.02.02.01.32.21.02"); },
+         Fails("picture-coding")},
+        {"AVC-Intra 200", [](O& o) { o.essence.pictureCoding = Label("06.0e.2b.34.04.01.01.0d.04.01.02.02.01.32.41.02"); },
+         Fails("picture-coding")},
+        {"MPEG-2 4:2:2P@HL", [](O& o) { o.essence.pictureCoding = Label("06.0e.2b.34.04.01.01.03.04.01.02.02.01.04.03.00"); },
+         Fails("picture-coding")},
+        {"no coding label", [](O& o) { o.essence.pictureCoding.reset(); }, Fails("picture-coding")},
+        {"progressive 1080p25", [](O& o) { o.essence.interlaced = false; }, Fails("picture-format")},
+        {"1280x720",
+         [](O& o) {
+             o.essence.width = 1280;
+             o.essence.height = 720;
+         },
+         Fails("picture-format")},
+        {"29.97 frames per second", [](O& o) { o.essence.frameRate = {30000, 1001}; }, Fails("picture-format")},
+        {"no AFD", [](O& o) { o.essence.activeFormatDescriptor.reset(); }, Fails("afd")},
+        {"AFD 8", [](O& o) { o.essence.activeFormatDescriptor = 0x44; }, Fails("afd-code")},
+        // The UK DPP HD sound
+        {"16-bit PCM", [](O& o) { o.essence.quantizationBits = 16; }, Fails("sound-depth")},
+        {"44.1 kHz", [](O& o) { o.essence.audioSampleRate = 44100; }, Fails("sound-rate")},
+        {"two stereo tracks", [](O& o) {
+             o.essence.soundTracks = 2;
+             o.essence.soundChannels = 2;
+         },
+         Fails("sound-tracks")},
+        {"two channels", [](O& o) {
+             o.essence.soundTracks = 2;
+             o.as11.core->audioTrackLayout = 3;
+         },
+         Fails("channel-count")},
+        {"six channels", [](O& o) { o.essence.soundTracks = 6; }, Fail2("channel-count", "layout-channels")},
+        {"AES3 tracks", [](O& o) { o.essence.soundWrapping = fx::SoundWrapping::AES3; }, {}},
+        // The timecode
+        {"two timecode tracks", [](O& o) { o.materialTimecodeTracks = 2; }, Fails("timecode-track")},
+        {"no timecode track", [](O& o) { o.materialTimecodeTracks = 0; }, Fails("timecode-track")},
+        {"timecode base 30 at 25 frames", [](O& o) { o.roundedTimecodeBase = 30; }, Fails("timecode-component")},
+        {"drop frame at 25 frames", [](O& o) { o.dropFrame = true; }, Fails("drop-frame")},
     };
 }
 
-TEST(CheckRulesTest, SoundDeliveryPassesEveryRule)
+// Rules whose verdict is NOT JUDGED or a NOTE, never PASS nor FAIL, on a file that gives them.
+struct OpenCase {
+    const char* name;
+    std::function<void(fx::FixtureOptions&)> change;
+    Verdicts expected; // besides the NOT JUDGED every file gets for the essence-only rules
+};
+
+std::vector<OpenCase> OpenCases()
 {
-    const ck::CheckResult result = ck::test::CheckBytes(fx::buildFixture(SoundDelivery()));
-    EXPECT_EQ(result.fails + result.warns, 0u) << Describe(result);
-    std::set<std::string> passed;
-    for (const ck::Finding& f : result.findings)
-        passed.insert(std::string(f.rule));
-    for (const ck::CheckRule& rule : ck::CheckRules())
-        EXPECT_TRUE(passed.count(std::string(rule.id))) << rule.id << " gave no verdict";
+    using O = fx::FixtureOptions;
+    return {
+        {"a stereo layout on four channels", [](O& o) { o.as11.core->audioTrackLayout = 3; },
+         {{"silent-channels", Verdict::NotJudged}}},
+        {"an ancillary data track",
+         [](O& o) { o.essence.ancillaryDataTrack = true; },
+         {{"closed-captions", Verdict::NotJudged}, {"dolby-e", Verdict::Note}}},
+    };
 }
 
-TEST(CheckRulesTest, EachFixtureBreaksExactlyItsRule)
+// Each case starts from ValidSD().
+std::vector<RuleCase> SDCases()
 {
-    std::set<std::string> covered;
-    for (const RuleCase& c : Cases()) {
-        fx::FixtureOptions o = SoundDelivery();
+    using O = fx::FixtureOptions;
+    return {
+        {"an HD picture", [](O& o) {
+             o.essence.pictureCoding = Label("06.0e.2b.34.04.01.01.0a.04.01.02.02.01.32.31.02");
+             o.essence.width = 1920;
+             o.essence.height = 1080;
+         },
+         Fail2("picture-coding", "picture-format")},
+        {"four mono tracks", [](O& o) {
+             o.essence.soundTracks = 4;
+             o.essence.soundChannels = 1;
+         },
+         Fails("sound-tracks")},
+        {"eight channels", [](O& o) { o.essence.soundChannels = 8; }, Fail2("channel-count", "layout-channels")},
+        {"EBU R 123 16c", [](O& o) { o.as11.core->audioTrackLayout = 49; },
+         Fail2("audio-track-layout", "layout-channels")},
+        {"no AFD", [](O& o) { o.essence.activeFormatDescriptor.reset(); }, Fails("afd")},
+    };
+}
+
+// Each case starts from X2Essence(), judged as X2: without the shim's specification labels and
+// document (another fixture's concern) those two rules fail on every case, the file names no
+// shim, and its fill is short of the 4 MB asked for.
+std::vector<RuleCase> X2Cases()
+{
+    using O = fx::FixtureOptions;
+    return {
+        {"the X2 picture and sound", [](O&) {}, {}},
+        {"mono tracks without a ChannelAssignment",
+         [](O& o) {
+             o.essence.channelAssignment.reset();
+             o.essence.audioLabels.clear();
+             o.essence.soundChannels = 1;
+         },
+         Fail2("wave-mapping", "channel-assignment")},
+        {"AES3 descriptors", [](O& o) { o.essence.soundWrapping = fx::SoundWrapping::AES3; },
+         Fail2("sound-coding", "wave-mapping")},
+        {"ElectrospatialFormulation given", [](O& o) { o.essence.electrospatialFormulation = 0; }, Fails("wave-mapping")},
+        {"audio layout mode 1 (default layout A) with a mono track",
+         [](O& o) {
+             o.essence.channelAssignment = Label("06.0e.2b.34.04.01.01.01.0d.01.08.01.02.02.00.00");
+             o.essence.soundTracks = 1;
+             o.essence.soundChannels = 1;
+             o.essence.audioLabels = {fx::AudioTrackLabels{{"chL"}, "sgST", "en", "ggMPg"}};
+         },
+         Fails("default-layout")},
+        {"a label outside collection 0",
+         [](O& o) { o.essence.audioLabels[1].channels = {"chL", "chX"}; }, Warns("channel-labels")},
+        {"a channel without its label", [](O& o) { o.essence.audioLabels[1].channels = {"chL"}; }, Fails("channel-labels")},
+        {"a soundfield group without its language", [](O& o) { o.essence.audioLabels[0].language.clear(); },
+         Fails("channel-labels")},
+        {"two soundfield groups on a track: a track of its own for each", [](O& o) {
+             o.essence.audioLabels[0].group.clear();
+         },
+         Fails("channel-labels")},
+        {"AVC-Intra 50", [](O& o) { o.essence.pictureCoding = Label("06.0e.2b.34.04.01.01.0a.04.01.02.02.01.32.21.02"); },
+         Fails("picture-coding")},
+        {"picture mapped with RP 2008's MPEG elementary stream",
+         [](O& o) { o.essence.pictureContainer = Label("06.0e.2b.34.04.01.01.02.0d.01.03.01.02.04.60.01"); },
+         Fails("picture-mapping")},
+        {"KAG 512", [](O& o) { o.kag = 512; }, Fails("kag")},
+    };
+}
+
+Verdicts X2Base()
+{
+    return {{"spec-id", Verdict::Fail}, {"document", Verdict::Fail}, {"identification", Verdict::Warn}};
+}
+
+Verdicts Join(Verdicts a, const Verdicts& b)
+{
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+void RunCases(const std::vector<RuleCase>& cases, fx::FixtureOptions (*base)(), const ck::CheckOptions& options,
+              const Verdicts& always, std::set<std::string>& covered)
+{
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx::FixtureOptions o = base();
         c.change(o);
         fx::FixtureLayout layout;
         std::string bytes = fx::buildFixture(o, &layout);
         if (c.patch)
             c.patch(bytes, layout);
-        const ck::CheckResult result = ck::test::CheckBytes(bytes, "fixture.mxf", c.beside);
-        EXPECT_EQ(NotPassed(result), c.expected) << c.name << "\n" << Describe(result);
+        const ck::CheckReport report = ck::test::CheckBytes(bytes, "fixture.mxf", c.beside, options);
+        EXPECT_EQ(NotPassed(report), Join(always, c.expected)) << Describe(report);
         for (const auto& [rule, verdict] : c.expected)
             covered.insert(rule);
     }
-    for (const ck::CheckRule& rule : ck::CheckRules())
-        EXPECT_TRUE(covered.count(std::string(rule.id))) << "no fixture breaks " << rule.id;
 }
 
-// A finding names the item, the value found and what the rule asks.
-TEST(CheckRulesTest, FindingsNameItemValueAndRule)
+// The rules judged only by the essence give NOT JUDGED without --deep; the rest PASS.
+TEST(CheckRulesTest, SoundDeliveriesPassEveryRule)
 {
-    fx::FixtureOptions o = SoundDelivery();
+    for (const auto& [name, options] : {std::pair{"UK DPP HD", ValidHD()}, std::pair{"UK DPP SD", ValidSD()}}) {
+        SCOPED_TRACE(name);
+        const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(options));
+        EXPECT_EQ(report.counts.fail + report.counts.warn, 0u) << Describe(report);
+        ASSERT_EQ(report.profiles.size(), 1u);
+        std::set<std::string> passed, open;
+        for (const ck::Finding& f : report.findings)
+            (f.verdict == Verdict::Pass ? passed : open).insert(f.rule);
+        for (const ck::FileRule& rule : ck::FileRules())
+            EXPECT_TRUE(passed.count(std::string(rule.id))) << rule.id << " gave no PASS";
+        for (const XMP_PLUGIN::ShimRule& rule : report.profiles.front().profile->rules) {
+            if (XMP_PLUGIN::RuleNeedsEssence(rule.kind) || rule.level == XMP_PLUGIN::RuleLevel::May)
+                continue;
+            EXPECT_TRUE(passed.count(std::string(rule.id)) || rule.id == "silent-channels") << rule.id << " gave no PASS";
+        }
+        for (const std::string& rule : open) {
+            const XMP_PLUGIN::ShimRule* r = report.profiles.front().profile->FindRule(rule);
+            EXPECT_TRUE(r && XMP_PLUGIN::RuleNeedsEssence(r->kind)) << rule << " was not judged";
+        }
+    }
+}
+
+TEST(CheckRulesTest, EachFixtureBreaksExactlyItsRule)
+{
+    std::set<std::string> covered;
+    RunCases(HDCases(), ValidHD, {}, {}, covered);
+    RunCases(SDCases(), ValidSD, {}, {}, covered);
+    RunCases(X2Cases(), X2Essence, ck::CheckOptions{false, "x2"}, Join(X2Base(), Warns("header-fill")), covered);
+    for (const ck::FileRule& rule : ck::FileRules())
+        EXPECT_TRUE(covered.count(std::string(rule.id))) << "no fixture breaks " << rule.id;
+    // Rules the fixture writer cannot break yet are judged on the independent tool's files.
+    const std::set<std::string> elsewhere{"silent-channels", "internal-essence", "track-mapping", "sound-coding",
+                                          "track-numbering", "picture-tracks",  "core-framework", "closed-captions"};
+    for (const char* key : {"ukdpp-hd", "ukdpp-sd"}) {
+        for (const XMP_PLUGIN::ShimRule& rule : XMP_PLUGIN::FindShimProfile(key)->rules) {
+            if (XMP_PLUGIN::RuleNeedsEssence(rule.kind) || rule.level == XMP_PLUGIN::RuleLevel::May)
+                continue;
+            EXPECT_TRUE(covered.count(std::string(rule.id)) || elsewhere.count(std::string(rule.id)))
+                << key << ": no fixture breaks " << rule.id;
+        }
+    }
+}
+
+TEST(CheckRulesTest, RulesTheFileCannotDecideAreNotJudged)
+{
+    for (const OpenCase& c : OpenCases()) {
+        SCOPED_TRACE(c.name);
+        fx::FixtureOptions o = ValidHD();
+        c.change(o);
+        const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(o));
+        EXPECT_EQ(NotPassed(report), Verdicts{}) << Describe(report);
+        Verdicts open = Given(report, {Verdict::NotJudged, Verdict::Note});
+        for (auto it = open.begin(); it != open.end();) {
+            const auto* rule = XMP_PLUGIN::FindShimProfile("ukdpp-hd")->FindRule(it->first);
+            it = rule && XMP_PLUGIN::RuleNeedsEssence(rule->kind) && it->first != "silent-channels" ? open.erase(it) : std::next(it);
+        }
+        EXPECT_EQ(open, c.expected) << Describe(report);
+    }
+}
+
+// Texts are counted in characters: 127 emoji are within the 127-character limit, although they
+// take 254 UTF-16 units in the file.
+TEST(CheckRulesTest, TextsAreCountedInCharacters)
+{
+    fx::FixtureOptions o = ValidHD();
+    o.as11.core->programmeTitle = Emoji(127);
+    o.as11.ukdpp->synopsis = Emoji(250);
+    const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(o));
+    EXPECT_EQ(NotPassed(report), Verdicts{}) << Describe(report);
+}
+
+// A finding names the item, the value found, the rule's block and what the rule asks.
+TEST(CheckRulesTest, FindingsNameItemValueBlockAndRule)
+{
+    fx::FixtureOptions o = ValidHD();
     o.as11.ukdpp->psePass = 7;
     o.as11.ukdpp->totalProgrammeDuration = 4;
-    const ck::CheckResult result = ck::test::CheckBytes(fx::buildFixture(o));
-    bool pse = false, duration = false;
-    for (const ck::Finding& f : result.findings) {
+    o.essence.quantizationBits = 16;
+    const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(o));
+    bool pse = false, duration = false, depth = false;
+    for (const ck::Finding& f : report.findings) {
         if (f.rule == "value" && f.verdict == Verdict::Fail) {
             EXPECT_EQ(f.item, "UKDPP PSEPass");
             EXPECT_EQ(f.value, "7 (no such value)");
             EXPECT_NE(f.message.find("not tested"), std::string::npos) << f.message;
+            EXPECT_TRUE(f.profile.empty());
             pse = true;
         }
         if (f.rule == "programme-duration" && f.verdict == Verdict::Fail) {
@@ -288,8 +544,28 @@ TEST(CheckRulesTest, FindingsNameItemValueAndRule)
             EXPECT_NE(f.message.find("3 frames (00:00:00:03)"), std::string::npos) << f.message;
             duration = true;
         }
+        if (f.rule == "sound-depth" && f.verdict == Verdict::Fail) {
+            EXPECT_EQ(f.block, "rules01:230");
+            EXPECT_EQ(f.profile, "ukdpp-hd");
+            EXPECT_EQ(f.value, "16-bit");
+            EXPECT_EQ(f.asks, "24 bits per sample");
+            depth = true;
+        }
     }
-    EXPECT_TRUE(pse && duration) << Describe(result);
+    EXPECT_EQ(report.counts.fail, 6u) << Describe(report); // the three, one per sound track for the depth
+    EXPECT_TRUE(pse && duration && depth) << Describe(report);
+}
+
+// --shim judges against the profile asked for: its rules, not the file's own.
+TEST(CheckRulesTest, ChosenShimIsJudged)
+{
+    const ck::CheckReport asked = ck::test::CheckBytes(fx::buildFixture(ValidHD()), "fixture.mxf", nullptr, {false, "ukdpp-sd"});
+    ASSERT_EQ(asked.profiles.size(), 1u);
+    EXPECT_TRUE(asked.profiles.front().chosen);
+    EXPECT_EQ(asked.profiles.front().profile->key, "ukdpp-sd");
+    const Verdicts failed = Given(asked, {Verdict::Fail});
+    EXPECT_TRUE(failed.count({"shim", Verdict::Fail})) << Describe(asked);
+    EXPECT_TRUE(failed.count({"picture-coding", Verdict::Fail})) << Describe(asked);
 }
 
 // The checker reports an interrupted update and leaves both files as they are: rolling back is
@@ -298,11 +574,11 @@ TEST(CheckRulesTest, JournalIsReportedNeverApplied)
 {
     mxfxmp::test::ScratchDir dir;
     const fs::path media = dir / "delivery.mxf";
-    const std::string bytes = fx::buildFixture(SoundDelivery());
+    const std::string bytes = fx::buildFixture(ValidHD());
     mxfxmp::test::writeFile(media, bytes);
     WriteJournal(media, "delivery.mxf");
     const std::string journal = mxfxmp::test::readFile(media.string() + ".mxfxmp-journal");
-    const ck::CheckResult result = ck::CheckFile(media, "delivery.mxf", ck::test::Dictionary());
+    const ck::CheckReport result = ck::test::Check(media, "delivery.mxf");
     EXPECT_EQ(mxfxmp::test::readFile(media), bytes);
     EXPECT_EQ(mxfxmp::test::readFile(media.string() + ".mxfxmp-journal"), journal);
     ASSERT_EQ(NotPassed(result), Fails("journal")) << Describe(result);
@@ -315,7 +591,7 @@ TEST(CheckRulesTest, JournalIsReportedNeverApplied)
     }
     // Another file's journal is no undo for this one.
     WriteJournal(media, "other.mxf");
-    const ck::CheckResult foreign = ck::CheckFile(media, "delivery.mxf", ck::test::Dictionary());
+    const ck::CheckReport foreign = ck::test::Check(media, "delivery.mxf");
     for (const ck::Finding& f : foreign.findings) {
         if (f.rule == "journal") {
             EXPECT_NE(f.message.find("it belongs to other.mxf"), std::string::npos) << f.message;
@@ -337,7 +613,7 @@ TEST(CheckRulesTest, AFileBeingUpdatedIsWaitedForOrNamed)
         SCOPED_TRACE(c.name);
         mxfxmp::test::ScratchDir dir;
         const fs::path media = dir / "delivery.mxf";
-        mxfxmp::test::writeFile(media, fx::buildFixture(SoundDelivery()));
+        mxfxmp::test::writeFile(media, fx::buildFixture(ValidHD()));
         const Host_IO::FileHandle writer = Host_IO::OpenMedia(media.string(), false);
         ASSERT_NE(writer, Host_IO::kInvalidFileHandle);
         std::jthread release([&] {
@@ -345,11 +621,11 @@ TEST(CheckRulesTest, AFileBeingUpdatedIsWaitedForOrNamed)
             Host_IO::Close(writer);
         });
         const auto started = std::chrono::steady_clock::now();
-        const ck::CheckResult result = ck::CheckFile(media, "delivery.mxf", ck::test::Dictionary());
+        const ck::CheckReport result = ck::test::Check(media, "delivery.mxf");
         const auto waited = std::chrono::steady_clock::now() - started;
         if (c.judged) {
             EXPECT_TRUE(result.facts.opened) << result.facts.fatal;
-            EXPECT_EQ(result.fails + result.warns, 0u) << Describe(result);
+            EXPECT_EQ(result.counts.fail + result.counts.warn, 0u) << Describe(result);
             EXPECT_GE(waited, c.held - std::chrono::milliseconds(50));
         } else {
             EXPECT_FALSE(result.facts.opened);

@@ -1,7 +1,8 @@
 #pragma once
-// What the checker's tests share: the dictionary of the build tree and a check of bytes in a file.
+// What the checker's tests share: the dictionaries of the build tree registered as the host
+// registers them, and a check of bytes in a file.
 
-#include "check/CheckFile.hpp"
+#include "check/CheckReport.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -9,11 +10,15 @@
 
 namespace mxfxmp::check::test {
 
-// The AS-11 dictionary the build wrote, loaded once.
-const DictionaryHandle& Dictionary();
+// Registers the build tree's "dictionaries" directory (once).
+void UseBuildDictionaries();
+
+// Checks a file with the build tree's dictionaries.
+CheckReport Check(const std::filesystem::path& path, const std::string& shown, const CheckOptions& options = {});
 
 // Checks `bytes` as a file of their own; `beside` may put other files next to it first.
-CheckResult CheckBytes(const std::string& bytes, const std::string& name = "fixture.mxf",
-                       const std::function<void(const std::filesystem::path& media)>& beside = nullptr);
+CheckReport CheckBytes(const std::string& bytes, const std::string& name = "fixture.mxf",
+                       const std::function<void(const std::filesystem::path& media)>& beside = nullptr,
+                       const CheckOptions& options = {});
 
 } // namespace mxfxmp::check::test

@@ -246,6 +246,28 @@ TEST_F(HostValues, ValuesThatCannotBeStoredAreRefusedAndTheFileKeepsEveryByte)
     EXPECT_TRUE(Contains(mi, Tag("Genre", "Documentary")));
 }
 
+// Text limits count characters (code points): 127 emoji are a valid title although each takes
+// two UTF-16 units in the file; the 128th is one too many. The stored title is found in the
+// file's own bytes, UTF-16BE.
+TEST_F(HostValues, TextsAreCountedInCharactersNotUTF16Units)
+{
+    const fs::path file = Fixture(Delivery());
+    std::string title, utf16;
+    for (int i = 0; i < 127; ++i) {
+        title += "\xF0\x9F\x8E\xAC";             // U+1F3AC
+        utf16 += std::string("\xD8\x3C\xDF\xAC", 4); // its surrogate pair
+    }
+    const std::string before = mxfxmp::test::readFile(file);
+    const Outcome refused = Host({"set", file.string(), "as11c:programmeTitle=" + title + "\xF0\x9F\x8E\xAC"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Contains(refused.err, "longer than 127 characters (128)")) << refused.err.substr(0, 300);
+    EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << "the MXF file changed";
+    fs::remove(file.string() + ".xmp");
+    const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=" + title});
+    EXPECT_EQ(set.status, 0) << set.err.substr(0, 300);
+    EXPECT_TRUE(Contains(mxfxmp::test::readFile(file), utf16 + std::string("\0\0", 2)));
+}
+
 TEST_F(HostValues, DeleteRemovesOptionalItemsFromTheFileAndRefusesRequiredOnes)
 {
     const fs::path file = Fixture(Delivery());

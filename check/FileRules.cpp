@@ -2,11 +2,11 @@
 
 #include "check/FactViews.hpp"
 #include "check/ItemValues.hpp"
+#include "check/RuleSupport.hpp"
 #include "check/Timecode.hpp"
 #include "check/Utf16Text.hpp"
+#include "mapping/AS11ItemCheck.hpp"
 #include "mapping/AS11ItemRules.hpp"
-#include "mapping/ISO639Codes.hpp"
-#include "mapping/ShimName.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,110 +19,15 @@ namespace {
 
 namespace Types = MXF::SDK::Types;
 using XMP_PLUGIN::AS11Framework;
+using XMP_PLUGIN::AS11ItemFaultKind;
 using XMP_PLUGIN::AS11ItemRule;
-using XMP_PLUGIN::AS11ItemType;
 using XMP_PLUGIN::AS11Requirement;
 
-// ---- What the rules look at ----------------------------------------------------------------
-
-const MetadataCopyFacts* ValuesCopy(const FileFacts& facts)
-{
-    const MetadataCopyFacts* copy = facts.fatal.empty() ? facts.values() : nullptr;
-    return copy && copy->decoded ? copy : nullptr;
-}
-
-// The copy when it carries AS-11 descriptive metadata at all.
-const MetadataCopyFacts* AS11Copy(const FileFacts& facts)
-{
-    const MetadataCopyFacts* copy = ValuesCopy(facts);
-    return copy && copy->hasCore ? copy : nullptr;
-}
-
-const MetadataCopyFacts* UKDPPCopy(const FileFacts& facts)
-{
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    return copy && copy->hasUKDPP ? copy : nullptr;
-}
-
-const ItemFacts* FindItem(const std::vector<ItemFacts>& items, std::string_view name)
-{
-    for (const ItemFacts& item : items)
-        if (item.rule->itemName == name)
-            return &item;
-    return nullptr;
-}
-
-const ItemFacts* FindItemByPath(const MetadataCopyFacts& copy, std::string_view path)
-{
-    for (const auto* list : {&copy.core, &copy.ukdpp})
-        for (const ItemFacts& item : *list)
-            if (item.rule->propertyPath == path)
-                return &item;
-    return nullptr;
-}
-
-std::optional<std::int64_t> IntegerOf(const ItemFacts* item)
-{
-    return item && item->value ? IntegerValue(*item->value) : std::nullopt;
-}
-
-// The items of the frameworks the copy carries.
-std::vector<const ItemFacts*> PresentFrameworkItems(const MetadataCopyFacts& copy)
-{
-    std::vector<const ItemFacts*> items;
-    for (const ItemFacts& item : copy.core)
-        items.push_back(&item);
-    if (copy.hasUKDPP)
-        for (const ItemFacts& item : copy.ukdpp)
-            items.push_back(&item);
-    return items;
-}
-
-struct Shim {
-    std::string name; // as the file has it
-    std::optional<XMP_PLUGIN::ShimIdentity> ukdpp;
-};
-
-std::optional<Shim> ShimOf(const MetadataCopyFacts& copy)
-{
-    const ItemFacts* name = FindItem(copy.core, "ShimName");
-    const std::u16string* text = name && name->value ? TextValue(*name->value) : nullptr;
-    if (!text)
-        return std::nullopt;
-    Shim shim;
-    shim.name = Utf16ToDisplayUtf8(*text);
-    shim.ukdpp = XMP_PLUGIN::ClassifyShimName(shim.name);
-    return shim;
-}
-
-bool IsUKDPPShim(const MetadataCopyFacts& copy)
-{
-    const auto shim = ShimOf(copy);
-    return shim && shim->ukdpp;
-}
-
-struct Part {
-    std::size_t component = 0; // index in the sequence
-    const SegmentFacts* facts = nullptr;
-};
-
-std::vector<Part> PartsOf(const SegmentationFacts& segmentation)
-{
-    std::vector<Part> parts;
-    for (std::size_t i = 0; i < segmentation.components.size(); ++i)
-        if (segmentation.components[i].segment)
-            parts.push_back({i, &segmentation.components[i]});
-    return parts;
-}
-
-std::string PartName(std::size_t index) { return "part " + std::to_string(index + 1); }
-
-std::string Frames(std::int64_t n) { return std::to_string(n) + (n == 1 ? " frame" : " frames"); }
-
-std::string PartitionName(const PartitionFacts& p)
-{
-    return PartitionKindName(p) + " partition at offset " + std::to_string(p.offset);
-}
+// Sources of the rules no shim block states as such.
+constexpr std::string_view kCoreAndUKDPPRegisters = "rules01:500F, rules01:510F";
+constexpr std::string_view kReferenceLimits = "AS-11 item limits of the reference writer";
+constexpr std::string_view kSegmentationRegister = "rules01:505F";
+constexpr std::string_view kProgrammeLayout = "UK DPP programme layout (DPP delivery documents, not the shim specifications)";
 
 // ---- Structure of the file ---------------------------------------------------------------
 
@@ -163,13 +68,14 @@ void JudgeJournal(const FileFacts& facts, FindingSink& sink)
 
 void JudgeAS11Present(const FileFacts& facts, FindingSink& sink)
 {
-    if (!facts.fatal.empty())
+    if (!facts.fatal.empty() || !ValuesCopy(facts))
         return;
     if (AS11Copy(facts)) {
-        sink.Pass("AS-11 core framework", "present", "an AS-11 file carries the AS-11 core framework");
+        sink.Pass("AS-11 descriptive metadata", "present");
         return;
     }
-    sink.Broken("AS-11 core framework", "absent", "the file carries no AS-11 core framework: it is not an AS-11 file");
+    sink.Broken("AS-11 descriptive metadata", "absent",
+                "the file carries no AS-11 framework and no AS-11 specification label: it is not an AS-11 file");
 }
 
 void JudgeFinalMetadata(const FileFacts& facts, FindingSink& sink)
@@ -197,19 +103,60 @@ void JudgeFinalMetadata(const FileFacts& facts, FindingSink& sink)
                     "no closed, complete partition carries header metadata: its values may not be final");
 }
 
-void JudgePartitionStatus(const FileFacts& facts, FindingSink& sink)
+std::string ProfileList(const FileFacts& facts, const std::vector<XMP_PLUGIN::ShimMatch>& matches)
+{
+    (void)facts;
+    std::string list;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+        const auto& m = matches[i];
+        list += (i == 0 ? "" : i + 1 == matches.size() ? " and " : ", ") + std::string(m.profile->name) + " (" +
+                (m.byShimName && m.byLabels ? "ShimName and labels" : m.byShimName ? "ShimName" : "labels") + ")";
+    }
+    return list;
+}
+
+std::string ClaimsText(const XMP_PLUGIN::ShimClaims& claims)
+{
+    std::string text;
+    if (claims.shimName)
+        text = "ShimName \"" + OneLine(*claims.shimName) + "\"";
+    if (!claims.specificationLabels.empty()) {
+        text += text.empty() ? "" : ", ";
+        text += Counted(claims.specificationLabels.size(), "specification label", "specification labels");
+        for (const auto& label : claims.specificationLabels)
+            text += " " + label.toString();
+    }
+    return text.empty() ? std::string("neither a ShimName nor specification labels") : text;
+}
+
+void JudgeIdentification(const FileFacts& facts, FindingSink& sink)
+{
+    const MetadataCopyFacts* copy = AS11Copy(facts);
+    if (!copy)
+        return;
+    const XMP_PLUGIN::ShimIdentification id = XMP_PLUGIN::IdentifyShimProfiles(copy->claims);
+    if (id.matches.empty()) {
+        sink.Report(Verdict::Warn, "shim", ClaimsText(copy->claims),
+                    "no published shim matches what the file says: judged by the rules every shim shares");
+        return;
+    }
+    if (id.Disagrees()) {
+        sink.Broken("shim", ProfileList(facts, id.matches),
+                    "a file names one shim; it is judged against each of these");
+        return;
+    }
+    const auto& m = id.matches.front();
+    sink.Pass("shim", std::string(m.profile->name),
+              m.byShimName ? "named by its ShimName" : "named by its specification labels");
+}
+
+void JudgeFooter(const FileFacts& facts, FindingSink& sink)
 {
     if (!facts.fatal.empty() || facts.partitions.empty())
         return;
-    const PartitionFacts& header = facts.partitions.front();
-    if (header.closed() && header.complete())
-        sink.Pass("header partition", PartitionStatusName(header), "closed and complete");
-    else
-        sink.Broken("header partition", PartitionStatusName(header), "a delivery's header partition is closed and complete");
     const PartitionFacts& last = facts.partitions.back();
     if (!last.isFooter()) {
-        sink.Report(Verdict::Fail, "footer partition", "absent",
-                    "the file has no footer partition: it was not finished");
+        sink.Report(Verdict::Fail, "footer partition", "absent", "the file has no footer partition: it was not finished");
         return;
     }
     if (last.closed() && last.complete())
@@ -218,14 +165,10 @@ void JudgePartitionStatus(const FileFacts& facts, FindingSink& sink)
         sink.Broken("footer partition", PartitionStatusName(last), "a delivery's footer partition is closed and complete");
 }
 
-void JudgeRIP(const FileFacts& facts, FindingSink& sink)
+void JudgeRIPEntries(const FileFacts& facts, FindingSink& sink)
 {
-    if (!facts.fatal.empty())
+    if (!facts.fatal.empty() || !facts.rip.present)
         return;
-    if (!facts.rip.present) {
-        sink.Broken("random index pack", "absent", "the file ends with a random index pack listing every partition");
-        return;
-    }
     bool broken = false;
     for (const PartitionFacts& p : facts.partitions) {
         const std::uint64_t relative = p.offset - facts.runIn;
@@ -259,7 +202,6 @@ void JudgeRIP(const FileFacts& facts, FindingSink& sink)
 
 // ---- Items ---------------------------------------------------------------------------------
 
-// A required text that holds nothing is as good as missing.
 bool IsEmptyText(const ItemFacts& item)
 {
     const std::u16string* text = item.value ? TextValue(*item.value) : nullptr;
@@ -268,7 +210,7 @@ bool IsEmptyText(const ItemFacts& item)
 
 void JudgeRequired(const FileFacts& facts, FindingSink& sink)
 {
-    const MetadataCopyFacts* copy = AS11Copy(facts);
+    const MetadataCopyFacts* copy = CoreCopy(facts);
     if (!copy)
         return;
     std::size_t judged = 0, broken = 0;
@@ -288,20 +230,9 @@ void JudgeRequired(const FileFacts& facts, FindingSink& sink)
         sink.Pass("required items", std::to_string(judged), "every required item is present");
 }
 
-void JudgeUKDPPPresent(const FileFacts& facts, FindingSink& sink)
-{
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    if (!copy || !IsUKDPPShim(*copy))
-        return;
-    if (copy->hasUKDPP)
-        sink.Pass("UK DPP framework", "present", "a UK DPP shim's file carries the UK DPP framework");
-    else
-        sink.Broken("UK DPP framework", "absent", "a UK DPP shim's file carries the UK DPP framework");
-}
-
 void JudgeConditional(const FileFacts& facts, FindingSink& sink)
 {
-    const MetadataCopyFacts* copy = AS11Copy(facts);
+    const MetadataCopyFacts* copy = CoreCopy(facts);
     if (!copy)
         return;
     const TimelineClock clock = ClockOf(facts.timeline);
@@ -331,7 +262,7 @@ void JudgeConditional(const FileFacts& facts, FindingSink& sink)
 
 void JudgeTypes(const FileFacts& facts, FindingSink& sink)
 {
-    const MetadataCopyFacts* copy = AS11Copy(facts);
+    const MetadataCopyFacts* copy = CoreCopy(facts);
     if (!copy)
         return;
     std::size_t judged = 0, broken = 0;
@@ -350,231 +281,58 @@ void JudgeTypes(const FileFacts& facts, FindingSink& sink)
         sink.Pass("item types", std::to_string(judged), "every item holds a value of its type");
 }
 
-void JudgeTexts(const FileFacts& facts, FindingSink& sink)
+// The faults of one kind the item judge finds in the values the file holds.
+void JudgeItemValues(const FileFacts& facts, FindingSink& sink, AS11ItemFaultKind kind, std::string_view passed,
+                     std::string_view passMessage)
 {
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    if (!copy)
-        return;
-    std::size_t judged = 0, broken = 0;
-    for (const ItemFacts* item : PresentFrameworkItems(*copy)) {
-        const std::u16string* text = item->value ? TextValue(*item->value) : nullptr;
-        if (!text)
-            continue;
-        ++judged;
-        const std::string shown = Utf16ToDisplayUtf8(*text);
-        if (const auto at = FindUnpairedSurrogate(*text)) {
-            sink.Broken(ItemName(*item->rule), shown,
-                        "a text is valid UTF-16; unit " + std::to_string(*at) + " is half of a surrogate pair");
-            ++broken;
-        }
-        const std::uint32_t limit = item->rule->textLimit;
-        if (limit != 0 && text->size() > limit) {
-            sink.Broken(ItemName(*item->rule), shown,
-                        std::to_string(text->size()) + " characters; at most " + std::to_string(limit) + " allowed");
-            ++broken;
-        }
-    }
-    if (broken == 0)
-        sink.Pass("texts", std::to_string(judged), "every text is valid and within its length limit");
-}
-
-void JudgeValues(const FileFacts& facts, FindingSink& sink)
-{
-    const MetadataCopyFacts* copy = AS11Copy(facts);
+    const MetadataCopyFacts* copy = CoreCopy(facts);
     if (!copy)
         return;
     const TimelineClock clock = ClockOf(facts.timeline);
     std::size_t judged = 0, broken = 0;
     for (const ItemFacts* item : PresentFrameworkItems(*copy)) {
-        const AS11ItemRule& rule = *item->rule;
-        const auto n = IntegerOf(item);
-        if (!n || (rule.namedValues.empty() && !rule.range))
+        if (!item->value)
+            continue;
+        const bool text = TextValue(*item->value) != nullptr;
+        const bool ofKind = kind == AS11ItemFaultKind::Text       ? text
+                            : kind == AS11ItemFaultKind::Language ? text && item->rule->language != XMP_PLUGIN::AS11LanguageRule::None
+                            : kind == AS11ItemFaultKind::Date     ? item->value->getIf<Types::Timestamp>() != nullptr
+                                                                  : !text && !item->value->getIf<Types::Timestamp>();
+        if (!ofKind)
             continue;
         ++judged;
-        const bool named = rule.namedValues.empty() ||
-                           std::any_of(rule.namedValues.begin(), rule.namedValues.end(),
-                                       [&](const XMP_PLUGIN::AS11NamedValue& v) { return v.value == *n; });
-        const bool inRange = !rule.range || (*n >= rule.range->min && *n <= rule.range->max);
-        if (!named || !inRange) {
-            sink.Broken(ItemName(rule), DisplayValue(*item, clock),
-                        "allowed: " + XMP_PLUGIN::DescribeAllowedValues(rule));
+        const auto fault = XMP_PLUGIN::JudgeItemValue(*item->rule, *item->value, XMP_PLUGIN::AS11ItemUse::Check);
+        if (fault && fault->kind == kind) {
+            sink.Broken(ItemName(*item->rule), DisplayValue(*item, clock), fault->message);
             ++broken;
         }
     }
     if (broken == 0)
-        sink.Pass("numbers and enumerations", std::to_string(judged), "every number is one the item allows");
+        sink.Pass(std::string(passed), std::to_string(judged), std::string(passMessage));
+}
+
+void JudgeTexts(const FileFacts& facts, FindingSink& sink)
+{
+    JudgeItemValues(facts, sink, AS11ItemFaultKind::Text, "texts", "every text is valid UTF-16 and within its limit");
+}
+
+void JudgeValues(const FileFacts& facts, FindingSink& sink)
+{
+    JudgeItemValues(facts, sink, AS11ItemFaultKind::Value, "numbers and enumerations",
+                    "every number is one the item allows");
 }
 
 void JudgeLanguages(const FileFacts& facts, FindingSink& sink)
 {
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    if (!copy)
-        return;
-    std::size_t judged = 0, broken = 0;
-    for (const ItemFacts* item : PresentFrameworkItems(*copy)) {
-        const std::u16string* text = item->value ? TextValue(*item->value) : nullptr;
-        if (!text || item->rule->language != XMP_PLUGIN::AS11LanguageRule::ISO6392)
-            continue;
-        ++judged;
-        const std::string code = Utf16ToDisplayUtf8(*text);
-        if (!XMP_PLUGIN::IsISO6392Code(code)) {
-            sink.Broken(ItemName(*item->rule), "\"" + code + "\"",
-                        "an ISO 639-2 language code: three lower-case letters, \"zxx\" for no linguistic content");
-            ++broken;
-        }
-    }
-    if (broken == 0)
-        sink.Pass("language codes", std::to_string(judged), "every language is an ISO 639-2 code");
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-bool IsCalendarDate(const Types::Timestamp& t)
-{
-    static constexpr std::array<int, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1)
-        return false;
-    const int days = kDays[t.month - 1] + (t.month == 2 && IsLeapYear(t.year) ? 1 : 0);
-    return t.day <= days && t.hour < 24 && t.minute < 60 && t.second < 60 && t.quarterMilliseconds < 250;
+    JudgeItemValues(facts, sink, AS11ItemFaultKind::Language, "language codes", "every language is an ISO 639-2 code");
 }
 
 void JudgeDates(const FileFacts& facts, FindingSink& sink)
 {
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    if (!copy)
-        return;
-    std::size_t judged = 0, broken = 0;
-    for (const ItemFacts* item : PresentFrameworkItems(*copy)) {
-        const auto* t = item->value ? item->value->getIf<Types::Timestamp>() : nullptr;
-        if (!t)
-            continue;
-        ++judged;
-        if (!IsCalendarDate(*t)) {
-            sink.Broken(ItemName(*item->rule), DisplayValue(*item->value), "a date of the calendar");
-            ++broken;
-        }
-    }
-    if (broken == 0)
-        sink.Pass("dates", std::to_string(judged), "every date is a date of the calendar");
-}
-
-// ---- Shim --------------------------------------------------------------------------------
-
-void JudgeShim(const FileFacts& facts, FindingSink& sink)
-{
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    if (!copy)
-        return;
-    const auto shim = ShimOf(*copy);
-    if (!shim)
-        return; // no shim name: the required-items rule says so
-    if (!shim->ukdpp) {
-        sink.Report(Verdict::Warn, "Core ShimName", shim->name,
-                    "not a UK DPP shim (\"UK DPP HD\", \"UK DPP SD\"): only the AS-11 core rules are applied");
-        return;
-    }
-    if (shim->ukdpp->placeholder) {
-        sink.Broken("Core ShimName", shim->name,
-                    "a placeholder shim name: the programme metadata has not been filled in");
-        return;
-    }
-    const ItemFacts* version = FindItem(copy->core, "ShimVersion");
-    const auto* v = version && version->value ? version->value->getIf<Types::VersionType>() : nullptr;
-    if (!v) {
-        sink.Broken("Core ShimVersion", "", "the UK DPP shims are version 1.1");
-        return;
-    }
-    if (v->major != 1 || v->minor != 1) {
-        sink.Broken("Core ShimVersion", FormatVersion(*v), "the UK DPP shims are version 1.1");
-        return;
-    }
-    sink.Pass("Core ShimName", shim->name + " " + FormatVersion(*v), "a UK DPP shim, version 1.1");
-}
-
-// The essence as the shim's table states it: the frame size and rate.
-struct FrameShape {
-    std::optional<std::uint32_t> width;
-    std::optional<std::uint32_t> height; // lines of the whole frame
-    std::optional<Rational> rate;
-};
-
-FrameShape ShapeOf(const FileFacts& facts)
-{
-    FrameShape shape;
-    if (const auto& p = facts.essence.picture) {
-        shape.width = FrameWidth(*p);
-        shape.height = FrameHeight(*p);
-        shape.rate = p->sampleRate;
-    }
-    if (!shape.rate)
-        shape.rate = facts.timeline.editRate;
-    return shape;
-}
-
-std::string Describe(const FrameShape& shape)
-{
-    const auto n = [](const std::optional<std::uint32_t>& v) { return v ? std::to_string(*v) : std::string("?"); };
-    std::string rate = "?";
-    if (shape.rate)
-        rate = shape.rate->denominator == 1 ? std::to_string(shape.rate->numerator) : FormatRational(*shape.rate);
-    return n(shape.width) + "x" + n(shape.height) + " at " + rate + " Hz";
-}
-
-bool Is25Hz(const std::optional<Rational>& rate)
-{
-    return rate && rate->denominator > 0 && std::int64_t{rate->numerator} == std::int64_t{25} * rate->denominator;
-}
-
-void JudgeShimEssence(const FileFacts& facts, FindingSink& sink)
-{
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    const auto shim = copy ? ShimOf(*copy) : std::nullopt;
-    if (!shim || !shim->ukdpp)
-        return;
-    const FrameShape shape = ShapeOf(facts);
-    const bool hd = shim->ukdpp->plainName == "UK DPP HD";
-    bool fits;
-    std::string needs;
-    if (hd) {
-        fits = shape.width == 1920u && shape.height == 1080u && Is25Hz(shape.rate);
-        needs = "UK DPP HD needs 1920x1080 at 25 Hz";
-    } else {
-        // 625-line pictures have 576 active lines; D-10 stores 608 with the VBI.
-        const auto& p = facts.essence.picture;
-        const bool stored608 =
-            p && p->storedHeight && p->frameLayout && *p->frameLayout == 1 && *p->storedHeight * 2 == 608;
-        fits = (shape.height == 576u || stored608) && Is25Hz(shape.rate);
-        needs = "UK DPP SD needs 625 lines (576 active) at 25 Hz";
-    }
-    if (fits)
-        sink.Pass("essence", Describe(shape), needs);
-    else
-        sink.Broken("essence", Describe(shape), needs);
+    JudgeItemValues(facts, sink, AS11ItemFaultKind::Date, "dates", "every date is a date of the calendar");
 }
 
 // ---- Segmentation --------------------------------------------------------------------------
-
-void JudgeSegmentationPresent(const FileFacts& facts, FindingSink& sink)
-{
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    if (!copy)
-        return;
-    const SegmentationFacts& s = copy->segmentation;
-    if (!s.error.empty()) {
-        sink.Broken("AS_11_Segmentation", "", "the segmentation cannot be read: " + s.error);
-        return;
-    }
-    if (!s.trackFound) {
-        sink.Broken("AS_11_Segmentation", "absent", "the material package has an \"AS_11_Segmentation\" track");
-        return;
-    }
-    const std::size_t parts = PartsOf(s).size();
-    if (parts == 0)
-        sink.Broken("AS_11_Segmentation", "no parts", "the segmentation holds at least one part");
-    else
-        sink.Pass("AS_11_Segmentation", std::to_string(parts) + (parts == 1 ? " part" : " parts"),
-                  "the programme's parts are on an \"AS_11_Segmentation\" track");
-}
 
 void JudgePartNumbers(const FileFacts& facts, FindingSink& sink)
 {
@@ -652,6 +410,8 @@ void JudgePartTotal(const FileFacts& facts, FindingSink& sink)
                                  : "the same in every part and equal to the number of parts");
 }
 
+// TotalProgrammeDuration sums the parts of the whole programme: those of this file when the
+// parts' PartTotal says they are all here, at least those of this file otherwise.
 void JudgeProgrammeDuration(const FileFacts& facts, FindingSink& sink)
 {
     const MetadataCopyFacts* copy = UKDPPCopy(facts);
@@ -671,12 +431,21 @@ void JudgeProgrammeDuration(const FileFacts& facts, FindingSink& sink)
     }
     const TimelineClock clock = ClockOf(facts.timeline);
     const std::string value = Frames(*declared);
+    const std::string counted = Frames(sum) + " (" + FormatTimecode(sum, clock.base) + ")";
+    const auto total = parts.front().facts->partTotal;
+    const bool allHere = !total || *total <= parts.size();
     if (sum == *declared)
         sink.Pass("UKDPP TotalProgrammeDuration", value, "the sum of the parts' durations");
+    else if (allHere)
+        sink.Broken("UKDPP TotalProgrammeDuration", value,
+                    "the sum of the parts' durations, which is " + counted + ": every part of the programme is in the file");
+    else if (*declared > sum)
+        sink.Pass("UKDPP TotalProgrammeDuration", value,
+                  "at least this file's " + Counted(parts.size(), "part", "parts") + " of " + std::to_string(*total) +
+                      ", " + counted);
     else
         sink.Broken("UKDPP TotalProgrammeDuration", value,
-                    "the sum of the parts' durations, which is " + Frames(sum) + " (" +
-                        FormatTimecode(sum, clock.base) + ")");
+                    "at least the sum of this file's parts, which is " + counted);
 }
 
 void JudgePartsInProgramme(const FileFacts& facts, FindingSink& sink)
@@ -714,10 +483,12 @@ void JudgePartsInProgramme(const FileFacts& facts, FindingSink& sink)
         if (seg.offset < 0 || (length && end > *length)) {
             sink.Broken(PartName(i), span,
                         "every part lies inside the programme's " + (length ? Frames(*length) : std::string("timeline")));
+            sink.Place({seg.offset < 0 ? TimelinePlace::Kind::Part : TimelinePlace::Kind::PastEnd, i, 0});
             broken = true;
         }
         if (previousEnd && seg.offset < *previousEnd) {
             sink.Broken(PartName(i), span, "parts do not overlap; part " + std::to_string(i) + " ends later");
+            sink.Place({TimelinePlace::Kind::Overlap, i - 1, i});
             broken = true;
         }
         previousEnd = end;
@@ -727,7 +498,10 @@ void JudgePartsInProgramme(const FileFacts& facts, FindingSink& sink)
 }
 
 // LineUpStart and IdentClockStart: inside the timeline, before the first part.
-void JudgeTimelinePosition(const FileFacts& facts, FindingSink& sink, std::string_view itemName)
+
+// LineUpStart and IdentClockStart: positions inside the file's timeline.
+void JudgeTimelinePosition(const FileFacts& facts, FindingSink& sink, std::string_view itemName,
+                           TimelinePlace::Kind place)
 {
     const MetadataCopyFacts* copy = UKDPPCopy(facts);
     if (!copy)
@@ -742,23 +516,61 @@ void JudgeTimelinePosition(const FileFacts& facts, FindingSink& sink, std::strin
     const auto length = facts.timeline.duration;
     if (*position < 0 || (length && *position >= *length)) {
         sink.Broken(name, value,
-                    "inside the file's timeline: frames 0 to " + (length ? std::to_string(*length - 1) : std::string("?")));
-        return;
+                    "a position inside the file's timeline: frames 0 to " +
+                        (length ? std::to_string(*length - 1) : std::string("?")));
+    } else {
+        sink.Pass(name, value, "inside the timeline");
     }
-    const std::vector<Part> parts = PartsOf(copy->segmentation);
-    if (!parts.empty() && *position >= parts.front().facts->offset) {
-        const std::int64_t first = parts.front().facts->offset;
-        const std::string at = clock.start ? FormatTimecodeAt(*clock.start, first, clock.base) : "frame " + std::to_string(first);
-        sink.Broken(name, value, "before the first part, which starts at " + at);
-        return;
-    }
-    sink.Pass(name, value, "inside the timeline, before the first part");
+    sink.Place({place, 0, 0});
 }
 
-void JudgeLineUp(const FileFacts& facts, FindingSink& sink) { JudgeTimelinePosition(facts, sink, "LineUpStart"); }
+void JudgeLineUp(const FileFacts& facts, FindingSink& sink)
+{
+    JudgeTimelinePosition(facts, sink, "LineUpStart", TimelinePlace::Kind::LineUp);
+}
+
 void JudgeIdentClock(const FileFacts& facts, FindingSink& sink)
 {
-    JudgeTimelinePosition(facts, sink, "IdentClockStart");
+    JudgeTimelinePosition(facts, sink, "IdentClockStart", TimelinePlace::Kind::IdentClock);
+}
+
+// Line-up, then ident clock, then the first part: how UK DPP programmes are laid out.
+void JudgeProgrammeLayout(const FileFacts& facts, FindingSink& sink)
+{
+    const MetadataCopyFacts* copy = UKDPPCopy(facts);
+    if (!copy)
+        return;
+    const ItemFacts* lineUp = FindItem(copy->ukdpp, "LineUpStart");
+    const ItemFacts* clock = FindItem(copy->ukdpp, "IdentClockStart");
+    const auto lineUpAt = IntegerOf(lineUp), clockAt = IntegerOf(clock);
+    const std::vector<Part> parts = PartsOf(copy->segmentation);
+    const TimelineClock tc = ClockOf(facts.timeline);
+    const auto at = [&](std::int64_t frame) {
+        return tc.start ? FormatTimecodeAt(*tc.start, frame, tc.base) : "frame " + std::to_string(frame);
+    };
+    bool broken = false;
+    if (lineUpAt && clockAt && *lineUpAt >= *clockAt) {
+        sink.Broken(ItemName(*lineUp->rule), DisplayValue(*lineUp, tc),
+                    "the line-up comes before the ident clock, which starts at " + at(*clockAt));
+        sink.Place({TimelinePlace::Kind::LineUp, 0, 0});
+        broken = true;
+    }
+    if (!parts.empty()) {
+        const std::int64_t first = parts.front().facts->offset;
+        for (const ItemFacts* item : {lineUp, clock}) {
+            const auto position = IntegerOf(item);
+            if (position && *position >= first) {
+                sink.Broken(ItemName(*item->rule), DisplayValue(*item, tc),
+                            "before the first part, which starts at " + at(first));
+                sink.Place({item == lineUp ? TimelinePlace::Kind::LineUp : TimelinePlace::Kind::IdentClock, 0, 0});
+                broken = true;
+            }
+        }
+    }
+    if (!broken && lineUpAt && clockAt)
+        sink.Pass("line-up, ident clock, first part", at(*lineUpAt) + ", " + at(*clockAt) +
+                      (parts.empty() ? std::string() : ", " + at(parts.front().facts->offset)),
+                  "in this order");
 }
 
 // ---- Copies and the picture ------------------------------------------------------------------
@@ -838,24 +650,6 @@ void JudgeCopies(const FileFacts& facts, FindingSink& sink)
         sink.Pass("metadata copies", std::to_string(facts.copies.size()), "every copy of the AS-11 metadata is equal");
 }
 
-void JudgeAFDPresent(const FileFacts& facts, FindingSink& sink)
-{
-    const MetadataCopyFacts* copy = AS11Copy(facts);
-    if (!copy || !IsUKDPPShim(*copy))
-        return;
-    const auto& p = facts.essence.picture;
-    if (!p) {
-        sink.Broken("picture descriptor", "absent", "the file package describes its picture");
-        return;
-    }
-    if (!p->activeFormat.present)
-        sink.Broken("Picture ActiveFormatDescriptor", "absent", "the picture descriptor carries the AFD byte");
-    else if (!p->activeFormat.value)
-        sink.Broken("Picture ActiveFormatDescriptor", p->activeFormat.error, "the AFD is one byte");
-    else
-        sink.Pass("Picture ActiveFormatDescriptor", DisplayValue(*p->activeFormat.value), "present");
-}
-
 void JudgeAFDAspect(const FileFacts& facts, FindingSink& sink)
 {
     const auto afd = ActiveFormatOf(facts);
@@ -884,84 +678,50 @@ void JudgeAFDAspect(const FileFacts& facts, FindingSink& sink)
 }
 
 constexpr std::array kRules{
-    CheckRule{"mxf", Verdict::Fail, "the file is MXF and its partitions link back to the header", JudgeMXF},
-    CheckRule{"journal", Verdict::Fail, "no interrupted update left its undo journal beside the file", JudgeJournal},
-    CheckRule{"as11", Verdict::Fail, "the file carries the AS-11 core framework", JudgeAS11Present},
-    CheckRule{"final-metadata", Verdict::Fail, "a closed, complete partition carries decodable header metadata",
-              JudgeFinalMetadata},
-    CheckRule{"shim", Verdict::Fail, "the shim is UK DPP HD or SD, version 1.1, not a placeholder (other shims: WARN)",
-              JudgeShim},
-    CheckRule{"ukdpp", Verdict::Fail, "a UK DPP shim's file carries the UK DPP framework", JudgeUKDPPPresent},
-    CheckRule{"required", Verdict::Fail, "required items are present and not empty", JudgeRequired},
-    CheckRule{"conditional", Verdict::Fail,
-              "items are present when their flag calls for them (captions, 3D, audio description, signing)",
-              JudgeConditional},
-    CheckRule{"type", Verdict::Fail, "every item holds a value of its type", JudgeTypes},
-    CheckRule{"text", Verdict::Fail, "texts are valid UTF-16 and within their length limits", JudgeTexts},
-    CheckRule{"value", Verdict::Fail, "numbers lie in their range and enumerations hold a defined value", JudgeValues},
-    CheckRule{"language", Verdict::Fail, "languages are ISO 639-2 codes", JudgeLanguages},
-    CheckRule{"date", Verdict::Fail, "dates are dates of the calendar", JudgeDates},
-    CheckRule{"segmentation", Verdict::Fail, "the material package has an AS_11_Segmentation track with parts",
-              JudgeSegmentationPresent},
-    CheckRule{"part-number", Verdict::Fail, "parts are numbered 1 to N in timeline order", JudgePartNumbers},
-    CheckRule{"part-total", Verdict::Fail, "PartTotal is the same in every part and equals TotalNumberOfParts",
-              JudgePartTotal},
-    CheckRule{"programme-duration", Verdict::Fail, "TotalProgrammeDuration is the sum of the parts' durations",
-              JudgeProgrammeDuration},
-    CheckRule{"part-span", Verdict::Fail, "every part lies inside the programme, without overlaps",
-              JudgePartsInProgramme},
-    CheckRule{"line-up", Verdict::Fail, "LineUpStart lies inside the timeline, before the first part", JudgeLineUp},
-    CheckRule{"ident-clock", Verdict::Fail, "IdentClockStart lies inside the timeline, before the first part",
-              JudgeIdentClock},
-    CheckRule{"shim-essence", Verdict::Fail, "UK DPP HD is 1920x1080 at 25 Hz, UK DPP SD 625 lines at 25 Hz",
-              JudgeShimEssence},
-    CheckRule{"partition-status", Verdict::Warn,
-              "header and footer partitions are closed and complete (a missing footer: FAIL)", JudgePartitionStatus},
-    CheckRule{"rip", Verdict::Fail, "a random index pack lists every partition", JudgeRIP},
-    CheckRule{"copies", Verdict::Fail,
-              "every copy of the AS-11 metadata is equal (a copy in an open partition: WARN)", JudgeCopies},
-    CheckRule{"afd", Verdict::Fail, "the picture descriptor of a UK DPP file carries the AFD byte", JudgeAFDPresent},
-    CheckRule{"afd-aspect", Verdict::Fail, "the AFD's 16:9 frame flag agrees with the descriptor's aspect ratio",
-              JudgeAFDAspect},
+    FileRule{"mxf", "ST 377-1", Verdict::Fail, "the file is MXF and its partitions link back to the header", JudgeMXF},
+    FileRule{"journal", "mxfxmp undo journal", Verdict::Fail, "no interrupted update left its undo journal beside the file",
+             JudgeJournal},
+    FileRule{"as11", "AS-11", Verdict::Fail, "the file carries AS-11 descriptive metadata", JudgeAS11Present},
+    FileRule{"final-metadata", "ST 377-1", Verdict::Fail, "a closed, complete partition carries decodable header metadata",
+             JudgeFinalMetadata},
+    FileRule{"identification", "AS-11 shim identification (ShimName, Specification_Identifiers)", Verdict::Fail,
+             "the file names one published shim, by its ShimName or by its specification labels (none: WARN)",
+             JudgeIdentification},
+    FileRule{"required", kCoreAndUKDPPRegisters, Verdict::Fail, "required items are present and not empty", JudgeRequired},
+    FileRule{"conditional", kCoreAndUKDPPRegisters, Verdict::Fail,
+             "items are present when their flag calls for them (captions, 3D, audio description, signing)",
+             JudgeConditional},
+    FileRule{"type", kCoreAndUKDPPRegisters, Verdict::Fail, "every item holds a value of its type", JudgeTypes},
+    FileRule{"text", kReferenceLimits, Verdict::Fail, "texts are valid UTF-16 and within their limits in characters",
+             JudgeTexts},
+    FileRule{"value", kCoreAndUKDPPRegisters, Verdict::Fail, "numbers lie in their range and enumerations hold a defined value",
+             JudgeValues},
+    FileRule{"language", kCoreAndUKDPPRegisters, Verdict::Fail, "languages are ISO 639-2 codes", JudgeLanguages},
+    FileRule{"date", kCoreAndUKDPPRegisters, Verdict::Fail, "dates are dates of the calendar", JudgeDates},
+    FileRule{"part-number", kSegmentationRegister, Verdict::Fail, "parts are numbered 1 to N in timeline order",
+             JudgePartNumbers},
+    FileRule{"part-total", kSegmentationRegister, Verdict::Fail,
+             "PartTotal is the same in every part and equals TotalNumberOfParts", JudgePartTotal},
+    FileRule{"programme-duration", "rules01:510F", Verdict::Fail,
+             "TotalProgrammeDuration is the sum of the parts' durations", JudgeProgrammeDuration},
+    FileRule{"part-span", "rules01:532", Verdict::Fail, "every part lies inside the programme, without overlaps",
+             JudgePartsInProgramme},
+    FileRule{"line-up", "rules01:510F", Verdict::Fail, "LineUpStart lies inside the timeline", JudgeLineUp},
+    FileRule{"ident-clock", "rules01:510F", Verdict::Fail, "IdentClockStart lies inside the timeline", JudgeIdentClock},
+    FileRule{"programme-layout", kProgrammeLayout, Verdict::Warn,
+             "line-up before ident clock before the first part", JudgeProgrammeLayout},
+    FileRule{"footer", "ST 377-1", Verdict::Warn, "the footer partition is closed and complete (none at all: FAIL)",
+             JudgeFooter},
+    FileRule{"rip-entries", "ST 377-1", Verdict::Fail, "a random index pack lists every partition with its BodySID",
+             JudgeRIPEntries},
+    FileRule{"copies", "ST 377-1", Verdict::Fail,
+             "every copy of the AS-11 metadata is equal (a copy in an open partition: WARN)", JudgeCopies},
+    FileRule{"afd-aspect", "SMPTE ST 2016-1", Verdict::Fail,
+             "the AFD's 16:9 frame flag agrees with the descriptor's aspect ratio", JudgeAFDAspect},
 };
 
 } // namespace
 
-std::string_view VerdictName(Verdict verdict)
-{
-    switch (verdict) {
-    case Verdict::Pass: return "PASS";
-    case Verdict::Warn: return "WARN";
-    case Verdict::Fail: return "FAIL";
-    }
-    return "?";
-}
-
-void FindingSink::Pass(std::string item, std::string value, std::string message)
-{
-    Report(Verdict::Pass, std::move(item), std::move(value), std::move(message));
-}
-
-void FindingSink::Broken(std::string item, std::string value, std::string message)
-{
-    Report(rule_.severity, std::move(item), std::move(value), std::move(message));
-}
-
-void FindingSink::Report(Verdict verdict, std::string item, std::string value, std::string message)
-{
-    out_.push_back({rule_.id, verdict, std::move(item), std::move(value), std::move(message)});
-}
-
-std::span<const CheckRule> CheckRules() { return kRules; }
-
-std::vector<Finding> JudgeFile(const FileFacts& facts)
-{
-    std::vector<Finding> findings;
-    for (const CheckRule& rule : kRules) {
-        FindingSink sink(rule, findings);
-        rule.judge(facts, sink);
-    }
-    return findings;
-}
+std::span<const FileRule> FileRules() { return kRules; }
 
 } // namespace mxfxmp::check

@@ -1,8 +1,9 @@
-#include "check/CheckText.hpp"
+#include "check/ReportText.hpp"
 
 #include "check/FactViews.hpp"
 #include "check/ItemValues.hpp"
 #include "check/PictureCoding.hpp"
+#include "check/RuleSupport.hpp"
 #include "mapping/AS11ItemRules.hpp"
 
 #include <cstdio>
@@ -32,10 +33,6 @@ void Line(std::string& out, int indent, std::string_view label, std::size_t widt
     out += '\n';
 }
 
-std::string Counted(std::size_t n, std::string_view one, std::string_view many)
-{
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
 
 void AppendItems(std::string& out, const char* heading, const std::vector<ItemFacts>& items, const TimelineClock& clock)
 {
@@ -66,7 +63,7 @@ void AppendParts(std::string& out, const FileFacts& facts)
     const ProgrammeView programme = ProgrammeOf(facts);
     const MetadataCopyFacts* copy = facts.values();
     if (!copy || !copy->segmentation.trackFound)
-        return;
+        return; // any shim's parts, whenever the segmentation track is there
     out += "  Parts (" + std::to_string(programme.parts.size()) + ")\n";
     std::size_t nextBreak = 0;
     for (const PartView& part : programme.parts) {
@@ -151,6 +148,8 @@ void AppendPartitions(std::string& out, const FileFacts& facts)
                     text += " (cannot be decoded)";
                 else if (copy.hasCore)
                     text += copy.hasUKDPP ? " (AS-11 core + UK DPP" : " (AS-11 core";
+                else if (copy.claims.as11)
+                    text += " (AS-11";
                 else
                     text += " (no AS-11";
                 if (copy.decoded)
@@ -169,81 +168,115 @@ void AppendPartitions(std::string& out, const FileFacts& facts)
     Line(out, 4, "RIP", 7, facts.rip.present ? Counted(facts.rip.entries.size(), "entry", "entries") : "none");
 }
 
-void AppendFinding(std::string& out, const Finding& f)
+void AppendFinding(std::string& out, const Finding& f, bool profiles)
+{
+    out += "    ";
+    Column(out, VerdictName(f.verdict), 10);
+    Column(out, f.rule, 20);
+    out += FindingText(f, profiles);
+    out += '\n';
+}
+
+void AppendDocuments(std::string& out, const FileFacts& facts)
+{
+    if (facts.documents.empty())
+        return;
+    out += "  Embedded documents\n";
+    for (const DocumentFacts& d : facts.documents) {
+        std::string text = d.rootName.empty() ? std::string("(no root element)") : d.rootName;
+        text += ", " + std::to_string(d.size) + " bytes, " + d.carriage;
+        if (d.description)
+            text += ", " + OneLine(*d.description);
+        if (!d.language.empty())
+            text += ", " + OneLine(d.language);
+        if (!d.wellFormed)
+            text += ", not well-formed";
+        Line(out, 4, d.trackID ? "track " + std::to_string(*d.trackID) : std::string("track ?"), 10, text);
+    }
+}
+
+std::string ProfilesText(const CheckReport& report)
+{
+    std::string text;
+    for (const JudgedProfile& j : report.profiles) {
+        text += text.empty() ? "" : "; ";
+        text += std::string(j.profile->name);
+        const char* why = j.chosen ? " (--shim)" : j.byShimName && j.byLabels ? " (ShimName and labels)"
+                                              : j.byShimName                 ? " (ShimName)"
+                                              : j.byLabels                   ? " (specification labels)"
+                                                                             : "";
+        text += why;
+    }
+    return text;
+}
+
+
+} // namespace
+
+std::string FindingText(const Finding& f, bool withProfile)
 {
     std::string text = f.item;
     if (!f.value.empty())
         text += " = " + OneLine(f.value);
-    text += ": " + f.message;
-    out += "    ";
-    Column(out, VerdictName(f.verdict), 4);
-    Column(out, f.rule, 19);
-    out += text;
-    out += '\n';
+    const std::string& why = f.message.empty() ? f.asks : f.message;
+    if (!why.empty())
+        text += ": " + OneLine(why);
+    return text + " (" + f.block + (withProfile && !f.profile.empty() ? ", " + f.profile : std::string()) + ")";
 }
 
-} // namespace
-
-std::string OneLine(std::string_view text)
+std::string FormatCheckText(const CheckReport& report, const TextReportOptions& options)
 {
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\r')
-            out += "\\r";
-        else if (b < 0x20 || b == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", b);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string FormatCheckText(const CheckResult& result, const TextReportOptions& options)
-{
-    const FileFacts& facts = result.facts;
-    std::string out = facts.path + ": " + std::string(VerdictName(result.overall())) + " (" +
-                      std::to_string(result.fails) + " FAIL, " + std::to_string(result.warns) + " WARN, " +
-                      std::to_string(result.passes) + " PASS)\n";
+    const FileFacts& facts = report.facts;
+    const VerdictCounts& n = report.counts;
+    std::string out = facts.path + ": " + std::string(VerdictName(report.Overall())) + " (" + std::to_string(n.fail) +
+                      " FAIL, " + std::to_string(n.warn) + " WARN, " + std::to_string(n.pass) + " PASS";
+    if (n.notJudged)
+        out += ", " + std::to_string(n.notJudged) + " NOT JUDGED";
+    if (n.note)
+        out += ", " + Counted(n.note, "NOTE", "NOTEs");
+    out += ")\n";
     if (facts.fatal.empty()) {
         const MetadataCopyFacts* copy = facts.values();
         const TimelineClock clock = ClockOf(facts.timeline);
+        if (!report.profiles.empty())
+            Line(out, 2, "Shim", 10, ProfilesText(report));
+        else
+            Line(out, 2, "Shim", 10, "no AS-11 metadata");
         if (copy && copy->hasCore) {
             std::string shim;
             for (const ItemFacts& item : copy->core)
                 if (item.rule->itemName == "ShimName" || item.rule->itemName == "ShimVersion")
                     shim += (shim.empty() ? "" : " ") + OneLine(DisplayValue(item, clock));
-            Line(out, 2, "Shim", 10, shim);
-        } else {
-            Line(out, 2, "Shim", 10, "no AS-11 metadata");
+            Line(out, 2, "ShimName", 10, shim);
+        }
+        if (copy && !copy->claims.specificationLabels.empty()) {
+            std::string labels;
+            for (const UniversalLabel& l : copy->claims.specificationLabels)
+                labels += (labels.empty() ? "" : " ") + l.toString();
+            Line(out, 2, "Labels", 10, labels);
         }
         AppendTimeline(out, facts);
         if (copy && copy->hasCore)
             AppendItems(out, "AS-11 core", copy->core, clock);
         if (copy && copy->hasUKDPP)
             AppendItems(out, "UK DPP", copy->ukdpp, clock);
+        AppendDocuments(out, facts);
         AppendParts(out, facts);
         AppendEssence(out, facts);
         AppendPartitions(out, facts);
     }
     out += "  Verdicts\n";
-    for (const Verdict shown : {Verdict::Fail, Verdict::Warn})
-        for (const Finding& f : result.findings)
+    const bool profiles = report.profiles.size() > 1;
+    for (const Verdict shown : {Verdict::Fail, Verdict::Warn, Verdict::NotJudged, Verdict::Note})
+        for (const Finding& f : report.findings)
             if (f.verdict == shown)
-                AppendFinding(out, f);
+                AppendFinding(out, f, profiles);
     if (options.listPasses) {
-        for (const Finding& f : result.findings)
+        for (const Finding& f : report.findings)
             if (f.verdict == Verdict::Pass)
-                AppendFinding(out, f);
-    } else if (result.passes) {
-        out += "    PASS " + Counted(result.passes, "verdict", "verdicts") + " (--verbose lists them)\n";
+                AppendFinding(out, f, profiles);
+    } else if (n.pass) {
+        out += "    PASS " + Counted(n.pass, "verdict", "verdicts") + " (--verbose lists them)\n";
     }
     return out;
 }

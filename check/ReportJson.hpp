@@ -1,0 +1,17 @@
+#pragma once
+// `mxfxmp check --format json`: one file's check as a JSON object for scripts (shape
+// "mxfxmp-check" 2, described in the README). New members may be added within a shape; a member
+// that changes meaning or goes away gives a new shape number.
+
+#include "check/CheckReport.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace mxfxmp::check {
+
+inline constexpr const char* kCheckJsonShape = "mxfxmp-check";
+inline constexpr int kCheckJsonShapeVersion = 2;
+
+nlohmann::ordered_json CheckReportJson(const CheckReport& report);
+
+} // namespace mxfxmp::check
