@@ -49,10 +49,13 @@ void PrepareDictionary(const GlobalOptions& global)
 {
     const fs::path directory = DictionariesDirectory(global);
     RegisterDictionariesDirectory(directory);
+    const std::string file = Utf8Path(directory / "mxf_file_as11.bin");
     try {
         (void)XMP_PLUGIN::GetDictionary(XMP_PLUGIN::kDictionaryAS11);
+    } catch (const XMP_Error& e) {
+        throw HostError(file, std::string("the AS-11 dictionary cannot be loaded: ") + e.GetErrMsg());
     } catch (const std::exception& e) {
-        throw HostError(Utf8Path(directory / "mxf_file_as11.bin"), std::string("the AS-11 dictionary cannot be loaded: ") + e.what());
+        throw HostError(file, std::string("the AS-11 dictionary cannot be loaded: ") + e.what());
     }
 }
 
