@@ -28,6 +28,18 @@ fs::path interopDir()
     return dir;
 }
 
+fs::path interopXDir()
+{
+    const fs::path interop = interopDir();
+    if (interop.empty())
+        return {};
+    std::error_code ec;
+    const fs::path dir = interop / ".." / "interop-x";
+    if (!fs::is_directory(dir, ec))
+        return {};
+    return fs::weakly_canonical(dir, ec);
+}
+
 fs::path binaryDir()
 {
     return envOrEmpty("MXFXMP_BINARY_DIR");

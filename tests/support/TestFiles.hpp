@@ -9,6 +9,10 @@ namespace mxfxmp::test {
 // Folder of MXF files written by an independent tool; empty when it is not there.
 std::filesystem::path interopDir();
 
+// The folder of the independent tool's AS-11 X-shim files beside it (../interop-x); empty when
+// it is not there.
+std::filesystem::path interopXDir();
+
 // The build tree the test was built in (dictionaries, host and plug-in live there).
 std::filesystem::path binaryDir();
 
@@ -39,4 +43,10 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
     do {                                                                                           \
         if (::mxfxmp::test::interopDir().empty())                                                  \
             GTEST_SKIP() << "interop folder not found (set MXFXMP_INTEROP_DIR)";                   \
+    } while (0)
+
+#define MXFXMP_REQUIRE_INTEROP_X()                                                                 \
+    do {                                                                                           \
+        if (::mxfxmp::test::interopXDir().empty())                                                 \
+            GTEST_SKIP() << "interop-x folder not found beside MXFXMP_INTEROP_DIR";                \
     } while (0)
