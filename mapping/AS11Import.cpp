@@ -4,9 +4,14 @@
 #include "mapping/AS11ItemValue.hpp"
 #include "mapping/AS11Namespaces.hpp"
 #include "mapping/ActiveFormat.hpp"
+#include "mapping/DocumentImport.hpp"
+#include "mapping/EmbeddedDocuments.hpp"
+#include "mapping/Segmentation.hpp"
 #include "mapping/ShimIdentification.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
+
+#include <algorithm>
 
 namespace XMP_PLUGIN {
 
@@ -16,8 +21,6 @@ namespace Types = MXF::SDK::Types;
 namespace Metadata = MXF::SDK::Metadata;
 using Metadata::AS11::CoreMetadataKeys;
 using Metadata::AS11::UKDPPMetadataKeys;
-
-constexpr Types::VersionType kSupportedAS11Version{1, 1};
 
 // A failure of these kinds must not leave a packet with some titles and not others.
 bool FailureEndsImport(AS11ValueKind kind)
@@ -82,15 +85,14 @@ bool IsSupportedAS11File(PartitionMetadataHandle metadata)
 {
     if (!metadata)
         return false;
-    const auto* core = metadata->findFirst(CoreMetadataKeys::as11coreFramework);
-    if (core == nullptr || metadata->findFirst(UKDPPMetadataKeys::ukdpp_framework) == nullptr)
-        return false;
-    if (!IdentifyShim(metadata, nullptr, nullptr))
-        return false;
-    const auto* element = core->findElement(CoreMetadataKeys::as_11_version_name);
-    const Types::Value* value = element ? element->value() : nullptr;
-    const auto* version = value ? value->getIf<Types::VersionType>() : nullptr;
-    return version != nullptr && *version == kSupportedAS11Version;
+    // Whatever the shim and its version: what the plug-in maps is read and kept where it is.
+    if (metadata->findFirst(CoreMetadataKeys::as11coreFramework) != nullptr ||
+        metadata->findFirst(UKDPPMetadataKeys::ukdpp_framework) != nullptr)
+        return true;
+    const auto documents = FindEmbeddedDocuments(*metadata);
+    if (std::any_of(documents.begin(), documents.end(), [](const EmbeddedDocument& d) { return d.isAS11Xml(); }))
+        return true;
+    return static_cast<bool>(FindSegmentationTrack(metadata));
 }
 
 void ImportAS11Set(const Metadata::MetadataSet& set, SXMPMeta& packet, std::span<const AS11PropertyEntry> entries,
@@ -111,10 +113,10 @@ void ImportAS11Set(const Metadata::MetadataSet& set, SXMPMeta& packet, std::span
     }
 }
 
-void ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet)
+std::vector<std::string> ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet)
 {
     if (!metadata)
-        return;
+        return {};
     const AS11PropertyMap& map = GetAS11PropertyMap();
 
     std::string plainName;
@@ -130,8 +132,11 @@ void ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet)
     if (const auto* ukdpp = metadata->findFirst(UKDPPMetadataKeys::ukdpp_framework))
         ImportAS11Set(*ukdpp, packet, map.ukdpp, placeholder);
 
+    const std::vector<std::string> problems = ImportEmbeddedDocuments(*metadata, packet);
+
     if (!placeholder)
         ImportActiveFormat(metadata, packet);
+    return problems;
 }
 
 } // namespace XMP_PLUGIN

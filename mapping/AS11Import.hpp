@@ -7,20 +7,24 @@
 #include "sdk/xmp/SXMPMeta.hpp"
 
 #include <span>
+#include <string>
+#include <vector>
 
 namespace XMP_PLUGIN {
 
 using PartitionMetadataHandle = MXF::SDK::Metadata::PartitionMetadataHandle;
 
-// Both framework sets present, a shim this plug-in handles, and AS-11 version 1.1. A version
-// element that cannot be read is not absorbed: the caller treats the file as not importable.
+// Whether the plug-in reads and maintains the file's AS-11 metadata: any file that carries what
+// it maps, whatever its shim and version: the AS-11 core or UK DPP framework, an embedded AS-11
+// XML document (the X shims), or the AS-11 segmentation track.
 bool IsSupportedAS11File(PartitionMetadataHandle metadata);
 
-// Fills the packet from the first core set, the first UK DPP set and the picture descriptor.
-// A failing Text, Language or AudioLanguage entry ends the import with its failure, so a caller
-// that keeps the packet text on failure gives all AS-11 properties or none; other entries that
-// fail are skipped.
-void ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet);
+// Fills the packet from the first core set, the first UK DPP set, the embedded XML documents and
+// the picture descriptor. A failing Text, Language or AudioLanguage entry ends the import with
+// its failure, so a caller that keeps the packet text on failure gives all AS-11 properties or
+// none; other entries that fail are skipped. Gives the problems of documents that could not be
+// read (the rest of the file is read all the same).
+std::vector<std::string> ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet);
 
 // One list of entries from one framework set. A placeholder file imports only the entries
 // marked for it.

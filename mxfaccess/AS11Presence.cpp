@@ -4,7 +4,9 @@
 #include "mxfaccess/MXFFileSession.hpp"
 #include "sdk/foundation/UnicodeConversions.hpp"
 #include "sdk/mxf/KLV/Reader.hpp"
+#include "sdk/mxf/Metadata/TextBasedMetadataKeys.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
+#include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 
 #include <algorithm>
@@ -34,6 +36,16 @@ std::optional<std::uint64_t> NextKeyPrefix(MXF::SDK::DataIO::DataSource& source,
     return std::nullopt;
 }
 
+// The sets an AS-11 file of any shim carries: the core and UK DPP frameworks, the segmentation
+// framework of its parts, the text-based framework of the X shims' documents.
+bool IsAS11Key(const MXF::SDK::Types::UniversalLabel& key)
+{
+    using namespace MXF::SDK::Metadata;
+    return key == AS11::CoreMetadataKeys::as11coreFramework || key == AS11::UKDPPMetadataKeys::ukdpp_framework ||
+           key == AS11::SegmentationMetadataKeys::as11_segmentation_framework ||
+           key == TextBasedMetadataKeys::textBasedDMFramework;
+}
+
 } // namespace
 
 bool ScanForAS11Framework(MXF::SDK::DataIO::DataSource& source)
@@ -60,8 +72,7 @@ bool ScanForAS11Framework(MXF::SDK::DataIO::DataSource& source)
             continue;
         }
         if (!packet) return false;
-        if (packet->key() == Metadata::AS11::CoreMetadataKeys::as11coreFramework ||
-            packet->key() == Metadata::AS11::UKDPPMetadataKeys::ukdpp_framework)
+        if (IsAS11Key(packet->key()))
             return true;
         at = packet->endOffset();
     }

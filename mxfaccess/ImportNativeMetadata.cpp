@@ -1,6 +1,7 @@
 #include "mxfaccess/ImportNativeMetadata.hpp"
 
 #include "mapping/AS11Import.hpp"
+#include "mapping/DocumentImport.hpp"
 #include "mxfaccess/MXFFileSession.hpp"
 #include "mxfaccess/ReportText.hpp"
 #include "io/ReadFailure.hpp"
@@ -11,6 +12,28 @@ namespace XMP_PLUGIN {
 namespace {
 // Same form as every packet the handler produces: compact, no packet wrapper.
 constexpr XMP_OptionBits kPacketSerializeOptions = kXMP_OmitPacketWrapper | kXMP_UseCompactFormat;
+// Documents of the file that could not be read into the packet: one warning naming each.
+std::optional<std::string> DocumentWarning(MXFFileSession& session)
+{
+    const auto metadata = session.HeaderMetadata();
+    if (!metadata) return std::nullopt;
+    std::string causes;
+    try {
+        for (const LoadedDocument& doc : LoadEmbeddedDocuments(*metadata))
+            if (!doc.problem.empty()) causes += (causes.empty() ? "" : "; ") + doc.problem;
+    } catch (...) {
+        // Decoded metadata whose structure does not lead to its documents: the import said as much.
+        Host_IO::RethrowReadFailure();
+        return std::nullopt;
+    }
+    if (causes.empty()) return std::nullopt;
+    ReportText report;
+    report.add("warning", "document");
+    if (const MetadataCopy* copy = session.ChosenCopy()) report.add("partition", PartitionKindName(copy->partitionKind));
+    report.add("cause", causes);
+    return report.str();
+}
+
 } // namespace
 
 bool ImportNativeMetadata(MXFFileSession& session, std::string& packet)
@@ -58,7 +81,7 @@ std::optional<std::string> ReadWarning(MXFFileSession& session)
     } else if (const MetadataCopy* copy = session.ChosenCopy(); copy && copy->fault) {
         fault = &*copy->fault;
     }
-    if (!fault) return std::nullopt;
+    if (!fault) return session.AS11() == AS11Presence::Usable ? DocumentWarning(session) : std::nullopt;
     ReportText report;
     report.add("warning", session.AS11() == AS11Presence::Damaged ? "damaged" : "unsafe-layout");
     if (const MetadataCopy* copy = session.ChosenCopy()) report.add("partition", PartitionKindName(copy->partitionKind));

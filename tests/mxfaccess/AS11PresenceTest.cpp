@@ -57,7 +57,7 @@ TEST(AS11Presence, FindsAFrameworkSetStartingBeforeTheScanLimitOnly) {
         {"core framework starting one byte before the limit", kAS11ScanLimit - 1,
          as11::CoreMetadataKeys::as11coreFramework.data(), true},
         {"core framework starting at the limit", kAS11ScanLimit, as11::CoreMetadataKeys::as11coreFramework.data(), false},
-        {"only the segmentation framework", 100, kSegmentationFrameworkKey, false},
+        {"only the segmentation framework", 100, kSegmentationFrameworkKey, true},
     };
     for (const auto& c : cases) {
         std::string bytes = fillUpTo(c.frameworkAt);

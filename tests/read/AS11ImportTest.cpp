@@ -1,5 +1,5 @@
-// The AS-11 import of a read, on fixture files: what a supported file puts into the packet, the
-// gate that refuses other files, placeholders, sidecar overlay and damaged items.
+// The AS-11 import of a read, on fixture files: what a file puts into the packet, the gate that
+// refuses files without AS-11 metadata, every shim, placeholders, sidecar overlay and damaged items.
 
 #include "mapping/AS11Namespaces.hpp"
 #include "mxfaccess/ImportNativeMetadata.hpp"
@@ -96,7 +96,7 @@ TEST_F(AS11Import, MissingItemsAreAbsentAndEmptyTextsArePresent)
     EXPECT_EQ(Items(*meta, "as11u:distributor"), std::nullopt); // an empty list is no list
 }
 
-// Files that are not supported AS-11 files give no import at all and leave the packet alone.
+// Files without AS-11 metadata the plug-in can use give no import at all and leave the packet alone.
 TEST_F(AS11Import, GateRefusesOtherFiles)
 {
     struct Case {
@@ -105,15 +105,6 @@ TEST_F(AS11Import, GateRefusesOtherFiles)
     };
     const Case cases[] = {
         {"no AS-11 at all", [](fx::FixtureOptions& o) { o.as11.core.reset(), o.as11.ukdpp.reset(); }},
-        {"core framework only", [](fx::FixtureOptions& o) { o.as11.ukdpp.reset(); }},
-        {"UK DPP framework only", [](fx::FixtureOptions& o) { o.as11.core.reset(); }},
-        {"shim name with a trailing space", [](fx::FixtureOptions& o) { o.as11.core->shimName = "UK DPP HD "; }},
-        {"shim name in other case", [](fx::FixtureOptions& o) { o.as11.core->shimName = "uk dpp hd"; }},
-        {"another shim", [](fx::FixtureOptions& o) { o.as11.core->shimName = "AMWA AS-11 X2"; }},
-        {"no shim name", [](fx::FixtureOptions& o) { o.as11.core->shimName.reset(); }},
-        {"shim version 1.0", [](fx::FixtureOptions& o) { o.as11.core->shimVersion = fx::VersionNumber{1, 0}; }},
-        {"shim version 1.2", [](fx::FixtureOptions& o) { o.as11.core->shimVersion = fx::VersionNumber{1, 2}; }},
-        {"no shim version", [](fx::FixtureOptions& o) { o.as11.core->shimVersion.reset(); }},
         {"no footer partition", [](fx::FixtureOptions& o) { o.partitions.pop_back(); }},
         {"no closed complete header metadata",
          [](fx::FixtureOptions& o) { o.partitions.front().status = fx::PartitionStatus::OpenIncomplete; }},
@@ -127,6 +118,54 @@ TEST_F(AS11Import, GateRefusesOtherFiles)
         EXPECT_FALSE(ImportNativeMetadata(path.string(), out)) << c.what;
         EXPECT_EQ(out, packet) << c.what;
     }
+}
+
+// Whatever the shim and its version, the core items come from a core framework and the UK DPP
+// items from a UK DPP framework; only the placeholder names are told apart.
+TEST_F(AS11Import, EveryShimAndVersionGivesTheFrameworksItCarries)
+{
+    struct Case {
+        const char* what;
+        void (*change)(fx::FixtureOptions&);
+        const char* shimName; // as read; null without a core framework
+        bool ukdpp;
+    };
+    const Case cases[] = {
+        {"core framework only", [](fx::FixtureOptions& o) { o.as11.ukdpp.reset(); }, "UK DPP HD", false},
+        {"UK DPP framework only", [](fx::FixtureOptions& o) { o.as11.core.reset(); }, nullptr, true},
+        {"shim name with a trailing space", [](fx::FixtureOptions& o) { o.as11.core->shimName = "UK DPP HD "; },
+         "UK DPP HD ", true},
+        {"shim name in other case", [](fx::FixtureOptions& o) { o.as11.core->shimName = "uk dpp hd"; }, "uk dpp hd",
+         true},
+        {"another shim", [](fx::FixtureOptions& o) { o.as11.core->shimName = "AMWA AS-11 X2"; }, "AMWA AS-11 X2",
+         true},
+        {"shim version 1.0", [](fx::FixtureOptions& o) { o.as11.core->shimVersion = fx::VersionNumber{1, 0}; },
+         "UK DPP HD", true},
+        {"shim version 1.2", [](fx::FixtureOptions& o) { o.as11.core->shimVersion = fx::VersionNumber{1, 2}; },
+         "UK DPP HD", true},
+        {"no shim version", [](fx::FixtureOptions& o) { o.as11.core->shimVersion.reset(); }, "UK DPP HD", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx::FixtureOptions options;
+        c.change(options);
+        const auto meta = Import(options);
+        ASSERT_TRUE(meta);
+        if (c.shimName) {
+            EXPECT_EQ(Text(*meta, "as11c:shimName"), c.shimName);
+            EXPECT_EQ(Text(*meta, "as11c:seriesTitle"), "Fixture Series");
+        } else {
+            EXPECT_EQ(Text(*meta, "as11c:seriesTitle"), std::nullopt);
+        }
+        EXPECT_EQ(Text(*meta, "as11u:originator"),
+                  c.ukdpp ? std::optional<std::string>("Fixture Productions Ltd") : std::nullopt);
+    }
+    // A file whose only AS-11 metadata is its parts is read too (the parts show in `check`).
+    fx::FixtureOptions parts;
+    parts.as11.core.reset();
+    parts.as11.ukdpp.reset();
+    parts.as11.segmentation = std::vector<fx::SegmentPart>{{0, 2}};
+    EXPECT_TRUE(Import(parts));
 }
 
 TEST_F(AS11Import, FrameworkBeyondTheScanLimitIsNotSeen)

@@ -92,8 +92,19 @@ inline const std::vector<InteropFile>& InteropFiles()
              // Version 1.3 file, descriptor byte 0x54.
              {"as11s:afd", N(10)},
          }},
-        // Core framework only, and a shim the plug-in does not handle: nothing is imported.
-        {"c_core_only_1080i50.mxf", "060A2B340101010501010F20130000003366B96DF693451D97CCCF74CC35D57C", {}},
+        // Core framework only, of a shim that names no UK DPP: its core items all the same.
+        {"c_core_only_1080i50.mxf",
+         "060A2B340101010501010F20130000003366B96DF693451D97CCCF74CC35D57C",
+         {
+             {"as11c:seriesTitle", S("Core Only Series")},
+             {"as11c:programmeTitle", S("Core Only Programme")},
+             {"as11c:episodeTitleNumber", S("101")},
+             {"as11c:shimName", S("AMWA AS-11 X2")},
+             {"as11c:shimVersion", S("1.0")},
+             {"as11c:audioTrackLayout", N(2)},
+             {"as11c:primaryAudioLanguage", S("eng")},
+             {"as11c:closedCaptionsPresent", false},
+         }},
         {"d_plain_op1a_1080i50.mxf", "060A2B340101010501010F20130000009FCD72C153204D8A976E516BE5697554", {}},
         {"e_d10_ukdpp_sd_2parts.mxf",
          "060A2B340101010501010F2013000000280CF9CE645944D2B8C7C732C3696818",

@@ -114,19 +114,50 @@ INSTANTIATE_TEST_SUITE_P(Files, InteropWrite,
                          ::testing::Values("a_ukdpp_full_3parts_1080i50", "e_d10_ukdpp_sd_2parts",
                                            "g2_ukdpp_single_pass_footer_metadata"));
 
-TEST(InteropWrite, FilesWithoutMaintainedAS11MetadataKeepEveryByte)
+TEST(InteropWrite, AFileWithoutAS11MetadataKeepsEveryByte)
 {
     MXFXMP_REQUIRE_INTEROP();
-    for (const char* name : {"c_core_only_1080i50", "d_plain_op1a_1080i50"}) {
-        mxfxmp::test::ScratchDir dir;
-        const fs::path file = dir / "copy.mxf";
-        fs::copy_file(mxfxmp::test::interopDir() / (std::string(name) + ".mxf"), file);
-        const std::string before = mxfxmp::test::readFile(file);
-        const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=Ignored by the MXF file"});
-        ASSERT_EQ(set.status, 0) << name << set.err;
-        EXPECT_EQ(mxfxmp::test::readFile(file), before) << name;
-        EXPECT_TRUE(fs::exists(file.string() + ".xmp")) << name;
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "copy.mxf";
+    fs::copy_file(mxfxmp::test::interopDir() / "d_plain_op1a_1080i50.mxf", file);
+    const std::string before = mxfxmp::test::readFile(file);
+    const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=Ignored by the MXF file"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(mxfxmp::test::readFile(file), before);
+    EXPECT_TRUE(fs::exists(file.string() + ".xmp"));
+}
+
+// A core framework of a shim other than UK DPP takes the core items; the UK DPP items have no
+// framework there and reach only the sidecar.
+TEST(InteropWrite, ACoreFrameworkOfAnyShimTakesTheCoreItems)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "copy.mxf";
+    fs::copy_file(mxfxmp::test::interopDir() / "c_core_only_1080i50.mxf", file);
+    const std::string before = mxfxmp::test::readFile(file);
+    std::vector<std::string> args = {"set", file.string()};
+    for (const auto& e : kEdits)
+        if (std::string(e.property).rfind("as11c:", 0) == 0) args.push_back(e.assignment);
+    const Outcome set = Host(args);
+    ASSERT_EQ(set.status, 0) << set.err;
+
+    const Json json = ReadFromFile(file);
+    for (const auto& e : kEdits) {
+        if (std::string(e.property).rfind("as11c:", 0) == 0) {
+            EXPECT_EQ(json[e.property], e.expected) << e.kind;
+        }
     }
+    EXPECT_EQ(json["as11c:shimName"], "AMWA AS-11 X2");
+    EXPECT_FALSE(json.contains("as11u:copyrightYear"));
+    ExpectPeersAccept(file, "Nouveau titre");
+    const std::string after = mxfxmp::test::readFile(file);
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t first = 0;
+    while (first < after.size() && after[first] == before[first]) ++first;
+    std::size_t last = after.size();
+    while (last > first && after[last - 1] == before[last - 1]) --last;
+    EXPECT_LT(last - first, 64u * 1024) << "changed bytes " << first << ".." << last;
 }
 
 TEST(FixtureWrite, PartsBecomeTheSegmentationAndTheTotals)
