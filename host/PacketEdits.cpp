@@ -10,6 +10,7 @@
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PacketValue.hpp"
 #include "mapping/AS11PropertyMap.hpp"
+#include "mapping/DocumentMap.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 namespace mxfxmp::host {
@@ -44,6 +45,8 @@ std::string NamespaceOf(const std::string& name)
     const auto colon = name.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
         throw HostError(name, "expected a prefixed name such as as11c:programmeTitle");
+    // The embedded documents' namespaces are known by their prefixes before any file is read.
+    XMP_PLUGIN::RegisterDocumentNamespaces();
     std::string uri;
     if (!SXMPMeta::GetNamespaceURI(name.substr(0, colon).c_str(), &uri))
         throw HostError(name, "unknown namespace prefix \"" + name.substr(0, colon) + "\"");

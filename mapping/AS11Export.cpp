@@ -6,6 +6,7 @@
 #include "mapping/AS11Namespaces.hpp"
 #include "mapping/AS11PacketValue.hpp"
 #include "mapping/ActiveFormatExport.hpp"
+#include "mapping/DocumentExport.hpp"
 #include "sdk/mxf/Metadata/MetadataSet.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
@@ -261,6 +262,8 @@ AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHa
     }
     if (auto afd = PlanActiveFormatExport(metadata, packet))
         edits.push_back(std::move(*afd));
+    std::vector<AS11ItemChange> documentChanges;
+    const std::vector<AS11ItemEdit> documentEdits = PlanDocumentExport(*metadata, packet, documentChanges);
 
     AS11StoreChanges result;
     const auto segmentation = PlanSegmentationUpdate(metadata, packet, programmeSeconds);
@@ -277,12 +280,15 @@ AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHa
     }
 
     ApplyItemEdits(edits);
-    result.metadataChanged = !edits.empty();
+    ApplyItemEdits(documentEdits);
+    result.metadataChanged = !edits.empty() || !documentEdits.empty();
     if (segmentation && ApplySegmentationUpdate(metadata, *segmentation))
         result.metadataChanged = true;
 
     for (AS11ItemEdit& edit : edits)
         result.changed.push_back(std::move(edit.change));
+    for (AS11ItemChange& change : documentChanges)
+        result.changed.push_back(std::move(change));
     if (partsChange)
         result.changed.push_back(std::move(*partsChange));
     return result;

@@ -1,7 +1,7 @@
 #pragma once
 // Writes a packet's AS-11 properties back into a file's header metadata, in memory: the core
-// and UK DPP framework items, the active format description, the segmentation sequence and
-// the UK DPP totals. Every value is checked before the first item changes, so a refused packet
+// and UK DPP framework items, the embedded XML documents, the active format description, the
+// segmentation sequence and the UK DPP totals. Every value is checked before the first item changes, so a refused packet
 // leaves the metadata as it was. Writing the changed metadata into the file is the update's
 // business.
 

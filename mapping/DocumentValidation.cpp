@@ -1,5 +1,7 @@
 #include "mapping/DocumentValidation.hpp"
 
+#include "mapping/AS11PacketValue.hpp"
+
 #include <algorithm>
 
 namespace XMP_PLUGIN {
@@ -16,17 +18,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-// A value as a finding shows it: quoted, long texts cut.
-std::string Shown(std::string_view text)
-{
-    constexpr std::size_t kShown = 60;
-    if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + std::string(text.substr(0, cut)) + "...\" (" + std::to_string(CountCodePoints(text)) +
-           " characters)";
-}
-
 class Validator {
 public:
     Validator(const XmlDocument& document, const DocumentSchema& schema) : doc_(document), schema_(schema) {}
@@ -39,9 +30,16 @@ public:
     }
 
 private:
-    void Add(DocumentRule rule, std::size_t element, std::string message)
+    DocumentFinding& Add(DocumentRule rule, std::size_t element, std::string message)
     {
-        findings_.push_back({rule, doc_.path(element), std::move(message), doc_.elements[element].line});
+        DocumentFinding f;
+        f.rule = rule;
+        f.path = doc_.path(element);
+        f.message = std::move(message);
+        f.line = doc_.elements[element].line;
+        f.element = element;
+        findings_.push_back(std::move(f));
+        return findings_.back();
     }
 
     void Element(std::size_t index, const DocumentElementRule& rule)
@@ -67,7 +65,7 @@ private:
                     ElementName(child) + " has no place in " + e.name.local + ", which holds text");
             if (e.children.empty()) {
                 if (const auto broken = BrokenDocumentValue(rule, e.text))
-                    Add(DocumentRule::Value, index, Shown(e.text) + ": " + *broken);
+                    Add(DocumentRule::Value, index, *broken).value = e.text;
             }
             return;
         }
@@ -93,7 +91,7 @@ private:
     {
         // An element that is there but out of its place is an order fault, said where it stands.
         if (AnyChildHolds(doc_.elements[parent], particle)) return;
-        Add(DocumentRule::Required, parent, particle.describe() + " is missing");
+        Add(DocumentRule::Required, parent, particle.describe() + " is missing").missing = &particle;
     }
 
     // Children against the parent's sequence: each one at the first place at or after the
@@ -173,14 +171,20 @@ std::string_view DocumentRuleName(DocumentRule rule)
     return "?";
 }
 
+std::string DocumentFinding::describe() const
+{
+    return value ? ShowValue(*value) + ": " + message : message;
+}
+
 std::vector<DocumentFinding> ValidateDocument(const XmlDocument& document)
 {
     std::vector<DocumentFinding> findings;
     if (document.elements.empty()) return findings;
     if (!document.declaredEncoding.empty() && !EqualsIgnoringCase(document.declaredEncoding, "UTF-8"))
-        findings.push_back({DocumentRule::Encoding, "/", "declared as " + document.declaredEncoding + "; it must be UTF-8", 1});
+        findings.push_back({DocumentRule::Encoding, "/", "declared as " + document.declaredEncoding + "; it must be UTF-8", {},
+                            nullptr, 1, 0});
     if (document.byteOrderMark)
-        findings.push_back({DocumentRule::ByteOrderMark, "/", "starts with a byte order mark", 1});
+        findings.push_back({DocumentRule::ByteOrderMark, "/", "starts with a byte order mark", {}, nullptr, 1, 0});
     if (const DocumentSchema* schema = FindDocumentSchema(document.root().name.ns, document.root().name.local)) {
         auto more = Validator(document, *schema).Run();
         findings.insert(findings.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -194,7 +198,7 @@ std::vector<DocumentFinding> NewFindings(const std::vector<DocumentFinding>& bef
     std::vector<DocumentFinding> fresh;
     for (const DocumentFinding& f : after) {
         const bool known = std::any_of(before.begin(), before.end(), [&](const DocumentFinding& b) {
-            return b.rule == f.rule && b.path == f.path && b.message == f.message;
+            return b.rule == f.rule && b.path == f.path && b.message == f.message && b.value == f.value;
         });
         if (!known) fresh.push_back(f);
     }

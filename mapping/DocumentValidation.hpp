@@ -9,6 +9,7 @@
 #include "mapping/XmlDocument.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,14 @@ std::string_view DocumentRuleName(DocumentRule rule);
 struct DocumentFinding {
     DocumentRule rule = DocumentRule::Value;
     std::string path;    // the element's path, "/Programmes_DM/Identifiers/Identifier[2]"
-    std::string message; // what is wrong, with the value found where there is one
+    std::string message; // what is wrong
+    std::optional<std::string> value; // Value: the text found
+    const DocumentParticle* missing = nullptr; // Required: what is missing
     std::uint32_t line = 0;
+    std::size_t element = 0; // index of the element in the document (0 for the document itself)
+
+    // "message", or "\"value\": message".
+    std::string describe() const;
 
     bool operator==(const DocumentFinding&) const = default;
 };
