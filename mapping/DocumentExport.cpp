@@ -445,9 +445,22 @@ std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXM
     }
     PacketNode empty;
     empty.kind = Kind::Struct;
+    // The document must read back as the packet gives it: a form it cannot hold (a qualifier of
+    // a list, an unordered array) is refused rather than written differently or dropped.
+    const auto readsBackAs = [&](const XmlDocument& document) {
+        SXMPMeta check = packet.Clone();
+        ImportDocument(document, MapDocument(document), check);
+        if (!check.SameDataModel(packet))
+            RefuseValue(map.rootPath, "",
+                        "the document cannot hold this form of the property (elements, lists of elements and "
+                        "attributes only)");
+    };
     Rewriter rewriter(before, map);
     rewriter.Sync(tree ? *tree : empty);
-    if (rewriter.changes.empty()) return std::nullopt;
+    if (rewriter.changes.empty()) {
+        readsBackAs(before);
+        return std::nullopt;
+    }
     DocumentRewrite result;
     result.before.assign(bytes);
     result.after = rewriter.Apply();
@@ -475,13 +488,7 @@ std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXM
         }
         RefuseValue(property, f.value.value_or(""), f.message);
     }
-    // The document must read back as the packet gives it: a form it cannot hold (a qualifier of
-    // a list, an unordered array) is refused rather than written differently.
-    SXMPMeta check = packet.Clone();
-    ImportDocument(after, MapDocument(after), check);
-    if (!check.SameDataModel(packet))
-        RefuseValue(map.rootPath, "", "the document cannot hold this form of the property (elements, "
-                                                 "lists of elements and attributes only)");
+    readsBackAs(after);
     return result;
 }
 

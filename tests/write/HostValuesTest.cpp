@@ -443,13 +443,20 @@ TEST_F(HostValues, StoringAFilesOwnPacketBackChangesNoByteOfAnyInteropFile)
 {
     MXFXMP_REQUIRE_INTEROP();
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(mxfxmp::test::interopDir())) {
-        if (entry.path().extension() != ".mxf")
+    std::vector<fs::path> folders = {mxfxmp::test::interopDir()};
+    if (!mxfxmp::test::interopXDir().empty())
+        folders.push_back(mxfxmp::test::interopXDir());
+    std::vector<fs::path> all;
+    for (const fs::path& folder : folders)
+        for (const auto& entry : fs::directory_iterator(folder))
+            all.push_back(entry.path());
+    for (const fs::path& original : all) {
+        if (original.extension() != ".mxf")
             continue;
         ++files;
-        SCOPED_TRACE(entry.path().filename().string());
-        const fs::path file = dir_ / entry.path().filename();
-        fs::copy_file(entry.path(), file, fs::copy_options::overwrite_existing);
+        SCOPED_TRACE(original.filename().string());
+        const fs::path file = dir_ / original.filename();
+        fs::copy_file(original, file, fs::copy_options::overwrite_existing);
         const std::string before = mxfxmp::test::readFile(file);
         const Outcome read = Host({"read", file.string()});
         ASSERT_EQ(read.status, 0) << read.err;

@@ -1,0 +1,378 @@
+// The X shims' embedded XML documents through the mxfxmp program, on copies of the independent
+// tool's files: a read gives every element's value, and a set of a title or synopsis is found in
+// the file's own bytes by a reader that shares no code with the plug-in (Python's XML parser over
+// the file's KLVs and primer, tests/support/embedded_xml.py); the rest of the document, the
+// essence and every other property stay as they were, and MediaInfo still reads the file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/FixtureDocuments.hpp"
+#include "tests/fixtures/FixturePresets.hpp"
+#include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/fixtures/KlvWalk.hpp"
+#include "tests/support/TestFiles.hpp"
+#include "tests/write/HostCommand.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace kt = mxfxmp::fixtures::test;
+using Json = nlohmann::ordered_json;
+using namespace mxfxmp::writetest;
+
+// (path without array indices, text) of every element without children, in document order.
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+std::string StripIndices(const std::string& path)
+{
+    std::string out;
+    bool inIndex = false;
+    for (const char c : path) {
+        if (c == '[') inIndex = true;
+        if (!inIndex) out += c;
+        if (c == ']') inIndex = false;
+    }
+    return out;
+}
+
+// What the independent reader finds in the file: one entry per document of each metadata copy.
+Json Extract(const fs::path& file)
+{
+    const fs::path script = fs::path(MXFXMP_SOURCE_DIR) / "tests/support/embedded_xml.py";
+    const Outcome run = mxfxmp::writetest::Run("python3 " + Quote(script.string()) + " " + Quote(file.string()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return Json::parse(run.out);
+}
+
+// The document of the final metadata copy: the last one in a closed, complete partition.
+Json FinalDocument(const fs::path& file)
+{
+    const Json all = Extract(file);
+    Json chosen;
+    for (const Json& d : all)
+        if (d["status"] == 4) chosen = d;
+    EXPECT_FALSE(chosen.is_null()) << all.dump();
+    return chosen;
+}
+
+Values IndependentValues(const Json& document)
+{
+    Values out;
+    for (const Json& v : document["values"]) out.emplace_back(StripIndices(v[0].get<std::string>()), v[1].get<std::string>());
+    return out;
+}
+
+// The same from `read --json`: a struct per element of elements, an array per list.
+void Flatten(const Json& node, const std::string& path, Values& out)
+{
+    if (node.is_object()) {
+        for (const auto& [key, value] : node.items()) Flatten(value, path + "/" + key.substr(key.find(':') + 1), out);
+    } else if (node.is_array()) {
+        for (const Json& item : node) Flatten(item, path, out);
+    } else {
+        out.emplace_back(path, node.is_string() ? node.get<std::string>() : node.dump());
+    }
+}
+
+struct XFile {
+    const char* name;
+    const char* root;     // the packet's top-level property
+    const char* rootName; // the element
+    // Two properties a user would change, below the root, with their new values.
+    std::vector<std::pair<std::string, std::string>> edits;
+};
+
+void PrintTo(const XFile& x, std::ostream* os)
+{
+    *os << x.name;
+}
+
+const XFile kFiles[] = {
+    {"x2_avci100_1080i25_2parts", "pg0:Programmes_DM", "Programmes_DM",
+     {{"pg1:Programmes_DomainSpecific_DM/pg1:Title_2", "Episode 4: Ginger & Garlic <Ōsaka> 🍜"},
+      {"pg1:Programmes_DomainSpecific_DM/pg1:Synopsis", "Åse returns to Bergen."}}},
+    {"x6_promo_avci100_1080i25", "pc0:Commercials_Promos_DM", "Commercials_Promos_DM",
+     {{"pc1:Commercials_Promos_DomainSpecific_DM/pc1:Promotion/pc1:Title", "Café Élan: the finale"},
+      {"pc1:Commercials_Promos_DomainSpecific_DM/pc1:Promotion/pc1:Campaign", "Spring ❀ season"}}},
+    {"x7_d10_sd_2parts", "pg0:Programmes_DM", "Programmes_DM",
+     {{"pg1:Programmes_DomainSpecific_DM/pg1:Title_2", "3. Tân & Môr"},
+      {"pg1:Programmes_DomainSpecific_DM/pg1:Synopsis", "A shorter synopsis."}}},
+    {"x9_avc_high422_1080i2997_2parts", "pg0:Programmes_DM", "Programmes_DM",
+     {{"pg1:Programmes_DomainSpecific_DM/pg1:Title_2",
+       "Episode 10 “Agua & Fuego” — a title long enough to move the rest of the document a good way on"},
+      {"pg1:Programmes_DomainSpecific_DM/pg1:Synopsis", "Niño y señora 🌶️"}}},
+};
+
+// Essence element ranges (generic container picture, sound, data) and their bytes.
+std::vector<std::pair<std::uint64_t, std::string>> Essence(const std::string& bytes)
+{
+    std::vector<std::pair<std::uint64_t, std::string>> out;
+    for (const kt::Klv& k : kt::walkKlv(bytes)) {
+        const auto& key = k.key;
+        if (key[4] == 0x01 && key[5] == 0x02 && key[8] == 0x0d && key[9] == 0x01 && key[10] == 0x03 && key[11] == 0x01)
+            out.emplace_back(k.offset, bytes.substr(k.offset, k.end() - k.offset));
+    }
+    return out;
+}
+
+Json ReadJson(const fs::path& file)
+{
+    const Outcome read = Host({"read", "--json", file.string()});
+    EXPECT_EQ(read.status, 0) << read.err;
+    return Json::parse(read.out).at(0);
+}
+
+class InteropXDocuments : public ::testing::TestWithParam<XFile> {};
+
+TEST_P(InteropXDocuments, AReadGivesEveryValueOfTheDocument)
+{
+    MXFXMP_REQUIRE_INTEROP_X();
+    const XFile& x = GetParam();
+    const fs::path file = mxfxmp::test::interopXDir() / (std::string(x.name) + ".mxf");
+    const Json document = FinalDocument(file);
+    EXPECT_EQ(document["text"].get<std::string>(),
+              mxfxmp::test::readFile(mxfxmp::test::interopXDir() / (std::string(x.name) + ".embedded.xml")));
+    const Json json = ReadJson(file);
+    ASSERT_TRUE(json.contains(x.root)) << json.dump(1);
+    Values ours;
+    Flatten(json[x.root], std::string("/") + x.rootName, ours);
+    EXPECT_EQ(ours, IndependentValues(document));
+    EXPECT_FALSE(json.contains("Warning"));
+}
+
+TEST_P(InteropXDocuments, ASetOfATitleAndASynopsisReachesTheFilesOwnBytes)
+{
+    MXFXMP_REQUIRE_INTEROP_X();
+    const XFile& x = GetParam();
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "copy.mxf";
+    fs::copy_file(mxfxmp::test::interopXDir() / (std::string(x.name) + ".mxf"), file);
+    const std::string before = mxfxmp::test::readFile(file);
+    const Json documentBefore = FinalDocument(file);
+
+    std::vector<std::string> args = {"set", file.string()};
+    for (const auto& [path, value] : x.edits) args.push_back(std::string(x.root) + "/" + path + "=" + value);
+    const Outcome set = Host(args);
+    ASSERT_EQ(set.status, 0) << set.err;
+    for (const auto& [path, value] : x.edits) EXPECT_TRUE(Contains(set.out, "changed: " + std::string(x.root) + "/" + path));
+
+    // What the file holds now, read apart from the plug-in: the two values changed, every
+    // other element as it was, and no line of the document but theirs touched.
+    const Json documentAfter = FinalDocument(file);
+    Values expected = IndependentValues(documentBefore);
+    for (auto& [path, value] : expected)
+        for (const auto& [edited, now] : x.edits) {
+            std::string plain;
+            for (std::size_t at = 0; at < edited.size();) {
+                const auto colon = edited.find(':', at);
+                const auto slash = edited.find('/', at);
+                plain += "/" + edited.substr(colon + 1, (slash == std::string::npos ? edited.size() : slash) - colon - 1);
+                at = slash == std::string::npos ? edited.size() : slash + 1;
+            }
+            if (path == std::string("/") + x.rootName + plain) value = now;
+        }
+    EXPECT_EQ(IndependentValues(documentAfter), expected);
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
+        out.push_back(text.substr(at));
+        return out;
+    };
+    const auto old = lines(documentBefore["text"]);
+    const auto now = lines(documentAfter["text"]);
+    ASSERT_EQ(old.size(), now.size());
+    std::size_t changedLines = 0;
+    for (std::size_t i = 0; i < old.size(); ++i) changedLines += old[i] != now[i];
+    EXPECT_EQ(changedLines, x.edits.size());
+
+    // Essence untouched, MediaInfo still reads the file, a read shows the new values.
+    const std::string after = mxfxmp::test::readFile(file);
+    EXPECT_EQ(Essence(after), Essence(before));
+    const Outcome mi = mxfxmp::writetest::Run("mediainfo --Output=XML " + Quote(file.string()));
+    EXPECT_EQ(mi.status, 0) << mi.err;
+    EXPECT_TRUE(Contains(mi.out, "<Format>MXF</Format>")) << mi.out;
+    const Json json = ReadJson(file);
+    Values ours;
+    Flatten(json[x.root], std::string("/") + x.rootName, ours);
+    EXPECT_EQ(ours, IndependentValues(documentAfter));
+
+    // The packet read back and stored again changes nothing.
+    const Outcome read = Host({"read", file.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    mxfxmp::test::writeFile(dir / "p.xmp", read.out);
+    ASSERT_EQ(Host({"write", file.string(), (dir / "p.xmp").string()}).status, 0);
+    EXPECT_TRUE(mxfxmp::test::readFile(file) == after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, InteropXDocuments, ::testing::ValuesIn(kFiles),
+                         [](const ::testing::TestParamInfo<XFile>& param) {
+                             return std::string(param.param.name).substr(0, 2);
+                         });
+
+TEST(InteropXDocumentRefusals, AValueTheSchemaRefusesLeavesEveryByte)
+{
+    MXFXMP_REQUIRE_INTEROP_X();
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "copy.mxf";
+    fs::copy_file(mxfxmp::test::interopXDir() / "x2_avci100_1080i25_2parts.mxf", file);
+    const std::string before = mxfxmp::test::readFile(file);
+    const std::string domain = "pg0:Programmes_DM/pg1:Programmes_DomainSpecific_DM/";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--delete", domain + "pg1:Synopsis"}, "pg1:Synopsis: \"\": a required element cannot be removed"},
+        {{domain + "pg1:Completion_Date=2025-02-29"}, "pg1:Completion_Date: \"2025-02-29\": not a date"},
+        {{domain + "pg1:Line_Up_Start=10:00"}, "pg1:Line_Up_Start: \"10:00\": not a timecode"},
+        {{domain + "pg1:Title_1=" + std::string(128, 'x')}, "longer than 127 characters (128)"},
+        {{"pg0:Programmes_DM/cd:Content_Details/cd:Audio_Loudness_Details/cd:Audio_Loudness_Specification=R128"},
+         "not one of its values"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"set", file.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome set = Host(args);
+        EXPECT_EQ(set.status, 1) << c.message;
+        EXPECT_TRUE(Contains(set.err, c.message)) << set.err;
+        EXPECT_TRUE(mxfxmp::test::readFile(file) == before) << c.message;
+    }
+}
+
+// Fixture files of the X shims: layouts and documents the independent tool's files do not have.
+namespace fixturecases {
+
+namespace fx = mxfxmp::fixtures;
+
+fs::path Write(const fs::path& dir, const fx::FixtureOptions& options, const std::string& name = "f.mxf")
+{
+    const fs::path file = dir / name;
+    fx::writeFixture(options, file);
+    return file;
+}
+
+TEST(FixtureXDocuments, AGrowthBeyondTheFillMovesTheMetadataIntoTheFooter)
+{
+    mxfxmp::test::ScratchDir dir;
+    fx::FixtureOptions options = fx::presetOptions("x2");
+    options.partitions.front().fillAfterMetadata = 64;
+    const fs::path file = Write(dir.path(), options);
+    const std::string before = mxfxmp::test::readFile(file);
+    const std::string synopsis(250, 's');
+    const Outcome set = Host({"set", file.string(),
+                              "pg0:Programmes_DM/pg1:Programmes_DomainSpecific_DM/pg1:Synopsis=" + synopsis});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(Contains(set.out, "footer")) << set.out;
+
+    const Json all = Extract(file);
+    ASSERT_EQ(all.size(), 2u) << all.dump(1);
+    EXPECT_EQ(all[0]["kind"], 2);
+    EXPECT_NE(all[0]["status"], 4); // the header copy is no longer final
+    EXPECT_EQ(all[1]["kind"], 4);
+    EXPECT_EQ(all[1]["status"], 4);
+    bool found = false;
+    for (const Json& v : all[1]["values"])
+        if (v[0] == "/Programmes_DM/Programmes_DomainSpecific_DM/Synopsis") found = v[1] == synopsis;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Essence(mxfxmp::test::readFile(file)), Essence(before));
+    const Outcome mi = mxfxmp::writetest::Run("mediainfo --Output=XML " + Quote(file.string()));
+    EXPECT_EQ(mi.status, 0) << mi.err;
+    EXPECT_EQ(ReadJson(file)["pg0:Programmes_DM"]["pg1:Programmes_DomainSpecific_DM"]["pg1:Synopsis"], synopsis);
+}
+
+// A broadcaster's own document beside the Programmes_DM (X8, X9): default namespace, attributes,
+// a language, a comment. Its properties are written through a packet.
+TEST(FixtureXDocuments, ABroadcastersOwnDocumentIsReadAndWrittenWithItsAttributes)
+{
+    mxfxmp::test::ScratchDir dir;
+    fx::FixtureOptions options = fx::presetOptions("x2");
+    options.as11.specificationIdentifiers = fx::specificationLabels("X9");
+    const std::string own = "<?xml version='1.0'?>\n<!-- house format 3 -->\n"
+                            "<Delivery xmlns='urn:example:house' format='3' xml:lang='en-US'>\n"
+                            "  <Slot kind='prime'>20:00</Slot>\n"
+                            "  <Rating>TV-PG</Rating>\n"
+                            "</Delivery>\n";
+    options.as11.documents.push_back(fx::embedded(own, "urn:example:house"));
+    const fs::path file = Write(dir.path(), options);
+
+    const Json json = ReadJson(file);
+    std::string key;
+    for (const auto& [name, value] : json.items())
+        if (name.size() > 9 && name.substr(name.size() - 9) == ":Delivery") key = name;
+    ASSERT_FALSE(key.empty()) << json.dump(1);
+    const std::string prefix = key.substr(0, key.find(':'));
+    EXPECT_EQ(json[key][prefix + ":Rating"], "TV-PG");
+
+    // The packet a read gives, its slot and its kind attribute changed: only those bytes change.
+    Outcome read = Host({"read", file.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    std::string packet = read.out;
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = packet.find(from);
+        ASSERT_NE(at, std::string::npos) << from << "\n" << packet;
+        packet.replace(at, from.size(), to);
+    };
+    replace(">20:00<", ">23:30 &amp; later<");
+    replace(">prime<", ">late<");
+    mxfxmp::test::writeFile(dir / "p.xmp", packet);
+    const Outcome write = Host({"write", file.string(), (dir / "p.xmp").string()});
+    ASSERT_EQ(write.status, 0) << write.err;
+
+    const Json documents = Extract(file);
+    ASSERT_EQ(documents.size(), 2u);
+    std::string expected = own;
+    expected.replace(expected.find("prime"), 5, "late");
+    expected.replace(expected.find("20:00"), 5, "23:30 &amp; later");
+    EXPECT_EQ(documents[1]["text"], expected);
+    EXPECT_EQ(documents[0]["text"], fx::programmesDocument());
+}
+
+TEST(FixtureXDocuments, ADocumentThatIsNotWellFormedIsNamedAndTheRestOfTheFileIsRead)
+{
+    mxfxmp::test::ScratchDir dir;
+    fx::FixtureOptions options = fx::presetOptions("x2");
+    options.as11.core = fx::AS11CoreMetadata{};
+    options.as11.core->shimName = "AMWA AS-11 X2";
+    std::string broken = fx::programmesDocument();
+    broken.replace(broken.find("</pg1:Title_3>"), 14, "</pg1:Title_4>");
+    options.as11.documents = {fx::embedded(broken, fx::kProgrammesNamespace)};
+    const fs::path file = Write(dir.path(), options);
+    const std::string before = mxfxmp::test::readFile(file);
+
+    const Outcome read = Host({"read", "--json", file.string()});
+    EXPECT_EQ(read.status, 1);
+    EXPECT_TRUE(Contains(read.err, "is not well-formed XML: mismatched tag (line 13, column 29)")) << read.err;
+    const Json json = Json::parse(read.out).at(0);
+    EXPECT_EQ(json["as11c:seriesTitle"], "Fixture Series");
+    EXPECT_FALSE(json.contains("pg0:Programmes_DM"));
+
+    // The core items are written; the document keeps its bytes (Python's parser finds the same
+    // fault at line 13, column 28 counted from 0).
+    const Outcome set = Host({"set", file.string(), "as11c:seriesTitle=Another Series"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const Outcome again = Host({"read", "--json", file.string()});
+    EXPECT_EQ(Json::parse(again.out).at(0)["as11c:seriesTitle"], "Another Series");
+    EXPECT_NE(mxfxmp::test::readFile(file), before);
+    EXPECT_TRUE(Contains(mxfxmp::test::readFile(file), broken));
+}
+
+TEST(FixtureXDocuments, ADocumentInAGenericStreamIsNamedAsNotRead)
+{
+    mxfxmp::test::ScratchDir dir;
+    fx::FixtureOptions options = fx::presetOptions("x2");
+    options.as11.documents.front().carriage = fx::EmbeddedText::Carriage::GenericStream;
+    const fs::path file = Write(dir.path(), options);
+    const Outcome read = Host({"read", file.string()});
+    EXPECT_EQ(read.status, 1);
+    EXPECT_TRUE(Contains(read.err, "lies in a generic stream partition, which is not read")) << read.err;
+}
+
+} // namespace fixturecases
+
+} // namespace
