@@ -6,7 +6,7 @@
 #include "mapping/ActiveFormat.hpp"
 #include "mapping/DocumentImport.hpp"
 #include "mapping/EmbeddedDocuments.hpp"
-#include "mapping/Segmentation.hpp"
+#include "mapping/ShimClaims.hpp"
 #include "mapping/ShimIdentification.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
@@ -86,13 +86,10 @@ bool IsSupportedAS11File(PartitionMetadataHandle metadata)
     if (!metadata)
         return false;
     // Whatever the shim and its version: what the plug-in maps is read and kept where it is.
-    if (metadata->findFirst(CoreMetadataKeys::as11coreFramework) != nullptr ||
-        metadata->findFirst(UKDPPMetadataKeys::ukdpp_framework) != nullptr)
+    if (IdentifyShimProfiles(*metadata).as11)
         return true;
     const auto documents = FindEmbeddedDocuments(*metadata);
-    if (std::any_of(documents.begin(), documents.end(), [](const EmbeddedDocument& d) { return d.isAS11Xml(); }))
-        return true;
-    return static_cast<bool>(FindSegmentationTrack(metadata));
+    return std::any_of(documents.begin(), documents.end(), [](const EmbeddedDocument& d) { return d.isAS11Xml(); });
 }
 
 void ImportAS11Set(const Metadata::MetadataSet& set, SXMPMeta& packet, std::span<const AS11PropertyEntry> entries,
