@@ -6,6 +6,7 @@
 #include "mapping/DocumentMap.hpp"
 #include "mapping/XmlDocument.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
+#include "tests/mapping/DocumentSamples.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,44 +37,7 @@ std::string Rewritten(const std::string& document, const std::function<void(SXMP
 const char* const PG0 = "http://www.amwa.tv/projects/rules/01/block/DM_Programmes/";
 const std::string kDomain = "pg0:Programmes_DM/pg1:Programmes_DomainSpecific_DM/";
 
-const std::string kProgrammes = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!-- kept as it is -->
-<pg0:Programmes_DM xmlns:pg0="http://www.amwa.tv/projects/rules/01/block/DM_Programmes/" xmlns:id="http://www.amwa.tv/projects/rules/01/block/DM_Identification/" xmlns:pg1="http://www.amwa.tv/projects/rules/01/block/DM_Programmes_DomainSpecific/" xmlns:acs="http://www.amwa.tv/projects/rules/01/block/DM_InVisionAccessServices/" xmlns:cd="http://www.amwa.tv/projects/rules/01/block/DM_ContentDetails/">
-  <id:Identifiers>
-    <id:Identifier>
-      <id:Identifier_Value>X/1</id:Identifier_Value>
-      <id:Identifier_Type>Production Number</id:Identifier_Type>
-    </id:Identifier>
-  </id:Identifiers>
-  <pg1:Programmes_DomainSpecific_DM>
-    <pg1:Title_1>Series</pg1:Title_1>
-    <pg1:Title_2>Salt &amp; Pepper</pg1:Title_2>
-    <pg1:Title_3>Episode</pg1:Title_3>
-    <pg1:Synopsis>What happens.</pg1:Synopsis>
-    <pg1:Genre>Drama</pg1:Genre>
-    <pg1:Completion_Date>2024-02-29</pg1:Completion_Date>
-    <pg1:Copyright_Year>2024</pg1:Copyright_Year>
-    <pg1:Originator>Maker</pg1:Originator>
-    <pg1:Contact_Email>a@b.example</pg1:Contact_Email>
-    <pg1:Contact_Telephone_Number>0</pg1:Contact_Telephone_Number>
-    <pg1:Total_Programme_Duration>0:00:00:03</pg1:Total_Programme_Duration>
-    <pg1:Line_Up_Start>09:59:59:23</pg1:Line_Up_Start>
-    <pg1:Ident_Clock_Start>09:59:59:24</pg1:Ident_Clock_Start>
-    <pg1:Is_Not_Three_D/>
-  </pg1:Programmes_DomainSpecific_DM>
-  <acs:In_Vision_Access_Services>
-    <acs:Open_Captions_Not_Present/>
-    <acs:Signing_Not_Present/>
-  </acs:In_Vision_Access_Services>
-  <cd:Content_Details>
-    <cd:PSE_Test_Results/>
-    <cd:Audio_Loudness_Details>
-      <cd:Audio_Loudness_Specification>EBU R 128</cd:Audio_Loudness_Specification>
-      <cd:Compliance_To_Specification_Is_Achieved/>
-    </cd:Audio_Loudness_Details>
-  </cd:Content_Details>
-</pg0:Programmes_DM>
-)";
+const std::string kProgrammes = mxfxmp::test::ProgrammesSample();
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
@@ -105,8 +69,6 @@ TEST(DocumentExport, OnlyTheBytesOfWhatChangesAreRewritten)
     } cases[] = {
         {"a text, escaped", set("pg1:Title_2", "Fish & <Chips>"),
          Replace(kProgrammes, "Salt &amp; Pepper", "Fish &amp; &lt;Chips&gt;")},
-        {"an optional element removed with its line", remove("pg1:Genre"),
-         Replace(kProgrammes, "\n    <pg1:Genre>Drama</pg1:Genre>", "")},
         {"an optional element added at its place in the schema", set("pg1:Distributor", "D & D"),
          Replace(kProgrammes, "<pg1:Originator>Maker</pg1:Originator>",
                  "<pg1:Originator>Maker</pg1:Originator>\n    <pg1:Distributor>D &amp; D</pg1:Distributor>")},
@@ -160,6 +122,10 @@ TEST(DocumentExport, OnlyTheBytesOfWhatChangesAreRewritten)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Rewritten(kProgrammes, c.edit), c.expected);
     }
+    // An optional element removed with the blanks of its line.
+    const std::string withGenre =
+        Replace(kProgrammes, "</pg1:Synopsis>", "</pg1:Synopsis>\n    <pg1:Genre>Drama</pg1:Genre>");
+    EXPECT_EQ(Rewritten(withGenre, remove("pg1:Genre")), kProgrammes);
 }
 
 TEST(DocumentExport, DefaultNamespacesAttributesAndLanguagesOfADocumentOfNoSchema)

@@ -2,6 +2,7 @@
 
 #include "mapping/DocumentValidation.hpp"
 #include "mapping/XmlDocument.hpp"
+#include "tests/mapping/DocumentSamples.hpp"
 #include "tests/support/TestFiles.hpp"
 
 #include <gtest/gtest.h>
@@ -29,35 +30,9 @@ XmlDocument Parse(const std::string& bytes)
     return std::get<XmlDocument>(std::move(parsed));
 }
 
-// A valid Programmes_DM of every block, small enough to change in a table.
 std::string Programmes(const std::string& domainExtra = "", const std::string& title1 = "Series")
 {
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<pg0:Programmes_DM xmlns:pg0="http://www.amwa.tv/projects/rules/01/block/DM_Programmes/" xmlns:id="http://www.amwa.tv/projects/rules/01/block/DM_Identification/" xmlns:pg1="http://www.amwa.tv/projects/rules/01/block/DM_Programmes_DomainSpecific/" xmlns:acs="http://www.amwa.tv/projects/rules/01/block/DM_InVisionAccessServices/" xmlns:cd="http://www.amwa.tv/projects/rules/01/block/DM_ContentDetails/">
-  <id:Identifiers><id:Identifier><id:Identifier_Value>X/1</id:Identifier_Value><id:Identifier_Type>Production Number</id:Identifier_Type></id:Identifier></id:Identifiers>
-  <pg1:Programmes_DomainSpecific_DM>
-    <pg1:Title_1>)" + title1 + R"(</pg1:Title_1>
-    <pg1:Title_2>Programme</pg1:Title_2>
-    <pg1:Title_3>Episode</pg1:Title_3>
-    <pg1:Synopsis>What happens.</pg1:Synopsis>
-    <pg1:Completion_Date>2024-02-29</pg1:Completion_Date>
-    <pg1:Copyright_Year>2024</pg1:Copyright_Year>
-    <pg1:Originator>Maker</pg1:Originator>
-    <pg1:Contact_Email>a@b.example</pg1:Contact_Email>
-    <pg1:Contact_Telephone_Number>0</pg1:Contact_Telephone_Number>)" +
-           domainExtra + R"(
-    <pg1:Total_Programme_Duration>0:00:00:03</pg1:Total_Programme_Duration>
-    <pg1:Line_Up_Start>09:59:59:23</pg1:Line_Up_Start>
-    <pg1:Ident_Clock_Start>09:59:59;24</pg1:Ident_Clock_Start>
-    <pg1:Is_Not_Three_D/>
-  </pg1:Programmes_DomainSpecific_DM>
-  <acs:In_Vision_Access_Services><acs:Open_Captions_Not_Present/><acs:Signing_Not_Present/></acs:In_Vision_Access_Services>
-  <cd:Content_Details>
-    <cd:PSE_Test_Results/>
-    <cd:Audio_Loudness_Details><cd:Audio_Loudness_Specification>EBU R 128</cd:Audio_Loudness_Specification><cd:Compliance_To_Specification_Is_Achieved/><cd:Programme_Loudness_Value>-23.0</cd:Programme_Loudness_Value></cd:Audio_Loudness_Details>
-  </cd:Content_Details>
-</pg0:Programmes_DM>
-)";
+    return mxfxmp::test::ProgrammesSample(domainExtra, title1);
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
@@ -210,9 +185,9 @@ TEST(DocumentValidation, EachRuleFindsItsFaultAndOnlyThat)
         {"missing synopsis", Replace(good, "<pg1:Synopsis>What happens.</pg1:Synopsis>", ""), DocumentRule::Required,
          domain, "Synopsis is missing"},
         {"titles swapped",
-         Replace(Replace(good, "<pg1:Title_2>Programme</pg1:Title_2>", "<pg1:Title_3>Episode</pg1:Title_3>"),
+         Replace(Replace(good, "<pg1:Title_2>Salt &amp; Pepper</pg1:Title_2>", "<pg1:Title_3>Episode</pg1:Title_3>"),
                  "<pg1:Title_3>Episode</pg1:Title_3>\n    <pg1:Synopsis>",
-                 "<pg1:Title_2>Programme</pg1:Title_2>\n    <pg1:Synopsis>"),
+                 "<pg1:Title_2>Salt &amp; Pepper</pg1:Title_2>\n    <pg1:Synopsis>"),
          DocumentRule::Order, domain + "/Title_2", "stands after Title_3"},
         {"two genres", Replace(good, "</pg1:Synopsis>", "</pg1:Synopsis><pg1:Genre>a</pg1:Genre><pg1:Genre>b</pg1:Genre>"),
          DocumentRule::Occurs, domain + "/Genre[2]", "Genre may stand only once"},
@@ -255,7 +230,11 @@ TEST(DocumentValidation, EachRuleFindsItsFaultAndOnlyThat)
          DocumentRule::Text, domain, "holds text"},
         {"text in an empty element", Replace(good, "<pg1:Is_Not_Three_D/>", "<pg1:Is_Not_Three_D>no</pg1:Is_Not_Three_D>"),
          DocumentRule::Text, domain + "/Is_Not_Three_D", "must be empty"},
-        {"no identifier", Replace(good, "<id:Identifier><id:Identifier_Value>X/1</id:Identifier_Value><id:Identifier_Type>Production Number</id:Identifier_Type></id:Identifier>", ""),
+        {"no identifier",
+         Replace(good,
+                 "\n    <id:Identifier>\n      <id:Identifier_Value>X/1</id:Identifier_Value>\n      "
+                 "<id:Identifier_Type>Production Number</id:Identifier_Type>\n    </id:Identifier>",
+                 ""),
          DocumentRule::Required, "/Programmes_DM/Identifiers", "Identifier is missing"},
         {"declared Latin-1", Replace(good, "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\""), DocumentRule::Encoding, "/",
          "it must be UTF-8"},

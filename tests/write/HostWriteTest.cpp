@@ -76,6 +76,16 @@ void ExpectPeersAccept(const fs::path& file, const std::string& title)
     EXPECT_EQ(ff.status, 0) << ff.err;
 }
 
+// Bytes from the first that differs to the last that differs, of two files of one size.
+std::size_t ChangedRun(const std::string& before, const std::string& after)
+{
+    std::size_t first = 0;
+    while (first < after.size() && after[first] == before[first]) ++first;
+    std::size_t last = after.size();
+    while (last > first && after[last - 1] == before[last - 1]) --last;
+    return last - first;
+}
+
 class InteropWrite : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(InteropWrite, EveryKindReachesTheFileAndNothingElseChanges)
@@ -98,11 +108,7 @@ TEST_P(InteropWrite, EveryKindReachesTheFileAndNothingElseChanges)
     // final header metadata and the fill after it; the essence never moves.
     const std::string after = mxfxmp::test::readFile(file);
     ASSERT_EQ(after.size(), before.size());
-    std::size_t first = 0;
-    while (first < after.size() && after[first] == before[first]) ++first;
-    std::size_t last = after.size();
-    while (last > first && after[last - 1] == before[last - 1]) --last;
-    EXPECT_LT(last - first, 200u * 1024) << "changed bytes " << first << ".." << last;
+    EXPECT_LT(ChangedRun(before, after), 200u * 1024);
 
     // Storing the same values again changes nothing.
     const Outcome again = Host(SetArguments(file));
@@ -153,11 +159,7 @@ TEST(InteropWrite, ACoreFrameworkOfAnyShimTakesTheCoreItems)
     ExpectPeersAccept(file, "Nouveau titre");
     const std::string after = mxfxmp::test::readFile(file);
     ASSERT_EQ(after.size(), before.size());
-    std::size_t first = 0;
-    while (first < after.size() && after[first] == before[first]) ++first;
-    std::size_t last = after.size();
-    while (last > first && after[last - 1] == before[last - 1]) --last;
-    EXPECT_LT(last - first, 64u * 1024) << "changed bytes " << first << ".." << last;
+    EXPECT_LT(ChangedRun(before, after), 64u * 1024);
 }
 
 TEST(FixtureWrite, PartsBecomeTheSegmentationAndTheTotals)

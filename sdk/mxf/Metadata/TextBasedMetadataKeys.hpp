@@ -4,6 +4,7 @@
 // the header metadata (UTF-8 or UTF-16 text) or in a generic stream partition. Set keys carry
 // byte 5 = 0x53, as in files.
 
+#include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
 #include "sdk/mxf/Types/UniversalLabel.hpp"
 
 namespace MXF::SDK::Metadata::TextBasedMetadataKeys {
@@ -13,10 +14,11 @@ constexpr Types::UniversalLabel SetKey(std::uint8_t b13, std::uint8_t b14)
 {
     return Types::UniversalLabel({0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x04, 0x01, 0x04, b13, b14, 0x00});
 }
+// Items of the register's version 13.
 constexpr Types::UniversalLabel Item(std::uint8_t b8, std::uint8_t b9, std::uint8_t b10, std::uint8_t b11,
                                      std::uint8_t b12, std::uint8_t b13, std::uint8_t b14, std::uint8_t b15)
 {
-    return Types::UniversalLabel({0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0d, b8, b9, b10, b11, b12, b13, b14, b15});
+    return Metadata::detail::Item(0x0d, b8, b9, b10, b11, b12, b13, b14, b15);
 }
 } // namespace detail
 
