@@ -102,7 +102,9 @@ PY
     fail "check does not show the parts: $(cat "$t/check.out")"
 
   # Find a property's name; an unknown one suggests the nearest.
-  "$m" list --names | grep -qx 'as11u:totalNoOfParts' || fail "list --names"
+  # Through a file: grep -q stops reading at its match, and the rest of the list would meet a
+  # closed pipe.
+  "$m" list --names >"$t/names" && grep -qx 'as11u:totalNoOfParts' "$t/names" || fail "list --names"
   "$m" list as11u:audioDescriptionType | grep -q 'UInt8 *when as11u:audioDescriptionPresent=1 *UK DPP AudioDescriptionType' || fail "list NAME"
   set +e
   "$m" set "$t/files/clip0.mxf" as11u:totalNumberOfParts=1 2>"$t/err"; status=$?
