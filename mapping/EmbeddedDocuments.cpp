@@ -1,6 +1,6 @@
 #include "mapping/EmbeddedDocuments.hpp"
 
-#include "mapping/Segmentation.hpp"
+#include "mapping/MaterialPackage.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
 #include "sdk/mxf/Metadata/TextBasedMetadataKeys.hpp"
 #include "sdk/mxf/Metadata/Structural/Structural.hpp"
@@ -84,7 +84,7 @@ bool IsTextFramework(const Metadata::MetadataSet& set)
 std::vector<EmbeddedDocument> FindEmbeddedDocuments(const Metadata::PartitionMetadata& metadata)
 {
     std::vector<EmbeddedDocument> found;
-    const Structural::MaterialPackage package = FindMaterialPackageOf(metadata);
+    const Structural::MaterialPackage package = FindMaterialPackage(metadata);
     if (!package) return found;
     for (const Structural::GenericTrack& track : package.tracks()) {
         std::vector<Structural::StructuralComponent> components;
