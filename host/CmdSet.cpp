@@ -15,6 +15,8 @@
 #include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
 #include "host/HostSession.hpp"
+#include "host/MasterCopy.hpp"
+#include "host/NameText.hpp"
 #include "host/PacketEdits.hpp"
 #include "host/PathText.hpp"
 #include "host/PropertyNames.hpp"
@@ -30,6 +32,8 @@ struct SetOptions {
     RunnerOptions runner;
     std::string sheetPath; // --csv
     std::optional<Sheet> sheet;
+    std::string masterPath; // --from
+    MasterSelection master;
     std::vector<std::string> arguments; // files and assignments, in any order
     std::vector<std::string> removals;
     std::vector<std::string> parts;
@@ -122,8 +126,21 @@ void PrepareEdits(SetOptions& options)
     }
     if (options.runner.inputs.empty())
         throw CLI::ValidationError("set", "no file given");
+    if (!options.masterPath.empty()) {
+        if (options.master.parts && edits.replaceParts)
+            throw CLI::ValidationError("set --from --parts", "the master gives the parts: no --part or --clear-parts beside it");
+        try {
+            RequireValidSelection(options.master);
+        } catch (const HostError& error) {
+            throw CLI::ValidationError(error.WhatFailed(), error.Why());
+        }
+        return;
+    }
+    if (!options.master.only.empty() || !options.master.except.empty() || options.master.parts)
+        throw CLI::ValidationError("set", "--only, --except and --parts go with --from MASTER");
     if (edits.properties.empty() && !edits.replaceParts)
-        throw CLI::ValidationError("set", "nothing to change: give PREFIX:NAME=VALUE, --delete, --part, --clear-parts or --csv");
+        throw CLI::ValidationError("set", "nothing to change: give PREFIX:NAME=VALUE, --delete, --part, --clear-parts, "
+                                          "--csv or --from");
 }
 
 // What a store changes in one file's packet: the summary lines, or nothing when the packet
@@ -226,6 +243,27 @@ std::vector<ExpandedInput> SheetTargets(const SetOptions& options)
     return targets;
 }
 
+// Plans every file before the first is stored: one the store would refuse (a value the rules or
+// the file's layout refuse, a file that is not there) leaves every file as it was. `decorate`
+// may wrap each command's work (to name a sheet's row in failures).
+int RunPlannedFirst(HostSession& session, const SetOptions& options, const std::function<std::vector<ExpandedInput>()>& targets,
+                    const PacketChange& change, const std::function<FileCommand(FileCommand)>& decorate,
+                    const std::string& source)
+{
+    StoreOptions plan = options.store;
+    plan.dryRun = true;
+    RunnerOptions quietly = options.runner;
+    quietly.quiet = !options.store.dryRun || options.runner.quiet;
+    const int planned = RunTargets(quietly, targets(), decorate(StoreCommand(session, plan, quietly.quiet, change)));
+    if (options.store.dryRun)
+        return planned;
+    if (planned != kExitSuccess) {
+        std::cerr << "mxfxmp: " << source << ": nothing was written: the files above cannot take it\n";
+        return planned;
+    }
+    return RunTargets(options.runner, targets(), decorate(StoreCommand(session, options.store, options.runner.quiet, change)));
+}
+
 int RunSheet(const GlobalOptions& global, const SetOptions& options)
 {
     const Sheet& sheet = *options.sheet;
@@ -241,13 +279,6 @@ int RunSheet(const GlobalOptions& global, const SetOptions& options)
             return std::nullopt;
         return ApplyEdits(edits, packet);
     };
-
-    // Every row is planned before the first is stored: one that the store would refuse (a value
-    // the rules or the file's layout refuse, a file that is not there) leaves every file as it was.
-    StoreOptions plan = options.store;
-    plan.dryRun = true;
-    RunnerOptions quietly = options.runner;
-    quietly.quiet = !options.store.dryRun || options.runner.quiet;
     // Failures name the row, so the sheet can be mended where it says.
     const auto onRows = [&](FileCommand command) {
         command.work = [&rowOf, work = command.work](const FileTarget& target) {
@@ -261,22 +292,54 @@ int RunSheet(const GlobalOptions& global, const SetOptions& options)
         };
         return command;
     };
-    const int planned =
-        RunTargets(quietly, SheetTargets(options), onRows(StoreCommand(session, plan, quietly.quiet, change)));
-    if (options.store.dryRun)
-        return planned;
-    if (planned != kExitSuccess) {
-        std::cerr << "mxfxmp: " << sheet.shown << ": nothing was written: the rows above cannot be stored\n";
-        return planned;
+    return RunPlannedFirst(session, options, [&] { return SheetTargets(options); }, change, onRows, sheet.shown);
+}
+
+int RunFromMaster(const GlobalOptions& global, const SetOptions& options)
+{
+    HostSession session(global);
+    // The master is read as any file is, through the plug-in, and only read.
+    const FileTarget master{PathOfGivenName(options.masterPath), ShownName(options.masterPath)};
+    SXMPMeta masterPacket;
+    try {
+        auto instance = session.OpenAccepted(master.path, kOpenForRead);
+        masterPacket.ParsePacket(instance->ReadPacket());
+    } catch (const HostError& error) {
+        throw HostError("--from " + master.shown, error.Why());
+    } catch (const XMP_Error& e) {
+        throw HostError("--from " + master.shown, std::string("the XMP packet does not parse: ") + e.GetErrMsg());
     }
-    return RunTargets(options.runner, SheetTargets(options),
-                      onRows(StoreCommand(session, options.store, options.runner.quiet, change)));
+    const std::vector<std::string> copied = SelectedProperties(masterPacket, options.master);
+    const PacketChange change = [&](SXMPMeta& packet, const FileTarget&) -> std::optional<std::vector<std::string>> {
+        PacketEdits edits;
+        edits.properties = MasterEdits(masterPacket, copied, packet);
+        // What the command line asks comes after, so it can mend what the master gives.
+        edits.properties.insert(edits.properties.end(), options.edits.properties.begin(), options.edits.properties.end());
+        std::optional<std::string> parts;
+        if (options.master.parts)
+            parts = CopyMasterParts(masterPacket, packet);
+        if (edits.properties.empty() && !parts && !options.edits.replaceParts)
+            return std::nullopt;
+        edits.parts = options.edits.parts;
+        edits.replaceParts = options.edits.replaceParts;
+        edits.partRateNumerator = options.edits.partRateNumerator;
+        edits.partRateDenominator = options.edits.partRateDenominator;
+        std::vector<std::string> lines = ApplyEdits(edits, packet);
+        if (parts)
+            lines.push_back(*parts);
+        return lines;
+    };
+    const auto asIs = [](FileCommand command) { return command; };
+    return RunPlannedFirst(session, options, [&] { return ExpandInputs(options.runner); }, change, asIs,
+                           "--from " + master.shown);
 }
 
 int RunSet(const GlobalOptions& global, const SetOptions& options)
 {
     if (options.sheet)
         return RunSheet(global, options);
+    if (!options.masterPath.empty())
+        return RunFromMaster(global, options);
     HostSession session(global);
     const PacketChange change = [&](SXMPMeta& packet, const FileTarget&) -> std::optional<std::vector<std::string>> {
         return ApplyEdits(options.edits, packet);
@@ -318,6 +381,24 @@ void SetupSet(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     set->add_flag("--clear-parts", options->clearParts,
                   "Make the programme one part from its start to its end (replaces the segmentation markers)")
         ->excludes("--part");
+    set->add_option("--from", options->masterPath,
+                    "Copy a master's descriptive metadata onto the files: titles, synopsis, production, "
+                    "originator, contact, captions, audio description and signing; never dc:identifier; "
+                    "the shim's identification and each file's own essence and timeline items (totals, "
+                    "line-up and ident clock, audio track layout, AFD, picture ratio, 3D) only with --only")
+        ->type_name("MASTER");
+    set->add_option("--only", options->master.only,
+                    "With --from: copy exactly these properties (comma-separated or repeated)")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->type_name("NAME,...");
+    set->add_option("--except", options->master.except, "With --from: copy all but these (comma-separated or repeated)")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->type_name("NAME,...");
+    set->add_flag("--parts", options->master.parts,
+                  "With --from: copy the master's parts too (the timelines must have the same rate and the "
+                  "parts must fit)");
     AddStoreOptions(*set, options->store);
     set->footer("Prints each change and where the MXF file's metadata was written (in place or in the "
                 "footer), as the plug-in reports it.\nExit status: 0 every file updated, 1 some failed, "

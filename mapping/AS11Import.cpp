@@ -6,6 +6,7 @@
 #include "mapping/ActiveFormat.hpp"
 #include "mapping/DocumentImport.hpp"
 #include "mapping/EmbeddedDocuments.hpp"
+#include "mapping/SegmentationImport.hpp"
 #include "mapping/ShimClaims.hpp"
 #include "mapping/ShimIdentification.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
@@ -133,6 +134,8 @@ std::vector<std::string> ImportAS11Metadata(PartitionMetadataHandle metadata, SX
 
     if (!placeholder)
         ImportActiveFormat(metadata, packet);
+    // The parts travel with the packet, so that storing it into another file carries them over.
+    ImportSegmentationMarkers(metadata, packet);
     return problems;
 }
 

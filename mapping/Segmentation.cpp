@@ -23,6 +23,44 @@ constexpr const char* kMarkerTrackName = "Markers";
 constexpr const char* kSegmentationMarkerType = "Segmentation";
 constexpr std::u16string_view kSegmentationTrackName = u"AS_11_Segmentation";
 
+struct PartSpan {
+    std::int64_t start = 0;
+    std::int64_t duration = 0;
+    bool operator==(const PartSpan&) const = default;
+};
+
+// The parts of a layout where they lie, numbered 1 to N of N; nothing for a layout numbered otherwise.
+std::optional<std::vector<PartSpan>> PartsWhereTheyLie(const std::vector<SegmentationComponent>& components)
+{
+    std::vector<PartSpan> parts;
+    std::int64_t position = 0;
+    std::size_t segments = 0;
+    for (const SegmentationComponent& c : components)
+        segments += c.kind == SegmentationComponent::Kind::Segment ? 1 : 0;
+    for (const SegmentationComponent& c : components) {
+        if (c.kind == SegmentationComponent::Kind::Segment) {
+            if (c.partNumber != parts.size() + 1 || c.partTotal != segments)
+                return std::nullopt;
+            parts.push_back({position, c.duration});
+        }
+        if (c.duration < 0 || __builtin_add_overflow(position, c.duration, &position))
+            return std::nullopt;
+    }
+    return parts;
+}
+
+// Whether markers that each give their duration describe exactly the parts the file holds.
+bool SameParts(const std::vector<SegmentationComponent>& held, const std::vector<MarkerFrames>& markers)
+{
+    const auto parts = PartsWhereTheyLie(held);
+    if (!parts || parts->empty() || parts->size() != markers.size())
+        return false;
+    for (std::size_t i = 0; i < markers.size(); ++i)
+        if (markers[i].duration <= 0 || (*parts)[i] != PartSpan{markers[i].start, markers[i].duration})
+            return false;
+    return true;
+}
+
 } // namespace
 
 CollectedMarkers CollectSegmentationMarkers(const SXMPMeta& packet)
@@ -200,6 +238,11 @@ std::optional<SegmentationUpdate> PlanSegmentationUpdate(const Metadata::Partiti
             RefuseMarkers("segmentation marker " + std::to_string(i + 1) + ": lies beyond any programme's length");
         frames.push_back({*start, *duration});
     }
+    // Markers that give the file's own parts (a packet read from it and stored back) change
+    // nothing, whatever fillers the two layouts differ in, and leave the totals as they are.
+    const auto held = ReadSegmentation(sequence);
+    if (held && SameParts(*held, frames))
+        return std::nullopt;
     const auto endFrame = SecondsToFrames(programmeSeconds.numerator(), programmeSeconds.denominator(),
                                           rate->numerator, rate->denominator);
     if (!endFrame)
@@ -214,7 +257,7 @@ std::optional<SegmentationUpdate> PlanSegmentationUpdate(const Metadata::Partiti
     }
     SegmentationUpdate update;
     update.plan = std::move(*planned.plan);
-    update.rebuild = ReadSegmentation(sequence) != std::optional(update.plan.components);
+    update.rebuild = held != std::optional(update.plan.components);
     return update;
 }
 

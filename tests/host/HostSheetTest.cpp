@@ -95,7 +95,8 @@ def cell(value):
 checked = 0
 for row, obj in zip(rows, objects):
     for name, value in obj.items():
-        if ':' not in name: continue
+        structure = isinstance(value, dict) or (isinstance(value, list) and any(isinstance(v, dict) for v in value))
+        if ':' not in name or structure: continue  # structures (the parts' markers) have no column
         if name == 'as11u:pictureRatio': value = value.replace('/', ':')
         assert row[name] == cell(value), (name, row[name], value)
         checked += 1

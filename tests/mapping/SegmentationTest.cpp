@@ -182,13 +182,16 @@ TEST(Segmentation, TheMaterialPackageHoldsThePartsWhereverItIsListed)
 
 TEST(Segmentation, PartsTheFileAlreadyHoldsAreNotRebuilt)
 {
-    // The fixture's three parts as markers: the sequence is what they ask, so no set changes.
+    // The fixture's three parts as markers (as a read gives them): the sequence is what they
+    // ask, so no set changes, and the totals are left to the packet's properties as without
+    // markers (N = 0).
     auto metadata = FixtureMetadata(ThreeParts());
     const auto before = metadata->serialize(true, 0, true);
     const auto totals = WriteSegmentation(metadata, PacketWith({{1, 2}, {4, 3}, {9, 2}}), Seconds(12));
-    EXPECT_EQ(totals.partCount, 3);
-    EXPECT_EQ(totals.partsDuration, 7);
+    EXPECT_EQ(totals.partCount, 0);
     EXPECT_EQ(metadata->serialize(true, 0, true), before);
+    // The same parts with a different end or another break between them are a change.
+    EXPECT_EQ(WriteSegmentation(metadata, PacketWith({{1, 2}, {4, 3}, {9, 3}}), Seconds(12)).partCount, 3);
 }
 
 TEST(Segmentation, MarkersThatAreNotPartsChangeNothing)
