@@ -38,6 +38,9 @@ int RunRestore(const GlobalOptions& global, const RestoreOptions& options)
         FileOutcome outcome;
         if (!options.runner.quiet)
             outcome.out = DescribeRestore(reports.back()) + "\n";
+        // The file is restored; a clean-up step after that failed (exit status 0).
+        for (const auto& warning : reports.back().Values("warning"))
+            outcome.warnings.push_back("restored, but " + warning);
         for (const auto& report : ReportsOf(instance->Notices(), kMXFXMP_ReportReadWarning))
             outcome.warnings.push_back(DescribeReadWarning(report));
         return outcome;
@@ -54,7 +57,9 @@ void SetupRestore(CLI::App& app, const GlobalOptions& global, CommandRun& chosen
         "restore", "Put back the metadata that an update made with --backup replaced (FILE.mxfxmp-backup)");
     AddFileArguments(*restore, options->runner, "The MXF files");
     restore->footer("Only the metadata bytes are kept and restored, never essence. A file changed again "
-                    "since its backup was made is refused.");
+                    "since its backup was made is refused.\nExit status: 0 every file restored (a warning says when "
+                    "a clean-up step after the restore failed, such as removing the backup), 1 some were not "
+                    "(nothing of such a file was changed), 2 usage error.");
     restore->callback([&global, &chosen, options] {
         chosen = [&global, options] { return RunRestore(global, *options); };
     });

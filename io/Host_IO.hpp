@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -97,5 +98,16 @@ void Reserve(FileHandle handle, std::int64_t length);
 void RenameOver(std::string_view newPath, std::string_view targetPath);
 // Fills year to second of the last write in UTC and answers true; false leaves `date` as it was.
 bool LastWriteTime(std::string_view path, XMPDateValue& date);
+
+// Who may use a file, where the platform keeps that with the file: the POSIX owner, group and
+// permission bits. Windows keeps access in ACLs, which a new file inherits from its folder; there
+// none is known.
+struct FileAccess {
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint32_t mode = 0; // permission bits only (0777 at most)
+    bool operator==(const FileAccess&) const = default;
+};
+std::optional<FileAccess> AccessOf(FileHandle handle);
 
 } // namespace Host_IO

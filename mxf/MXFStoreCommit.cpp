@@ -77,6 +77,7 @@ CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, co
         rq.newSidecar = request.newSidecar;
     }
     rq.heldSidecar = held ? &*held : nullptr;
+    rq.sidecar = request.sidecar;
     rq.releaseSidecar = request.releaseSidecar;
     rq.keepBackup = request.keepBackup && media != nullptr;
 

@@ -21,6 +21,7 @@ struct MXFStoreRequest {
     std::string sidecarPath;
     std::string newSidecar;              // empty: the sidecar stays as it is
     XMP_IO* heldSidecar = nullptr;       // the instance's open sidecar, read for the journal
+    SidecarFile* sidecar = nullptr;      // where it was found; null: the store finds the sidecar
     std::function<void()> releaseSidecar; // lets it go before the sidecar is replaced
     bool keepBackup = false;
 };

@@ -14,6 +14,7 @@
 #include "mxfaccess/ImportNativeMetadata.hpp"
 #include "mxfaccess/PluginStats.hpp"
 #include "mxfaccess/ReportText.hpp"
+#include "update/HostSidecarFile.hpp"
 #include "update/UpdateMXFFile.hpp"
 #include "update/ObjectStoreCommit.hpp"
 #include "update/UpdatePlan.hpp"
@@ -88,6 +89,12 @@ bool HeldFileLastWriteTime(const std::string& mediaPath, XMPDateValue& date)
     return true;
 }
 
+// Who owns the media file, which says whose sidecar links may be followed.
+std::optional<Host_IO::FileAccess> MediaAccess(const MXFFileSession& media)
+{
+    return media.IsOpen() ? Host_IO::AccessOf(media.Handle()) : std::nullopt;
+}
+
 } // namespace
 
 MXF_MetaHandler::MXF_MetaHandler(std::string path, std::uint32_t open, std::uint32_t format,
@@ -99,6 +106,7 @@ MXF_MetaHandler::MXF_MetaHandler(std::string path, std::uint32_t open, std::uint
 MXF_MetaHandler::~MXF_MetaHandler()
 {
     sidecarFile.reset();
+    sidecarPlace.reset();
     mediaSession.reset();
     sidecarPath.clear();
 }
@@ -148,16 +156,22 @@ void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
     // The media file first: an update holds it from its first read to its last write.
     MXFFileSession& mediaFile = Media(forUpdate);
 
+    sidecarFile.reset();
+    sidecarPlace.reset();
     if (IsRemoteMediaPath(filePath)) {
         if (auto sidecar = ReadRemoteSidecar(filePath, kMaxSidecarSize))
             packet = std::move(*sidecar);
         else
             BuildSidecarPacket(mediaFile, std::string(), packet);
     } else if (!sidecarPath.empty() && Host_IO::Exists(sidecarPath)) {
-        std::unique_ptr<XMPFiles_IO> file = New_XMPFiles_IO(sidecarPath, !forUpdate);
-        if (!file)
+        // A link there is followed only when it is the media file's owner's (HostSidecarFile).
+        auto place = std::make_unique<HostSidecarFile>(sidecarPath, MediaAccess(mediaFile));
+        const Host_IO::FileHandle handle = place->open(!forUpdate);
+        if (handle == Host_IO::kInvalidFileHandle)
             throw XMP_Error(kXMPErr_ExternalFailure, "Failure opening MXF XMP file");
-        sidecarFile = std::move(file);
+        sidecarFile = std::make_unique<XMPFiles_IO>(handle, place->path(), !forUpdate);
+        if (forUpdate)
+            sidecarPlace = std::move(place);
         const std::int64_t length = sidecarFile->Length();
         if (length > kMaxSidecarSize)
             throw XMP_Error(kXMPErr_ExternalFailure, "MXF XMP sidecar file is too large");
@@ -231,6 +245,7 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::
     request.sidecarPath = sidecarPath;
     request.newSidecar = std::move(newPacket);
     request.heldSidecar = sidecarFile.get();
+    request.sidecar = sidecarFile ? sidecarPlace.get() : nullptr;
     request.releaseSidecar = [this] { sidecarFile.reset(); };
     request.keepBackup = (openFlags & kOpenKeepBackup) != 0;
     CommitOutcome outcome;
@@ -240,6 +255,7 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::
         throw XMP_Error(e.GetID(), std::string("The MXF file's AS-11 metadata was not updated: ") + e.GetErrMsg());
     }
     sidecarFile.reset();
+    sidecarPlace.reset();
     Report(kReportUpdate, UpdateReportText(plan, false) + CommitReportLines(outcome));
 }
 

@@ -15,6 +15,8 @@ class XMPFiles_IO;
 
 namespace XMP_PLUGIN {
 
+class HostSidecarFile;
+
 // The name the creator is registered under; the manifest declares the same text.
 inline constexpr const char* kMXFHandlerName = "velto.brimtarn.xmp.MXF";
 
@@ -67,6 +69,9 @@ private:
 
     std::string sidecarPath;
     std::unique_ptr<XMPFiles_IO> sidecarFile;
+    // Where the held sidecar was found (the sidecar or its link's target): a store replaces that
+    // file.
+    std::unique_ptr<HostSidecarFile> sidecarPlace;
     std::unique_ptr<MXFFileSession> mediaSession;
     bool restoreDone = false;
 };

@@ -15,6 +15,9 @@
 
 namespace XMP_PLUGIN {
 
+// Appended to the name of a sidecar's file for the temporary file that replaces it.
+inline constexpr std::string_view kSidecarTempSuffix = ".mxfxmp-new";
+
 // An open file: positioned reads and writes, size changes and a sync.
 class CommitFile {
 public:
@@ -40,14 +43,48 @@ public:
     virtual void removeMarker() = 0;
     // Takes group's and others' write permission off (what the umask let through on creation).
     virtual void denyOthersWrite() = 0;
+    // Who may use it (POSIX owner, group and permission bits); none where the platform keeps
+    // no such thing with the file.
+    virtual std::optional<Host_IO::FileAccess> access() { return std::nullopt; }
+};
+
+// The sidecar as a store reads and replaces it. Its content lives in one plain file: the sidecar
+// itself or, where the sidecar is a symbolic link that may be followed, the link's target (the
+// link stays a link). New content is written to a temporary file beside that file, with that
+// file's access, and renamed over it.
+class SidecarFile {
+public:
+    virtual ~SidecarFile() = default;
+    // The file that holds the content, as messages name it.
+    virtual const std::string& path() const = 0;
+    // The temporary file beside it.
+    virtual const std::string& tempPath() const = 0;
+    // Who may read the content now; none when there is no sidecar or the platform keeps no
+    // access with files.
+    virtual std::optional<Host_IO::FileAccess> access() = 0;
+    // The content now, none when there is no sidecar; raises above `limit` bytes.
+    virtual std::optional<std::string> read(std::uint64_t limit) = 0;
+    // A new temporary file with exactly `content`, synced and closed (one left by an interrupted
+    // store is replaced).
+    virtual void writeTemp(std::span<const std::uint8_t> content) = 0;
+    // The sidecar becomes the temporary file, in one step.
+    virtual void takeTemp() = 0;
+    // A missing file is not an error.
+    virtual void removeTemp() = 0;
+    virtual void remove() = 0;
+    // The names changed beside the sidecar's file are on the disk afterwards.
+    virtual void syncFolder() = 0;
 };
 
 // Names in folders.
 class CommitFiles {
 public:
     virtual ~CommitFiles() = default;
-    // A new empty file, opened for writing; raises when something is already there.
-    virtual std::unique_ptr<CommitFile> createNew(const std::string& path) = 0;
+    // A new empty file, opened for writing through the call that created it; raises when
+    // something is already there (a link included). With `like`, the file gets that access as
+    // far as the process may give it (Host_IO::Folder::CreateNew).
+    virtual std::unique_ptr<CommitFile> createNew(const std::string& path,
+                                                  const std::optional<Host_IO::FileAccess>& like = std::nullopt) = 0;
     // None when nothing is there.
     virtual std::unique_ptr<CommitFile> open(const std::string& path, bool forWriting) = 0;
     virtual bool exists(const std::string& path) = 0;
@@ -72,12 +109,19 @@ public:
     virtual void remove(const std::string& path) = 0;
     // The names created, replaced and removed beside `path` are on the disk afterwards.
     virtual void syncFolderOf(const std::string& path) = 0;
+    // The sidecar at `path` of a media file with `mediaAccess` (none: unknown). This one takes
+    // the sidecar at its own path through the operations above (a folder without links); Host_IO's
+    // follows a link only when the link and its target belong to the media file's owner, and
+    // raises XMP_Error naming why for any other.
+    virtual std::unique_ptr<SidecarFile> openSidecar(const std::string& path,
+                                                     const std::optional<Host_IO::FileAccess>& mediaAccess);
 };
 
 // Host_IO's files. The media file of a session is used through the session's own handle.
 class HostCommitFiles final : public CommitFiles {
 public:
-    std::unique_ptr<CommitFile> createNew(const std::string& path) override;
+    std::unique_ptr<CommitFile> createNew(const std::string& path,
+                                          const std::optional<Host_IO::FileAccess>& like = std::nullopt) override;
     std::unique_ptr<CommitFile> open(const std::string& path, bool forWriting) override;
     bool exists(const std::string& path) override;
     std::optional<std::string> readWhole(const std::string& path, std::uint64_t limit) override;
@@ -88,7 +132,12 @@ public:
     void replace(const std::string& from, const std::string& target) override;
     void remove(const std::string& path) override;
     void syncFolderOf(const std::string& path) override;
+    std::unique_ptr<SidecarFile> openSidecar(const std::string& path,
+                                             const std::optional<Host_IO::FileAccess>& mediaAccess) override;
 };
+
+// The whole content of an open file; raises naming `shown` above `limit` bytes.
+std::string ReadContent(CommitFile& file, std::uint64_t limit, const std::string& shown);
 
 // A Host_IO handle as a CommitFile. With `owns` false the handle stays the caller's: close()
 // and the destructor leave it open.

@@ -17,34 +17,23 @@ std::span<const std::uint8_t> BytesOf(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string SidecarTempOf(const std::string& sidecar)
-{
-    return sidecar + ".mxfxmp-new";
-}
-
 // The sidecar's content now; none when there is none.
-std::optional<std::string> CurrentSidecar(const CommitRequest& request, CommitFiles& files)
+std::optional<std::string> CurrentSidecar(const CommitRequest& request, SidecarFile& sidecar)
 {
     if (!request.heldSidecar)
-        return files.readWhole(request.sidecarPath, kMaxSidecarBytes);
-    const std::uint64_t size = request.heldSidecar->size();
-    if (size > kMaxSidecarBytes)
-        throw XMP_Error(kXMPErr_ExternalFailure, "MXF XMP sidecar file is too large");
-    std::string content(static_cast<std::size_t>(size), '\0');
-    request.heldSidecar->read(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
-    return content;
+        return sidecar.read(kMaxSidecarBytes);
+    return ReadContent(*request.heldSidecar, kMaxSidecarBytes, "MXF XMP sidecar file");
 }
 
-enum class NewFile { Plain, Record };
-
-// A file with exactly `content`, synced and closed, at a name nothing else uses; its identity. A
-// record (journal, backup) is never writable by group or others: a roll-back would refuse it.
-Host_IO::FileIdentity WriteNewFile(CommitFiles& files, const std::string& path, std::span<const std::uint8_t> content,
-                                   NewFile kind = NewFile::Plain)
+// A record (journal, backup) with exactly `content`, synced and closed, at a name nothing else
+// uses; its identity. Given `access`, or else never writable by group or others: a roll-back
+// would refuse it.
+Host_IO::FileIdentity WriteNewRecord(CommitFiles& files, const std::string& path, std::span<const std::uint8_t> content,
+                                     const std::optional<Host_IO::FileAccess>& access)
 {
     files.remove(path);
-    const std::unique_ptr<CommitFile> file = files.createNew(path);
-    if (kind == NewFile::Record)
+    const std::unique_ptr<CommitFile> file = files.createNew(path, access);
+    if (!access)
         file->denyOthersWrite();
     file->write(0, content);
     file->sync();
@@ -54,15 +43,15 @@ Host_IO::FileIdentity WriteNewFile(CommitFiles& files, const std::string& path, 
 }
 
 // The sidecar gets `content` (or goes, when none) in one step.
-void PutSidecar(CommitFiles& files, const std::string& sidecar, const std::optional<std::string>& content)
+void PutSidecar(SidecarFile& sidecar, const std::optional<std::string>& content)
 {
     if (content) {
-        WriteNewFile(files, SidecarTempOf(sidecar), BytesOf(*content));
-        files.replace(SidecarTempOf(sidecar), sidecar);
+        sidecar.writeTemp(BytesOf(*content));
+        sidecar.takeTemp();
     } else {
-        files.remove(sidecar);
+        sidecar.remove();
     }
-    files.syncFolderOf(sidecar);
+    sidecar.syncFolder();
 }
 
 XMP_Error AsXMPError(std::exception_ptr failure)
@@ -111,12 +100,21 @@ public:
             throw XMP_Error(kXMPErr_BadParam, "the media file is not open for the update");
 
         // Everything the roll-back needs is read before anything is written.
-        if (sidecarChanges || rq_.keepBackup)
-            oldSidecar_ = CurrentSidecar(rq_, files_);
+        const std::optional<Host_IO::FileAccess> mediaAccess = rq_.media ? rq_.media->access() : std::nullopt;
+        if (sidecarChanges || rq_.keepBackup) {
+            sidecar_ = rq_.sidecar;
+            if (!sidecar_) {
+                ownSidecar_ = files_.openSidecar(rq_.sidecarPath, mediaAccess);
+                sidecar_ = ownSidecar_.get();
+            }
+            oldSidecar_ = CurrentSidecar(rq_, *sidecar_);
+            if (oldSidecar_)
+                oldSidecarAccess_ = sidecar_->access();
+        }
         if (rq_.verifyUnchanged)
             rq_.verifyUnchanged();
         if (rq_.sidecarChange == SidecarChange::Write)
-            progress_.sidecarTemp = SidecarTempOf(rq_.sidecarPath);
+            progress_.sidecarTemp = sidecar_->tempPath();
         if (rq_.media)
             outcome_.fileSizeBefore = outcome_.fileSizeAfter = rq_.media->size();
         if (journaled) {
@@ -200,7 +198,9 @@ private:
                             progress_.journalPath + " of an earlier update is still there; open the file again to roll it back");
         const std::vector<std::uint8_t> bytes = EncodeJournal(journal_);
         progress_.journalTemp = JournalTempPathFor(rq_.mediaPath);
-        const Host_IO::FileIdentity identity = WriteNewFile(files_, progress_.journalTemp, bytes, NewFile::Record);
+        const Host_IO::FileIdentity identity =
+            WriteNewRecord(files_, progress_.journalTemp, bytes,
+                           RecordAccess(rq_.media->access(), oldSidecar_ ? oldSidecarAccess_ : std::nullopt));
         ++outcome_.syncs;
         // A roll-back trusts only a journal on the file's own volume.
         if (identity.volume != journal_.media.volume)
@@ -237,7 +237,7 @@ private:
         // The new sidecar is on the disk before the MXF file changes: a sidecar that cannot be
         // created, or a disk too full for it, stops the store with nothing changed.
         if (rq_.sidecarChange == SidecarChange::Write) {
-            WriteNewFile(files_, progress_.sidecarTemp, BytesOf(rq_.newSidecar));
+            sidecar_->writeTemp(BytesOf(rq_.newSidecar));
             ++outcome_.syncs;
             outcome_.sidecarBytes = rq_.newSidecar.size();
         }
@@ -261,12 +261,12 @@ private:
                 rq_.releaseSidecar();
             progress_.sidecarTouched = true;
             if (rq_.sidecarChange == SidecarChange::Write)
-                files_.replace(progress_.sidecarTemp, rq_.sidecarPath);
+                sidecar_->takeTemp();
             else
-                files_.remove(rq_.sidecarPath);
+                sidecar_->remove();
             // Without a journal, the sidecar's new name is the store.
             progress_.happened = progress_.journalTemp.empty();
-            SyncFolderOf(rq_.sidecarPath);
+            LastSync([this] { sidecar_->syncFolder(); }, "the new " + sidecar_->path(), "the old one may be back");
         }
     }
 
@@ -281,8 +281,27 @@ private:
             files_.remove(progress_.journalPath);
         }
         progress_.happened = true;
-        SyncFolderOf(progress_.journalPath);
+        LastSync([this] { files_.syncFolderOf(progress_.journalPath); }, "the removal of " + progress_.journalPath,
+                 "the next open rolls this back");
         RemoveMarkerAfterCommit();
+    }
+
+    // A folder sync that may come after the store happened: a failure there is a warning when
+    // the request says so (what `what` names stands, it is only not sure to be on the disk).
+    void LastSync(const std::function<void()>& sync, const std::string& what, const char* powerLoss)
+    {
+        if (!progress_.happened || !rq_.lateSyncIsWarning) {
+            sync();
+            ++outcome_.syncs;
+            return;
+        }
+        try {
+            sync();
+            ++outcome_.syncs;
+        } catch (const XMP_Error& e) {
+            outcome_.warnings.push_back(what + " could not be made sure on the disk (" + e.GetErrMsg() +
+                                        "): should the power fail before the system writes it, " + powerLoss);
+        }
     }
 
     void Undo(std::exception_ptr failure)
@@ -291,9 +310,9 @@ private:
             if (progress_.mediaTouched)
                 RollBackMedia(journal_, *rq_.media);
             if (progress_.sidecarTouched)
-                PutSidecar(files_, rq_.sidecarPath, oldSidecar_);
+                PutSidecar(*sidecar_, oldSidecar_);
             if (!progress_.sidecarTemp.empty())
-                files_.remove(progress_.sidecarTemp);
+                sidecar_->removeTemp();
             if (progress_.backupWritten)
                 files_.remove(BackupPathFor(rq_.mediaPath)); // it describes a store that did not happen
             // No journal was there when this store began, so one there now is this store's.
@@ -322,12 +341,22 @@ private:
 
     const CommitRequest& rq_;
     CommitFiles& files_;
+    std::unique_ptr<SidecarFile> ownSidecar_;
+    SidecarFile* sidecar_ = nullptr;
     std::optional<std::string> oldSidecar_;
+    std::optional<Host_IO::FileAccess> oldSidecarAccess_;
     bool markers_ = false; // the media file's file system keeps our marker
     UpdateJournal journal_;
     CommitProgress progress_;
     CommitOutcome outcome_;
 };
+
+// The file name of a sidecar's temporary file: one name, ending in the temporary suffix.
+bool IsTemporarySidecarName(std::string_view name)
+{
+    return name.size() > kSidecarTempSuffix.size() && name.find_first_of("/\\") == std::string_view::npos &&
+           name.substr(name.size() - kSidecarTempSuffix.size()) == kSidecarTempSuffix;
+}
 
 const char* BuildName(Host_IO::FileIdentity::Kind kind)
 {
@@ -348,8 +377,9 @@ UpdateJournal CheckedJournal(const std::string& journalPath, const std::string& 
     if (journal.media != mine)
         throw JournalRefused(std::string("it was written for another file: the ") + Host_IO::IdentityKindName(mine.kind) +
                              " it records are not this file's");
-    // It never names a file other than its own media file's temporary sidecar.
-    if (!journal.sidecarTempName.empty() && journal.sidecarTempName != journal.mediaName + std::string(kSidecarSuffix) + ".mxfxmp-new")
+    // It names no file but a temporary sidecar (beside the sidecar's file, which a roll-back finds
+    // again and then checks this name against).
+    if (!journal.sidecarTempName.empty() && !IsTemporarySidecarName(journal.sidecarTempName))
         throw JournalRefused("it names a temporary file that is not one of this file's");
     if (const std::optional<std::string> why = MediaStrayedFrom(journal, media))
         throw JournalRefused(*why);
@@ -420,7 +450,41 @@ Interrupted FindInterrupted(std::string_view mediaPath, CommitFile& media, Commi
     return found;
 }
 
+// A restore's last step: its backup goes. A failure is a warning of a restore that happened.
+void RemoveUsedBackup(CommitFiles& files, const std::string& backupPath, std::vector<std::string>& warnings)
+{
+    try {
+        files.remove(backupPath);
+    } catch (const XMP_Error& e) {
+        warnings.push_back(backupPath + " could not be removed (" + e.GetErrMsg() +
+                           "); remove it: it describes the update just undone, which the file no longer holds");
+        return;
+    }
+    try {
+        files.syncFolderOf(backupPath);
+    } catch (const XMP_Error& e) {
+        warnings.push_back("the removal of " + backupPath + " could not be made sure on the disk (" + e.GetErrMsg() + ")");
+    }
+}
+
 } // namespace
+
+std::optional<Host_IO::FileAccess> RecordAccess(const std::optional<Host_IO::FileAccess>& media,
+                                               const std::optional<Host_IO::FileAccess>& oldSidecar)
+{
+    if (!media)
+        return std::nullopt;
+    const bool sidecarForOwner = !oldSidecar || oldSidecar->owner == media->owner || (oldSidecar->mode & 0004) != 0;
+    Host_IO::FileAccess access;
+    access.owner = sidecarForOwner ? media->owner : 0;
+    access.group = media->group;
+    access.mode = 0600;
+    if ((media->mode & 0040) != 0 && (!oldSidecar || (oldSidecar->group == media->group && (oldSidecar->mode & 0040) != 0)))
+        access.mode |= 0040;
+    if ((media->mode & 0004) != 0 && (!oldSidecar || (oldSidecar->mode & 0004) != 0))
+        access.mode |= 0004;
+    return access;
+}
 
 CommitOutcome CommitStore(const CommitRequest& request, CommitFiles& files)
 {
@@ -461,13 +525,22 @@ std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, Commit
     // The store's own names: its media name and sidecar beside its journal.
     const std::string storedAs = journalPath.substr(0, journalPath.size() - kJournalSuffix.size());
 
+    // The sidecar is found (and a link there judged) before anything is written.
+    std::unique_ptr<SidecarFile> sidecar;
+    if (journal.sidecarChanges || !journal.sidecarTempName.empty()) {
+        sidecar = files.openSidecar(SidecarPathFor(storedAs), media.access());
+        if (!journal.sidecarTempName.empty() && journal.sidecarTempName != FileNameOf(sidecar->tempPath()))
+            throw Refusal(journalPath, "it names a temporary file that is not one of this file's");
+    }
+
     const std::uint64_t sizeBefore = media.size();
     const std::uint64_t written = RollBackMedia(journal, media);
-    const std::string sidecar = SidecarPathFor(storedAs);
-    if (journal.sidecarChanges && files.readWhole(sidecar, kMaxSidecarBytes) != journal.oldSidecar)
-        PutSidecar(files, sidecar, journal.oldSidecar);
-    // What an interrupted store may have left under the temporary names goes too.
-    files.remove(SidecarTempOf(sidecar));
+    if (sidecar) {
+        if (journal.sidecarChanges && sidecar->read(kMaxSidecarBytes) != journal.oldSidecar)
+            PutSidecar(*sidecar, journal.oldSidecar);
+        // What an interrupted store may have left under the temporary name goes too.
+        sidecar->removeTemp();
+    }
     files.remove(JournalTempPathFor(storedAs));
     files.remove(journalPath);
     files.syncFolderOf(journalPath);
@@ -511,8 +584,9 @@ std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, Com
         throw XMP_Error(kXMPErr_ExternalFailure, backupPath + " was not applied: " + why.what() + "; nothing was restored");
     }
 
-    const std::string sidecar = SidecarPathFor(mediaPath);
-    const std::optional<std::string> sidecarNow = files.readWhole(sidecar, kMaxSidecarBytes);
+    const std::string sidecarPath = SidecarPathFor(mediaPath);
+    const std::unique_ptr<SidecarFile> sidecar = files.openSidecar(sidecarPath, media.access());
+    const std::optional<std::string> sidecarNow = sidecar->read(kMaxSidecarBytes);
     const bool sidecarAsStored = !backup.sidecarChanges ||
                                  (sidecarNow && sidecarNow->size() == backup.newSidecarSize &&
                                   JournalDigest(BytesOf(*sidecarNow)) == backup.newSidecarDigest);
@@ -529,16 +603,29 @@ std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, Com
     }
     if (backup.oldSize < backup.newSize)
         restore.plan.truncateTo = backup.oldSize;
-    restore.sidecarPath = sidecar;
+    restore.sidecarPath = sidecarPath;
+    restore.sidecar = sidecar.get();
     if (backup.sidecarChanges) {
         restore.sidecarChange = backup.oldSidecar ? SidecarChange::Write : SidecarChange::Remove;
         restore.newSidecar = backup.oldSidecar.value_or(std::string());
     }
-    const CommitOutcome done = CommitStore(restore, files);
-    files.remove(backupPath);
-    files.syncFolderOf(backupPath);
-    return RollBackReport(backupPath, done.fileSizeBefore, done.fileSizeAfter, done.mediaBytesWritten,
-                          "the file was restored from its backup: the update that made the backup is undone");
+    restore.lateSyncIsWarning = true;
+    CommitOutcome done;
+    try {
+        done = CommitStore(restore, files);
+    } catch (const XMP_Error& e) {
+        throw XMP_Error(e.GetID(), std::string("nothing was restored: ") + e.GetErrMsg());
+    }
+    // The old bytes are in place and synced: what fails from here on is reported, not undone.
+    if (done.warnings.empty())
+        RemoveUsedBackup(files, backupPath, done.warnings);
+    else
+        done.warnings.push_back(backupPath + " is kept for that case; remove it once the file is known to be restored");
+    std::string report = RollBackReport(backupPath, done.fileSizeBefore, done.fileSizeAfter, done.mediaBytesWritten,
+                                        "the file was restored from its backup: the update that made the backup is undone");
+    for (const std::string& warning : done.warnings)
+        report += "warning: " + warning + "\n";
+    return report;
 }
 
 } // namespace XMP_PLUGIN

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace XMP_PLUGIN {
 
@@ -37,6 +38,9 @@ struct CommitRequest {
     std::function<void()> verifyUnchanged;
 
     std::string sidecarPath; // must not be empty when the sidecar changes
+    // Where the sidecar lives, when the caller found it already (and read it through it); null:
+    // the store finds it from sidecarPath (CommitFiles::openSidecar).
+    SidecarFile* sidecar = nullptr;
     SidecarChange sidecarChange = SidecarChange::Keep;
     std::string newSidecar;
     // The caller's held handle on the sidecar (or null): the old content is read through it,
@@ -47,6 +51,10 @@ struct CommitRequest {
     std::function<void()> releaseSidecar;
 
     bool keepBackup = false; // the journal stays as <media>.mxfxmp-backup
+    // Once the store has happened (its journal is gone), a failing last folder sync is a warning
+    // in the outcome instead of a failure that puts both files back: for a restore, whose bytes
+    // are then in place and synced.
+    bool lateSyncIsWarning = false;
 };
 
 struct CommitOutcome {
@@ -57,12 +65,21 @@ struct CommitOutcome {
     std::uint64_t sidecarBytes = 0;
     unsigned syncs = 0;             // file and folder syncs
     bool backupKept = false;
+    std::vector<std::string> warnings; // what went wrong after the store had happened
 };
 
 // Raises XMP_Error with the true cause (113 disk full, 115 a failing write, 11 otherwise) when
 // the store did not happen; the MXF file and the sidecar are then as they were, or, when even
 // the roll-back failed, the journal is left for the next open and the message says so.
 CommitOutcome CommitStore(const CommitRequest& request, CommitFiles& files);
+
+// The access of a journal, and so of the backup it becomes: no more readable than the media file
+// or the old sidecar whose bytes it holds, and written by nobody but its owner. Read bits go to
+// the media file's owner (or to root, when the old sidecar was another user's and private), to the
+// media file's group where both files let that group read, to others where both let everyone
+// read. None when the media file's access is not known.
+std::optional<Host_IO::FileAccess> RecordAccess(const std::optional<Host_IO::FileAccess>& media,
+                                               const std::optional<Host_IO::FileAccess>& oldSidecar);
 
 // The report of a roll-back for the host (its update-report channel, code 901).
 std::string RollBackReport(std::string_view journalPath, std::uint64_t sizeBefore, std::uint64_t sizeAfter,
@@ -86,7 +103,9 @@ std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, Commit
 // Undoes the store that left <media>.mxfxmp-backup, when the file and the sidecar still hold
 // exactly what that store wrote (otherwise XMP_Error 11 naming why, nothing changed); through a
 // journal of its own, so a crash during the restore is rolled back too. Removes the backup.
-// Returns the report text.
+// Returns the report text. Raises only when nothing was restored (or, when even putting things
+// back failed, the message says what is left); once the old bytes are in place and synced, a
+// failing clean-up (the last folder sync, removing the backup) is a "warning:" line of the report.
 std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, CommitFiles& files);
 
 } // namespace XMP_PLUGIN

@@ -1,8 +1,10 @@
 #include "update/CommitFiles.hpp"
 
 #include "io/FileIdentity.hpp"
+#include "io/Folder.hpp"
 #include "io/Host_IO.hpp"
 #include "io/ReadFailure.hpp"
+#include "update/HostSidecarFile.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
 #include <algorithm>
@@ -61,6 +63,7 @@ public:
     void reserve(std::uint64_t length) override { Host_IO::Reserve(handle_, static_cast<std::int64_t>(length)); }
     void resize(std::uint64_t length) override { Host_IO::SetEOF(handle_, static_cast<std::int64_t>(length)); }
     void sync() override { Host_IO::Sync(handle_); }
+    std::optional<Host_IO::FileAccess> access() override { return Host_IO::AccessOf(handle_); }
 
     void close() override
     {
@@ -85,6 +88,23 @@ private:
 
 } // namespace
 
+std::string ReadContent(CommitFile& file, std::uint64_t limit, const std::string& shown)
+{
+    const std::uint64_t size = file.size();
+    if (size > limit)
+        throw XMP_Error(kXMPErr_ExternalFailure, shown + " is too large");
+    std::string content(static_cast<std::size_t>(size), '\0');
+    try {
+        file.read(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
+    } catch (const XMP_Error& e) {
+        // Which of the files of a store could not be read.
+        if (Host_IO::IsReadFailure(e))
+            throw XMP_Error(e.GetID(), shown + ": " + e.GetErrMsg());
+        throw;
+    }
+    return content;
+}
+
 std::unique_ptr<CommitFile> WrapHandle(Host_IO::FileHandle handle, bool owns)
 {
     return std::make_unique<HostCommitFile>(handle, owns);
@@ -96,13 +116,14 @@ Host_IO::FileHandle HandleOf(CommitFile& file)
     return host ? host->handle() : Host_IO::kInvalidFileHandle;
 }
 
-std::unique_ptr<CommitFile> HostCommitFiles::createNew(const std::string& path)
+std::unique_ptr<CommitFile> HostCommitFiles::createNew(const std::string& path,
+                                                      const std::optional<Host_IO::FileAccess>& like)
 {
-    if (!Host_IO::Create(path))
-        throw XMP_Error(kXMPErr_InternalFailure, "Host_IO::Create, path exists");
-    std::unique_ptr<CommitFile> file = open(path, true);
-    if (!file)
-        throw XMP_Error(kXMPErr_ExternalFailure, "Host_IO::Create, the new file vanished");
+    // Used through the descriptor that created it: a name is never opened a second time, so
+    // nothing put there meanwhile can be written instead.
+    std::string name;
+    const Host_IO::Folder folder = Host_IO::Folder::Holding(path, name);
+    std::unique_ptr<CommitFile> file = WrapHandle(folder.CreateNew(name, like), true);
     return file;
 }
 
@@ -123,25 +144,22 @@ bool HostCommitFiles::exists(const std::string& path)
 
 std::optional<std::string> HostCommitFiles::readWhole(const std::string& path, std::uint64_t limit)
 {
-    const Host_IO::FileMode mode = Host_IO::GetFileMode(path);
-    if (mode == Host_IO::FileMode::Absent)
+    // Journals and backups are read only from plain files of their own: a link there is not
+    // followed.
+    std::string name;
+    const Host_IO::Folder folder = Host_IO::Folder::Holding(path, name);
+    const Host_IO::FolderEntry entry = folder.Inspect(name);
+    if (entry.kind == Host_IO::FolderEntry::Kind::Absent)
         return std::nullopt;
-    if (mode != Host_IO::FileMode::IsFile)
+    if (entry.kind == Host_IO::FolderEntry::Kind::Link)
+        throw XMP_Error(kXMPErr_FilePathNotAFile, path + " is a symbolic link, not a plain file");
+    if (entry.kind != Host_IO::FolderEntry::Kind::File)
         throw XMP_Error(kXMPErr_FilePathNotAFile, path + " is not a plain file");
-    const std::unique_ptr<CommitFile> file = open(path, false);
-    if (!file)
+    const Host_IO::FileHandle handle = folder.Open(name, true);
+    if (handle == Host_IO::kInvalidFileHandle)
         return std::nullopt;
-    const std::uint64_t size = file->size();
-    if (size > limit)
-        throw XMP_Error(kXMPErr_ExternalFailure, path + " is too large");
-    std::string content(static_cast<std::size_t>(size), '\0');
-    try {
-        file->read(0, std::span(reinterpret_cast<std::uint8_t*>(content.data()), content.size()));
-    } catch (const XMP_Error& e) {
-        // Which of the files of a store could not be read.
-        if (Host_IO::IsReadFailure(e)) throw XMP_Error(e.GetID(), path + ": " + e.GetErrMsg());
-        throw;
-    }
+    const std::unique_ptr<CommitFile> file = WrapHandle(handle, true);
+    std::string content = ReadContent(*file, limit, path);
     file->close();
     return content;
 }
@@ -158,11 +176,7 @@ std::optional<CommitFiles::Record> HostCommitFiles::readTrusted(const std::strin
     const std::unique_ptr<CommitFile> file = WrapHandle(handle, true);
     Record record;
     record.identity = file->identity();
-    const std::uint64_t size = file->size();
-    if (size > limit)
-        throw XMP_Error(kXMPErr_ExternalFailure, path + " is too large");
-    record.content.resize(static_cast<std::size_t>(size));
-    file->read(0, std::span(reinterpret_cast<std::uint8_t*>(record.content.data()), record.content.size()));
+    record.content = ReadContent(*file, limit, path);
     file->close();
     return record;
 }
@@ -190,6 +204,12 @@ void HostCommitFiles::remove(const std::string& path)
 void HostCommitFiles::syncFolderOf(const std::string& path)
 {
     Host_IO::SyncFolderOf(path);
+}
+
+std::unique_ptr<SidecarFile> HostCommitFiles::openSidecar(const std::string& path,
+                                                         const std::optional<Host_IO::FileAccess>& mediaAccess)
+{
+    return std::make_unique<HostSidecarFile>(path, mediaAccess);
 }
 
 } // namespace XMP_PLUGIN

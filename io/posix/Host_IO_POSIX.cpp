@@ -1,14 +1,12 @@
-// Host_IO on POSIX. Windows sharing modes are reproduced with open-file-description locks:
-// a read-write open takes an exclusive lock on the whole file, a read-only open (and the
-// Writable probe) a shared one, both non-blocking, so a conflict fails at once as a sharing
-// violation does. OFD locks belong to the open description, so they also part two opens made
-// by one process, and they vanish with the last descriptor.
+// Host_IO on POSIX. Windows sharing modes are reproduced with open-file-description locks
+// (posix/SharedOpen.hpp).
 
 #include "io/Host_IO.hpp"
 
 #include "io/ExchangeByRenames.hpp"
 #include "io/Host_IO_Errors.hpp"
 #include "io/OpenConflict.hpp"
+#include "io/posix/SharedOpen.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -73,68 +71,16 @@ int ToFd(FileHandle handle)
     return static_cast<int>(handle);
 }
 
-enum class LockResult { Locked, Conflict, Unsupported };
+using posix::CloseQuietly;
 
-LockResult LockWhole(int fd, short type)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0; // to the end, however far the file grows
-    lock.l_pid = 0; // required for OFD locks
-    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
-        return LockResult::Locked;
-    if (errno == EAGAIN || errno == EACCES)
-        return LockResult::Conflict;
-    // File systems without lock support: open unlocked rather than refuse the file.
-    return LockResult::Unsupported;
-}
-
-void CloseQuietly(int fd)
-{
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-}
-
-// Who holds the lock that kept ours out: the type of a conflicting lock tells a writer (an
-// exclusive lock) from readers.
-detail::Holder HolderOf(int fd)
-{
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0;
-    probe.l_len = 0;
-    probe.l_pid = 0;
-    if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_RDLCK)
-        return detail::Holder::Readers;
-    return detail::Holder::Writer;
-}
-
-// Opens with the sharing a Windows open would have. O_NONBLOCK keeps a FIFO from hanging the
-// open; it is cleared again so that reads and writes behave as on a plain file. When another
-// opener is in the way, `holder` (when given) says who, and the result is -1.
+// Opens with the sharing a Windows open would have. When another opener is in the way, `holder`
+// (when given) says who, and the result is -1.
 int OpenShared(const std::string& path, int accessFlags, short lockType, detail::Holder* holder)
 {
     const int fd = ::open(path.c_str(), accessFlags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        CloseQuietly(fd);
-        return -1;
-    }
-    if (LockWhole(fd, lockType) == LockResult::Conflict) {
-        const detail::Holder who = HolderOf(fd);
-        if (holder)
-            *holder = who;
-        CloseQuietly(fd);
-        errno = EBUSY;
-        return -1;
-    }
-    return fd;
+    return posix::ShareLikeWindows(fd, lockType, holder);
 }
 
 } // namespace
@@ -205,30 +151,9 @@ FileHandle detail::TryOpen(std::string_view path, bool readOnly, detail::Holder&
     if (fd < 0) {
         if (holder != detail::Holder::None)
             return kInvalidFileHandle;
-        switch (errno) {
-        case ENOENT:
-        case ENOTDIR:
-            return kInvalidFileHandle;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-            throw XMP_Error(kXMPErr_FilePermission, err::kOpenPermission);
-        default:
-            throw XMP_Error(kXMPErr_ExternalFailure, err::kOpenOther);
-        }
+        return posix::OpenFailure(errno);
     }
-    // A folder opens read-only on POSIX; Windows refuses it with "access denied".
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        CloseQuietly(fd);
-        throw XMP_Error(kXMPErr_ExternalFailure, err::kOpenOther);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        CloseQuietly(fd);
-        throw XMP_Error(kXMPErr_FilePermission, err::kOpenPermission);
-    }
-    return static_cast<FileHandle>(fd);
+    return posix::RefuseFolder(fd);
 }
 
 void Close(FileHandle handle)
@@ -403,23 +328,7 @@ void SyncFolderOf(std::string_view path)
     const std::string sys = SystemPathOrRaise(path, err::kSyncFolderFailed);
     const std::size_t slash = sys.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : sys.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        // A folder we may write but not read cannot be synced by us; its names still reach the
-        // disk with the file system's next commit.
-        if (errno == EACCES || errno == EPERM)
-            return;
-        throw XMP_Error(kXMPErr_WriteError, err::kSyncFolderFailed);
-    }
-    int rc = 0;
-    do {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    const int saved = errno;
-    ::close(fd);
-    // EINVAL: the file system keeps no folder data to sync.
-    if (rc != 0 && saved != EINVAL)
-        throw XMP_Error(kXMPErr_WriteError, err::kSyncFolderFailed);
+    posix::SyncFolder(AT_FDCWD, folder.c_str());
 }
 
 void Reserve(FileHandle handle, std::int64_t length)
@@ -456,6 +365,15 @@ void Reserve(FileHandle handle, std::int64_t length)
     if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
         throw XMP_Error(kXMPErr_DiskSpace, err::kReserveDiskFull);
     throw XMP_Error(kXMPErr_ExternalFailure, err::kReserveFailed);
+}
+
+std::optional<FileAccess> AccessOf(FileHandle handle)
+{
+    struct stat st;
+    if (::fstat(ToFd(handle), &st) != 0)
+        throw XMP_Error(kXMPErr_ExternalFailure, err::kLengthFailed);
+    return FileAccess{static_cast<std::uint32_t>(st.st_uid), static_cast<std::uint32_t>(st.st_gid),
+                      static_cast<std::uint32_t>(st.st_mode & 0777)};
 }
 
 void RenameOver(std::string_view newPath, std::string_view targetPath)

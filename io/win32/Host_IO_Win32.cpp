@@ -339,6 +339,11 @@ void Reserve(FileHandle handle, std::int64_t length)
     throw XMP_Error(kXMPErr_ExternalFailure, err::kReserveFailed);
 }
 
+std::optional<FileAccess> AccessOf(FileHandle)
+{
+    return std::nullopt; // access lives in ACLs, which a new file inherits from its folder
+}
+
 void RenameOver(std::string_view newPath, std::string_view targetPath)
 {
     const std::wstring from = WidePathOrRaise(newPath, kXMPErr_ExternalFailure, err::kReplaceConvert);

@@ -179,7 +179,7 @@ void MemoryFiles::readFrom(int file, std::uint64_t offset, std::span<std::uint8_
     std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
 }
 
-std::unique_ptr<CommitFile> MemoryFiles::createNew(const std::string& path)
+std::unique_ptr<CommitFile> MemoryFiles::createNew(const std::string& path, const std::optional<Host_IO::FileAccess>&)
 {
     if (names_.count(path))
         throw XMP_Error(kXMPErr_InternalFailure, "Host_IO::Create, path exists");

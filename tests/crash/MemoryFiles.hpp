@@ -40,7 +40,9 @@ class MemoryFiles final : public XMP_PLUGIN::CommitFiles {
 public:
     explicit MemoryFiles(FileSet initial);
 
-    std::unique_ptr<XMP_PLUGIN::CommitFile> createNew(const std::string& path) override;
+    // The access asked for is not modelled: the folder has no owners.
+    std::unique_ptr<XMP_PLUGIN::CommitFile> createNew(const std::string& path,
+                                                      const std::optional<Host_IO::FileAccess>& like = std::nullopt) override;
     std::unique_ptr<XMP_PLUGIN::CommitFile> open(const std::string& path, bool forWriting) override;
     bool exists(const std::string& path) override;
     std::optional<std::string> readWhole(const std::string& path, std::uint64_t limit) override;

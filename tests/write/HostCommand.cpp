@@ -33,6 +33,17 @@ std::string MediaInfoXml(const std::string& file)
     return mi.status == 0 ? mi.out : "mediainfo failed: " + mi.err;
 }
 
+std::string MediaInfoItem(const std::string& file, const std::string& name)
+{
+    const std::string xml = MediaInfoXml(file);
+    const std::string open = "<" + name + ">";
+    const std::size_t begin = xml.find(open);
+    if (begin == std::string::npos)
+        return "(none)";
+    const std::size_t end = xml.find("</" + name + ">", begin);
+    return xml.substr(begin + open.size(), end == std::string::npos ? 0 : end - begin - open.size());
+}
+
 namespace {
 
 std::string Command(const fs::path& host, const std::vector<std::string>& arguments)

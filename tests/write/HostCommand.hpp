@@ -45,6 +45,10 @@ inline std::string Tag(const std::string& name, const std::string& value)
     return "<" + name + ">" + value + "</" + name + ">";
 }
 
+// The text of the first element `name` of MediaInfo's XML of `file` ("(none)" when absent), e.g.
+// ProgrammeTitle, which MediaInfo reads from the AS-11 core set.
+std::string MediaInfoItem(const std::string& file, const std::string& name);
+
 inline bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
