@@ -179,6 +179,7 @@ FileOutcome StoreChanged(HostSession& session, const StoreOptions& store, bool q
     AddFileNotices(*instance, outcome);
     outcome.sidecarOnly = StoredSidecarOnly(*instance);
     for (auto& line : DescribeStore(*instance, store)) lines->push_back(std::move(line));
+    for (auto& warning : StoreWarnings(*instance)) outcome.warnings.push_back(std::move(warning));
     if (!quiet)
         for (const auto& line : *lines) outcome.out += line + '\n';
     return outcome;

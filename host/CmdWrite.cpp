@@ -68,6 +68,7 @@ int RunWrite(const GlobalOptions& global, const WriteOptions& options)
         FileOutcome outcome;
         AddFileNotices(*instance, outcome);
         outcome.sidecarOnly = StoredSidecarOnly(*instance);
+        for (auto& warning : StoreWarnings(*instance)) outcome.warnings.push_back(std::move(warning));
         if (!options.runner.quiet)
             for (const auto& line : DescribeStore(*instance, options.store)) outcome.out += line + '\n';
         return outcome;

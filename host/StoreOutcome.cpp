@@ -44,8 +44,11 @@ std::vector<std::string> DescribeStore(const HandlerInstance& instance, const St
                                     "\" for a dry run: the file may have been written");
         lines = DescribeUpdate(report);
     }
+    const std::string backup = reports.empty() ? std::string() : reports.back().Value("backup").value_or("");
+    if (backup == "extended")
+        lines.push_back("the backup still holds the metadata from before its first store: mxfxmp restore puts that back");
     // The plug-in refuses a flag it does not honour, so a store that succeeded kept the backup.
-    if (options.backup && !options.dryRun)
+    else if (options.backup && !options.dryRun)
         lines.push_back("previous metadata kept: mxfxmp restore puts it back");
     return lines;
 }
@@ -71,6 +74,12 @@ bool StoredSidecarOnly(const HandlerInstance& instance)
 {
     const std::vector<ReportFields> reports = ReportsOf(instance.Notices(), kMXFXMP_ReportUpdate);
     return !reports.empty() && reports.back().Value("result").value_or("") == "not-maintained";
+}
+
+std::vector<std::string> StoreWarnings(const HandlerInstance& instance)
+{
+    const std::vector<ReportFields> reports = ReportsOf(instance.Notices(), kMXFXMP_ReportUpdate);
+    return reports.empty() ? std::vector<std::string>{} : reports.back().Values("warning");
 }
 
 } // namespace mxfxmp::host

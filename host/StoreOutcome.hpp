@@ -40,4 +40,8 @@ FileOutcome WithStoreAccessExplained(const FileTarget& target, const std::functi
 // store (or the plan) reached only the sidecar.
 bool StoredSidecarOnly(const HandlerInstance& instance);
 
+// What the plug-in warned of after a store that happened (a backup that could not be brought up
+// to date, one left as it was).
+std::vector<std::string> StoreWarnings(const HandlerInstance& instance);
+
 } // namespace mxfxmp::host

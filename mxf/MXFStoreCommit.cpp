@@ -159,8 +159,15 @@ std::string RestoreBackup(MXFFileSession& session)
 
 std::string CommitReportLines(const CommitOutcome& outcome)
 {
-    return "journal-bytes: " + std::to_string(outcome.journalBytes) + "\nsyncs: " + std::to_string(outcome.syncs) +
-           "\n" + (outcome.backupKept ? "backup: kept\n" : "");
+    std::string lines = "journal-bytes: " + std::to_string(outcome.journalBytes) +
+                        "\nsyncs: " + std::to_string(outcome.syncs) + "\n";
+    if (outcome.backupKept)
+        lines += "backup: kept\n";
+    if (outcome.backupExtended)
+        lines += "backup: extended\n";
+    for (const std::string& warning : outcome.warnings)
+        lines += "warning: " + warning + "\n";
+    return lines;
 }
 
 } // namespace XMP_PLUGIN

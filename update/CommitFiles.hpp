@@ -97,6 +97,7 @@ public:
     struct Record {
         std::string content;
         Host_IO::FileIdentity identity;
+        std::optional<Host_IO::FileAccess> access; // who may read it (see CommitFile::access)
     };
     virtual std::optional<Record> readTrusted(const std::string& path, CommitFile& media, std::uint64_t limit,
                                               std::string& refusal) = 0;

@@ -1,6 +1,7 @@
 #include "update/CommitStore.hpp"
 
 #include "sdk/xmp/XMP_Error.hpp"
+#include "update/KeptBackup.hpp"
 
 #include <exception>
 #include <span>
@@ -78,6 +79,7 @@ struct CommitProgress {
     std::string journalTemp;
     bool journalWritten = false;  // the journal is at journalPath (or was moved to the backup)
     bool backupWritten = false;
+    std::string backupTemp;       // an extended backup waits there for its name
     std::string sidecarTemp;
     bool markerWritten = false;
     bool mediaTouched = false;
@@ -93,15 +95,16 @@ public:
     {
         const bool mediaChanges = !rq_.plan.patches.empty() || rq_.plan.truncateTo.has_value();
         const bool sidecarChanges = rq_.sidecarChange != SidecarChange::Keep;
-        const bool journaled = mediaChanges || rq_.keepBackup;
         if (sidecarChanges && rq_.sidecarPath.empty())
             throw XMP_Error(kXMPErr_BadParam, "the sidecar's path is not known");
-        if (journaled && !rq_.media)
+        if ((mediaChanges || rq_.keepBackup) && !rq_.media)
             throw XMP_Error(kXMPErr_BadParam, "the media file is not open for the update");
+        const bool backupThere = rq_.media && rq_.extendBackup &&
+                                 (files_.exists(BackupPathFor(rq_.mediaPath)) || files_.exists(BackupTempPathFor(rq_.mediaPath)));
 
         // Everything the roll-back needs is read before anything is written.
         const std::optional<Host_IO::FileAccess> mediaAccess = rq_.media ? rq_.media->access() : std::nullopt;
-        if (sidecarChanges || rq_.keepBackup) {
+        if (sidecarChanges || rq_.keepBackup || backupThere) {
             sidecar_ = rq_.sidecar;
             if (!sidecar_) {
                 ownSidecar_ = files_.openSidecar(rq_.sidecarPath, mediaAccess);
@@ -113,6 +116,22 @@ public:
         }
         if (rq_.verifyUnchanged)
             rq_.verifyUnchanged();
+        KeptBackup backup;
+        if (backupThere) {
+            SettlePendingBackup(rq_.mediaPath, *rq_.media, oldSidecar_, files_);
+            backup = LookAtBackup(rq_.mediaPath, *rq_.media, oldSidecar_, files_);
+        }
+        if (backup.state == KeptBackup::State::Stale) {
+            if (rq_.keepBackup)
+                throw XMP_Error(kXMPErr_ExternalFailure,
+                                backup.why + ", so it cannot keep the metadata from before it, and a second backup "
+                                             "cannot be kept beside it; nothing was written. Restore it, or move it "
+                                             "away to keep a new backup");
+            outcome_.warnings.push_back(backup.why + ": it was left as it is, and restore refuses it");
+        }
+        newBackup_ = rq_.keepBackup && backup.state == KeptBackup::State::None;
+        const bool extends = backup.state == KeptBackup::State::Fits;
+        const bool journaled = mediaChanges || newBackup_;
         if (rq_.sidecarChange == SidecarChange::Write)
             progress_.sidecarTemp = sidecar_->tempPath();
         if (rq_.media)
@@ -121,10 +140,18 @@ public:
             RequireEveryNameSeesIt();
             journal_ = MakeJournal(sidecarChanges);
         }
+        std::vector<std::uint8_t> extended;
+        if (extends) {
+            const std::optional<std::string> newSidecar =
+                rq_.sidecarChange == SidecarChange::Write ? std::optional<std::string>(rq_.newSidecar) : std::nullopt;
+            extended = EncodeJournal(ExtendedBackup(backup.record, *rq_.media, rq_.plan, oldSidecar_, newSidecar));
+        }
 
         try {
             if (journaled)
                 WriteJournal();
+            if (extends)
+                WritePendingBackup(extended, backup.access);
             Apply(mediaChanges, sidecarChanges);
             if (journaled)
                 ReleaseJournal();
@@ -133,6 +160,8 @@ public:
             Undo(failure);
             throw AsXMPError(failure);
         }
+        if (extends)
+            TakePendingBackup();
         return outcome_;
     }
 
@@ -165,7 +194,7 @@ private:
     UpdateJournal MakeJournal(bool sidecarChanges)
     {
         UpdateJournal journal = BuildJournal(rq_.mediaPath, *rq_.media, rq_.plan,
-                                             rq_.keepBackup ? JournalRanges::Whole : JournalRanges::Changed);
+                                             newBackup_ ? JournalRanges::Whole : JournalRanges::Changed);
         journal.sidecarChanges = sidecarChanges;
         journal.oldSidecar = oldSidecar_;
         if (rq_.sidecarChange == SidecarChange::Write) {
@@ -270,10 +299,45 @@ private:
         }
     }
 
+    // The backup extended by this store, whole and synced before the first MXF byte changes: it
+    // takes the backup's name once the store has happened (or, after a crash, when the next store
+    // or restore finds that the file holds what it undoes).
+    void WritePendingBackup(const std::vector<std::uint8_t>& bytes, const std::optional<Host_IO::FileAccess>& oldAccess)
+    {
+        progress_.backupTemp = BackupTempPathFor(rq_.mediaPath);
+        const std::optional<Host_IO::FileAccess> access =
+            NarrowerAccess(RecordAccess(rq_.media->access(), oldSidecar_ ? oldSidecarAccess_ : std::nullopt), oldAccess);
+        WriteNewRecord(files_, progress_.backupTemp, bytes, access);
+        ++outcome_.syncs;
+        SyncFolderOf(progress_.backupTemp);
+    }
+
+    // After the store happened: what fails here leaves the extended backup under its waiting name,
+    // which the next store or restore takes.
+    void TakePendingBackup()
+    {
+        const std::string backupPath = BackupPathFor(rq_.mediaPath);
+        try {
+            files_.replace(progress_.backupTemp, backupPath);
+        } catch (const XMP_Error& e) {
+            outcome_.warnings.push_back(backupPath + " could not be brought up to date (" + e.GetErrMsg() + "); " +
+                                        progress_.backupTemp + " holds it and takes its place when the file is next "
+                                        "stored or restored");
+            return;
+        }
+        outcome_.backupExtended = true;
+        try {
+            SyncFolderOf(backupPath);
+        } catch (const XMP_Error& e) {
+            outcome_.warnings.push_back(backupPath + " was brought up to date, which could not be made sure on the disk (" +
+                                        e.GetErrMsg() + ")");
+        }
+    }
+
     // The commit point: once the journal is gone from its name, the store has happened.
     void ReleaseJournal()
     {
-        if (rq_.keepBackup) {
+        if (newBackup_) {
             files_.replace(progress_.journalPath, BackupPathFor(rq_.mediaPath));
             progress_.backupWritten = true;
             outcome_.backupKept = true;
@@ -315,6 +379,8 @@ private:
                 sidecar_->removeTemp();
             if (progress_.backupWritten)
                 files_.remove(BackupPathFor(rq_.mediaPath)); // it describes a store that did not happen
+            if (!progress_.backupTemp.empty())
+                files_.remove(progress_.backupTemp);
             // No journal was there when this store began, so one there now is this store's.
             if (!progress_.journalTemp.empty()) {
                 files_.remove(progress_.journalTemp);
@@ -345,7 +411,8 @@ private:
     SidecarFile* sidecar_ = nullptr;
     std::optional<std::string> oldSidecar_;
     std::optional<Host_IO::FileAccess> oldSidecarAccess_;
-    bool markers_ = false; // the media file's file system keeps our marker
+    bool newBackup_ = false; // the journal becomes the backup
+    bool markers_ = false;   // the media file's file system keeps our marker
     UpdateJournal journal_;
     CommitProgress progress_;
     CommitOutcome outcome_;
@@ -542,6 +609,8 @@ std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, Commit
         sidecar->removeTemp();
     }
     files.remove(JournalTempPathFor(storedAs));
+    // A backup the interrupted store extended describes a store that did not happen.
+    files.remove(BackupTempPathFor(storedAs));
     files.remove(journalPath);
     files.syncFolderOf(journalPath);
     if (found.marker)
@@ -568,31 +637,18 @@ std::optional<std::string> RecoverFromJournal(std::string_view mediaPath, bool w
 std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, CommitFiles& files)
 {
     const std::string backupPath = BackupPathFor(mediaPath);
-    // Planted, it would steer the restore's writes as a journal would a roll-back.
-    std::string refusal;
-    const std::optional<CommitFiles::Record> record = files.readTrusted(backupPath, media, kMaxJournalSize, refusal);
-    if (!refusal.empty())
-        throw XMP_Error(kXMPErr_ExternalFailure, backupPath + " was not applied: " + refusal + "; nothing was restored");
-    if (!record)
-        throw XMP_Error(kXMPErr_ExternalFailure, "there is no backup to restore (" + backupPath + " is missing)");
-    UpdateJournal backup;
-    try {
-        backup = DecodeJournal(BytesOf(record->content));
-        if (backup.mediaName != FileNameOf(mediaPath))
-            throw JournalRefused("it belongs to another file (" + backup.mediaName + ")");
-    } catch (const JournalRefused& why) {
-        throw XMP_Error(kXMPErr_ExternalFailure, backupPath + " was not applied: " + why.what() + "; nothing was restored");
-    }
-
     const std::string sidecarPath = SidecarPathFor(mediaPath);
     const std::unique_ptr<SidecarFile> sidecar = files.openSidecar(sidecarPath, media.access());
     const std::optional<std::string> sidecarNow = sidecar->read(kMaxSidecarBytes);
-    const bool sidecarAsStored = !backup.sidecarChanges ||
-                                 (sidecarNow && sidecarNow->size() == backup.newSidecarSize &&
-                                  JournalDigest(BytesOf(*sidecarNow)) == backup.newSidecarDigest);
-    if (!MediaHoldsUpdate(backup, media) || !sidecarAsStored)
-        throw XMP_Error(kXMPErr_ExternalFailure, "the file or its sidecar changed after the update that " + backupPath +
-                                                     " undoes; nothing was restored");
+    // Planted, a backup would steer the restore's writes as a journal would a roll-back; one
+    // that does not undo exactly what the file holds would write over changes it cannot know.
+    SettlePendingBackup(mediaPath, media, sidecarNow, files);
+    const KeptBackup kept = LookAtBackup(mediaPath, media, sidecarNow, files);
+    if (kept.state == KeptBackup::State::None)
+        throw XMP_Error(kXMPErr_ExternalFailure, "there is no backup to restore (" + backupPath + " is missing)");
+    if (kept.state == KeptBackup::State::Stale)
+        throw XMP_Error(kXMPErr_ExternalFailure, kept.why + "; nothing was restored");
+    const UpdateJournal& backup = kept.record;
 
     CommitRequest restore;
     restore.mediaPath = std::string(mediaPath);
@@ -609,6 +665,7 @@ std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, Com
         restore.sidecarChange = backup.oldSidecar ? SidecarChange::Write : SidecarChange::Remove;
         restore.newSidecar = backup.oldSidecar.value_or(std::string());
     }
+    restore.extendBackup = false;
     restore.lateSyncIsWarning = true;
     CommitOutcome done;
     try {

@@ -1,12 +1,13 @@
 #pragma once
 // The commit of a store: the planned MXF bytes and the new sidecar reach the disk all together
 // or not at all. Order: journal (old bytes, old size, old sidecar) written and synced with its
-// folder; the new sidecar written to a temporary file beside it and synced (which also proves it
-// can be created); the file's space reserved; the MXF patches written in the plan's order and
-// synced; the sidecar replaced in one step and its folder synced; the journal removed (or kept
-// as the backup) and the folder synced. A failure after the first MXF byte rolls the file and the
-// sidecar back before it is reported; a crash at any moment leaves the journal, from which the
-// next open rolls back.
+// folder; an extended backup, when one is kept, written beside it and synced; the new sidecar
+// written to a temporary file beside it and synced (which also proves it can be created); the
+// file's space reserved; the MXF patches written in the plan's order and synced; the sidecar
+// replaced in one step and its folder synced; the journal removed (or kept as the new backup) and
+// the folder synced; the extended backup given its name. A failure after the first MXF byte rolls
+// the file and the sidecar back before it is reported; a crash at any moment leaves the journal,
+// from which the next open rolls back.
 
 #include "update/CommitFiles.hpp"
 #include "update/UpdateJournal.hpp"
@@ -50,7 +51,14 @@ struct CommitRequest {
     // open file).
     std::function<void()> releaseSidecar;
 
-    bool keepBackup = false; // the journal stays as <media>.mxfxmp-backup
+    // A backup is kept (update/KeptBackup.hpp): the journal stays as <media>.mxfxmp-backup, or the
+    // one there is extended. A backup there that does not undo what the file holds now stops the
+    // store before anything is written.
+    bool keepBackup = false;
+    // A backup already there is extended by this store too, so that it keeps undoing every store
+    // since its first (off for a restore's own commit). One that does not undo what the file
+    // holds now is left alone, with a warning.
+    bool extendBackup = true;
     // Once the store has happened (its journal is gone), a failing last folder sync is a warning
     // in the outcome instead of a failure that puts both files back: for a restore, whose bytes
     // are then in place and synced.
@@ -64,8 +72,10 @@ struct CommitOutcome {
     std::uint64_t journalBytes = 0; // 0 when no journal was needed
     std::uint64_t sidecarBytes = 0;
     unsigned syncs = 0;             // file and folder syncs
-    bool backupKept = false;
-    std::vector<std::string> warnings; // what went wrong after the store had happened
+    bool backupKept = false;     // a new backup undoes this store
+    bool backupExtended = false; // the backup undoes this store and every one since its first
+    std::vector<std::string> warnings; // what went wrong after the store had happened, or was left
+
 };
 
 // Raises XMP_Error with the true cause (113 disk full, 115 a failing write, 11 otherwise) when

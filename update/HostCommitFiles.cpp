@@ -176,6 +176,7 @@ std::optional<CommitFiles::Record> HostCommitFiles::readTrusted(const std::strin
     const std::unique_ptr<CommitFile> file = WrapHandle(handle, true);
     Record record;
     record.identity = file->identity();
+    record.access = file->access();
     record.content = ReadContent(*file, limit, path);
     file->close();
     return record;

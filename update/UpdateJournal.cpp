@@ -80,6 +80,20 @@ struct Interval {
     std::uint64_t end = 0;
 };
 
+// The intervals, ascending, those that overlap or touch made one.
+std::vector<Interval> Merged(std::vector<Interval> intervals)
+{
+    std::sort(intervals.begin(), intervals.end(), [](const Interval& a, const Interval& b) { return a.begin < b.begin; });
+    std::vector<Interval> merged;
+    for (const Interval& i : intervals) {
+        if (!merged.empty() && i.begin <= merged.back().end)
+            merged.back().end = std::max(merged.back().end, i.end);
+        else
+            merged.push_back(i);
+    }
+    return merged;
+}
+
 // The byte ranges below `limit` that the plan overwrites or cuts away, merged and ascending.
 std::vector<Interval> TouchedBelow(const WritePlan& plan, std::uint64_t limit)
 {
@@ -91,15 +105,7 @@ std::vector<Interval> TouchedBelow(const WritePlan& plan, std::uint64_t limit)
     }
     if (plan.truncateTo && *plan.truncateTo < limit)
         touched.push_back({*plan.truncateTo, limit});
-    std::sort(touched.begin(), touched.end(), [](const Interval& a, const Interval& b) { return a.begin < b.begin; });
-    std::vector<Interval> merged;
-    for (const Interval& i : touched) {
-        if (!merged.empty() && i.begin <= merged.back().end)
-            merged.back().end = std::max(merged.back().end, i.end);
-        else
-            merged.push_back(i);
-    }
-    return merged;
+    return Merged(std::move(touched));
 }
 
 std::vector<std::uint8_t> ReadAt(CommitFile& file, std::uint64_t offset, std::uint64_t length)
@@ -488,6 +494,53 @@ UpdateJournal BuildJournal(std::string_view mediaPath, CommitFile& media, const 
         journal.ranges.push_back(std::move(tail));
     }
     return journal;
+}
+
+UpdateJournal AccumulateBackup(const UpdateJournal& backup, CommitFile& media, const WritePlan& plan)
+{
+    UpdateJournal merged;
+    merged.media = backup.media;
+    merged.mediaName = backup.mediaName;
+    merged.blockSize = backup.blockSize;
+    merged.oldSize = backup.oldSize;
+    const std::uint64_t size = media.size();
+    merged.newSize = PlannedSize(plan, size);
+    // What [begin, end) holds now; zeros past the end of the file (what its space is reserved as).
+    const auto now = [&](std::uint64_t begin, std::uint64_t end) {
+        std::vector<std::uint8_t> bytes = ReadAt(media, begin, begin < size ? std::min(end, size) - begin : 0);
+        bytes.resize(static_cast<std::size_t>(end - begin), 0);
+        return bytes;
+    };
+
+    std::vector<Interval> known = TouchedBelow(plan, backup.oldSize);
+    for (const JournalRange& range : backup.ranges)
+        if (range.offset != kTailRange && !range.oldBytes.empty())
+            known.push_back({range.offset, range.offset + range.oldBytes.size()});
+    for (const Interval& i : Merged(std::move(known))) {
+        JournalRange range;
+        range.offset = i.begin;
+        const std::vector<std::uint8_t> before = now(i.begin, i.end);
+        range.oldBytes = before;
+        // The first state's bytes where an earlier store changed them.
+        for (const JournalRange& kept : backup.ranges) {
+            if (kept.offset == kTailRange)
+                continue;
+            const std::uint64_t from = std::max(i.begin, kept.offset);
+            const std::uint64_t to = std::min(i.end, kept.offset + kept.oldBytes.size());
+            if (from < to)
+                std::memcpy(range.oldBytes.data() + (from - i.begin), kept.oldBytes.data() + (from - kept.offset), to - from);
+        }
+        range.blockStates = BlockStates(plan, i.begin, before, merged.newSize, merged.blockSize);
+        merged.ranges.push_back(std::move(range));
+    }
+    if (merged.newSize > merged.oldSize) {
+        JournalRange tail;
+        tail.offset = kTailRange;
+        tail.blockStates = BlockStates(plan, merged.oldSize, now(merged.oldSize, merged.newSize), merged.newSize,
+                                       merged.blockSize);
+        merged.ranges.push_back(std::move(tail));
+    }
+    return merged;
 }
 
 std::uint64_t RollBackMedia(const UpdateJournal& journal, CommitFile& media)

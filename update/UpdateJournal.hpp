@@ -106,6 +106,14 @@ enum class JournalRanges { Changed, Whole };
 UpdateJournal BuildJournal(std::string_view mediaPath, CommitFile& media, const WritePlan& plan,
                            JournalRanges kept = JournalRanges::Changed);
 
+// The backup once `plan` is applied on top of the stores `backup` already undoes (`backup` must
+// hold for the file now, MediaHoldsUpdate): for every range it knows or the plan touches, below
+// the size the file had before the first of them, the bytes of that first state (the backup's
+// where it has them, the file's now elsewhere, which no earlier store changed), and the digests of
+// what the ranges and the grown tail hold once the plan is applied. The sidecar fields are the
+// caller's to set.
+UpdateJournal AccumulateBackup(const UpdateJournal& backup, CommitFile& media, const WritePlan& plan);
+
 // The size the file has once `plan` is applied.
 std::uint64_t PlannedSize(const WritePlan& plan, std::uint64_t oldSize);
 

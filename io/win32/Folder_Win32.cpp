@@ -103,7 +103,8 @@ FileHandle Folder::CreateNew(std::string_view name, const std::optional<FileAcce
     RequirePlainName(name, err::kCreateConvert);
     const std::wstring wide = WideOrRaise(PathOf(name), err::kCreateConvert);
     // CREATE_NEW fails on anything already there, a link included; no sharing, as a read-write
-    // Open holds a file.
+    // Open holds a file. No byte-range lock as Open takes: nobody opens a store's new files (the
+    // lock is what keeps the Linux build out of a media file under wine).
     const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_FLAG_RANDOM_ACCESS | FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE)

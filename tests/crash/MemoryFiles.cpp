@@ -219,7 +219,7 @@ std::optional<XMP_PLUGIN::CommitFiles::Record> MemoryFiles::readTrusted(const st
     const std::optional<std::string> content = readWhole(path, limit);
     if (!content)
         return std::nullopt;
-    return Record{*content, identityOf(names_.at(path))};
+    return Record{*content, identityOf(names_.at(path)), std::nullopt};
 }
 
 std::string MemoryFiles::resolvedFolderOf(const std::string& path)

@@ -365,5 +365,122 @@ TEST(CommitStore, BackupUndoesItsStoreOnlyWhileTheFileHoldsWhatTheStoreWrote)
     }
 }
 
+// The media file and its sidecar, without the records and temporary files beside them.
+FileSet MediaAndSidecar(const FileSet& files)
+{
+    FileSet kept;
+    for (const std::string& name : {kMedia, kSidecar})
+        if (files.count(name))
+            kept[name] = files.at(name);
+    return kept;
+}
+
+// Stores after a backed-up one extend its backup, whether or not they ask for one: a restore
+// gives back the folder as it was before the first, also when a power loss interrupted a later
+// store at any step (the next open rolls that store back, or the store stands and the restore
+// takes the extended backup that was waiting for its name).
+TEST(CommitStore, ABackupKeepsTheFirstStateThroughLaterStoresAndPowerLosses)
+{
+    const std::vector<StoreCase> cases = StoreCases();
+    StoreCase first = cases[0]; // in place, sidecar grows
+    first.keepBackup = true;
+    MemoryFiles once(Before(first));
+    Store(first, once);
+    const FileSet afterFirst = once.current();
+    ASSERT_TRUE(afterFirst.count(kBackup));
+
+    for (const StoreCase& later : {cases[1], cases[2], cases[3]}) {
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string("then ") + later.what + (keep ? ", keeping a backup" : ""));
+            StoreCase second = later;
+            second.keepBackup = keep;
+            MemoryFiles probe(afterFirst);
+            const CommitOutcome outcome = Store(second, probe);
+            EXPECT_TRUE(outcome.backupExtended);
+            EXPECT_TRUE(outcome.warnings.empty());
+            const FileSet afterSecond = probe.current();
+            EXPECT_EQ(afterSecond.count(kBackup + "-new"), 0u);
+            EXPECT_NE(afterSecond.at(kBackup), afterFirst.at(kBackup));
+            {
+                MemoryFiles files(afterSecond);
+                auto media = files.open(kMedia, true);
+                RestoreFromBackup(kMedia, *media, files);
+                EXPECT_EQ(files.current(), Before(first));
+            }
+
+            const std::vector<FileOp>& trace = probe.trace();
+            std::size_t olds = 0;
+            std::size_t news = 0;
+            for (const mxfxmp::crash::PowerLoss& loss : mxfxmp::crash::PowerLossesOf(trace, false)) {
+                MemoryFiles files(mxfxmp::crash::AfterPowerLoss(afterFirst, trace, loss));
+                auto media = files.open(kMedia, true);
+                RecoverFromJournal(kMedia, *media, files);
+                const FileSet found = MediaAndSidecar(files.current());
+                if (found == MediaAndSidecar(afterFirst))
+                    ++olds;
+                else if (found == MediaAndSidecar(afterSecond))
+                    ++news;
+                else
+                    ADD_FAILURE() << mxfxmp::crash::Describe(loss, trace) << ": neither store's state\n" << Summary(found);
+                try {
+                    RestoreFromBackup(kMedia, *media, files);
+                } catch (const XMP_Error& e) {
+                    ADD_FAILURE() << mxfxmp::crash::Describe(loss, trace) << ": " << e.GetErrMsg();
+                    continue;
+                }
+                FileSet restored = files.current();
+                // A temporary file of a store that never wrote its journal is harmless.
+                restored.erase(kMedia + ".mxfxmp-journal-new");
+                restored.erase(kSidecar + ".mxfxmp-new");
+                EXPECT_EQ(Summary(restored), Summary(Before(first))) << mxfxmp::crash::Describe(loss, trace);
+            }
+            EXPECT_GT(olds, 0u);
+            EXPECT_GT(news, 0u);
+        }
+    }
+}
+
+// A backup that no longer undoes what the file holds (another program changed the file) is left
+// alone by a store that keeps none, with a warning, and stops one that would keep a backup
+// before anything is written; a restore refuses it.
+TEST(CommitStore, ABackupTheFileNoLongerFitsIsNeitherExtendedNorApplied)
+{
+    StoreCase first = StoreCases()[0];
+    first.keepBackup = true;
+    MemoryFiles once(Before(first));
+    Store(first, once);
+    FileSet changed = once.current();
+    changed[kMedia][1500] ^= 0xFF; // inside what the first store wrote
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keeping a backup" : "keeping none");
+        StoreCase second = StoreCases()[3]; // the sidecar only
+        second.keepBackup = keep;
+        MemoryFiles files(changed);
+        if (keep) {
+            try {
+                Store(second, files);
+                ADD_FAILURE() << "stored beside a backup that does not fit";
+            } catch (const XMP_Error& e) {
+                EXPECT_NE(std::string(e.GetErrMsg()).find("the file or its sidecar changed after the update that " + kBackup +
+                                                          " undoes, so it cannot keep the metadata from before it"),
+                          std::string::npos)
+                    << e.GetErrMsg();
+            }
+            EXPECT_EQ(files.current(), changed);
+            EXPECT_TRUE(files.trace().empty());
+            continue;
+        }
+        const CommitOutcome outcome = Store(second, files);
+        ASSERT_EQ(outcome.warnings.size(), 1u);
+        EXPECT_NE(outcome.warnings[0].find("it was left as it is, and restore refuses it"), std::string::npos);
+        EXPECT_EQ(files.current().at(kBackup), changed.at(kBackup));
+        EXPECT_FALSE(outcome.backupExtended);
+        const FileSet stored = files.current();
+        auto media = files.open(kMedia, true);
+        EXPECT_THROW(RestoreFromBackup(kMedia, *media, files), XMP_Error);
+        EXPECT_EQ(files.current(), stored);
+    }
+}
+
 } // namespace
 } // namespace XMP_PLUGIN

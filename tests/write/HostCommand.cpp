@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace mxfxmp::writetest {
 
@@ -42,6 +44,23 @@ std::string MediaInfoItem(const std::string& file, const std::string& name)
         return "(none)";
     const std::size_t end = xml.find("</" + name + ">", begin);
     return xml.substr(begin + open.size(), end == std::string::npos ? 0 : end - begin - open.size());
+}
+
+std::vector<TracedCall> TracedCalls(const std::string& straceOutput)
+{
+    std::vector<TracedCall> calls;
+    std::map<std::string, int> seen;
+    std::istringstream lines(straceOutput);
+    for (std::string line; std::getline(lines, line);) {
+        // "PID  call(arguments) = result"
+        const std::size_t name = line.find_first_not_of(' ', line.find(' '));
+        const std::size_t paren = line.find('(', name);
+        if (name == std::string::npos || paren == std::string::npos)
+            continue;
+        const std::string call = line.substr(name, paren - name);
+        calls.push_back({call, ++seen[call], line});
+    }
+    return calls;
 }
 
 namespace {

@@ -49,6 +49,19 @@ inline std::string Tag(const std::string& name, const std::string& value)
 // ProgrammeTitle, which MediaInfo reads from the AS-11 core set.
 std::string MediaInfoItem(const std::string& file, const std::string& name);
 
+// One system call of a process as `strace -f -o FILE` wrote it down, and which call of its name it
+// was (what strace's fault injection calls `when`).
+struct TracedCall {
+    std::string name;
+    int when = 0;
+    std::string line;
+};
+std::vector<TracedCall> TracedCalls(const std::string& straceOutput);
+
+// The strace command a test runs the host under (a sanitizer's leak checker cannot work under
+// ptrace, so it is off there).
+inline const char* kStrace = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq";
+
 inline bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

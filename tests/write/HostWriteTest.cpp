@@ -203,7 +203,8 @@ TEST(FixtureWrite, GrowthRelocatesIntoTheFooterWhichPeersRead)
 // Trying and undoing a change, through the real plug-in, in place and relocating into the
 // footer: a dry run writes no byte; --backup keeps only the metadata (a small file beside a
 // megabyte of essence), and restore gives back the file and its sidecar byte for byte, as
-// MediaInfo also finds. A restore over a file changed since is refused and changes nothing.
+// MediaInfo also finds. A restore over a file another program changed since is refused and
+// changes nothing.
 TEST(FixtureWrite, DryRunWritesNothingAndRestoreUndoesABackedUpSet)
 {
     for (const bool relocates : {false, true}) {
@@ -243,9 +244,9 @@ TEST(FixtureWrite, DryRunWritesNothingAndRestoreUndoesABackedUpSet)
         EXPECT_FALSE(fs::exists(backup));
         ExpectPeersAccept(file, "Fixture Programme");
 
-        // Backed up, then changed again without a backup: the backup no longer fits the file.
+        // Backed up, then changed by another program: the backup no longer fits the file.
         ASSERT_EQ(Host({"set", "--backup", file.string(), "as11c:programmeTitle=First"}).status, 0);
-        ASSERT_EQ(Host({"set", file.string(), "as11c:programmeTitle=Second"}).status, 0);
+        mxfxmp::test::writeFile(file, mxfxmp::test::readFile(file) + "x");
         const std::string changed = mxfxmp::test::readFile(file);
         const Outcome refused = Host({"restore", file.string()});
         EXPECT_EQ(refused.status, 1);

@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,9 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace fx = mxfxmp::fixtures;
 using namespace mxfxmp::writetest;
-
-// The leak checker of a sanitizer build cannot work under ptrace.
-const std::string kStrace = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq";
 
 std::string MediaInfoTitle(const fs::path& file)
 {
@@ -91,29 +86,19 @@ protected:
         PutBackStored();
         const fs::path trace = scratch_ / "trace";
         const std::string calls = "fsync,fdatasync,unlink,unlinkat,rename,renameat,renameat2";
-        EXPECT_EQ(HostUnder(kStrace + " -o " + Quote(trace.string()) + " -e trace=" + calls, {"restore", file_.string()}).status, 0);
+        EXPECT_EQ(HostUnder(std::string(kStrace) + " -o " + Quote(trace.string()) + " -e trace=" + calls, {"restore", file_.string()}).status, 0);
         const fs::path mediaTrace = scratch_ / "media-trace";
         PutBackStored();
-        EXPECT_EQ(HostUnder(kStrace + " -o " + Quote(mediaTrace.string()) + " -P " + Quote(file_.string()) +
+        EXPECT_EQ(HostUnder(std::string(kStrace) + " -o " + Quote(mediaTrace.string()) + " -P " + Quote(file_.string()) +
                                 " -e trace=write,pwrite64",
                             {"restore", file_.string()})
                       .status,
                   0);
         std::vector<Fault> faults;
         // The MXF writes first: they all come before the commit point.
-        for (const auto& [path, onMedia] : {std::pair{mediaTrace, true}, std::pair{trace, false}}) {
-            std::map<std::string, int> seen;
-            std::istringstream lines(mxfxmp::test::readFile(path));
-            for (std::string line; std::getline(lines, line);) {
-                // "PID  call(arguments) = result"
-                const std::size_t name = line.find_first_not_of(' ', line.find(' '));
-                const std::size_t paren = line.find('(', name);
-                if (name == std::string::npos || paren == std::string::npos)
-                    continue;
-                const std::string call = line.substr(name, paren - name);
-                faults.push_back({call, ++seen[call], line, onMedia});
-            }
-        }
+        for (const auto& [path, onMedia] : {std::pair{mediaTrace, true}, std::pair{trace, false}})
+            for (const TracedCall& call : TracedCalls(mxfxmp::test::readFile(path)))
+                faults.push_back({call.name, call.when, call.line, onMedia});
         return faults;
     }
 
@@ -142,7 +127,7 @@ TEST_P(RestoreFaults, ExitStatusSaysWhetherTheFileWasRestored)
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.traced);
         PutBackStored();
-        std::string wrapper = kStrace + " -o /dev/null -e inject=" + fault.call + ":error=EIO:when=" + std::to_string(fault.when);
+        std::string wrapper = std::string(kStrace) + " -o /dev/null -e inject=" + fault.call + ":error=EIO:when=" + std::to_string(fault.when);
         if (fault.onMedia)
             wrapper += " -P " + Quote(file_.string()) + " -e trace=" + fault.call;
         const Outcome restore = HostUnder(wrapper, {"restore", file_.string()});

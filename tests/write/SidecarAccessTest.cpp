@@ -373,9 +373,7 @@ TEST_F(SidecarAccess, TemporaryFilesAreCreatedOnceAndNeverOpenedByName)
 {
     mxfxmp::test::writeFile(sidecar_, packet_);
     const fs::path trace = dir_ / "trace";
-    // The leak checker of a sanitizer build cannot work under ptrace.
-    const Outcome set = HostUnder("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
-                                  "strace -f -qq -e trace=open,openat,creat -o " + Quote(trace.string()),
+    const Outcome set = HostUnder(std::string(kStrace) + " -e trace=open,openat,creat -o " + Quote(trace.string()),
                                   {"set", "-q", "--backup", file_.string(), "as11c:programmeTitle=Traced"});
     ASSERT_EQ(set.status, 0) << set.err;
     std::istringstream lines(mxfxmp::test::readFile(trace));
