@@ -1,4 +1,4 @@
-// mxfxmp restore FILE...: put back the metadata an update made with --backup replaced.
+// mxfxmp restore FILE...: put back the metadata from before the first update made with --backup.
 
 #include <CLI/CLI.hpp>
 
@@ -54,10 +54,10 @@ void SetupRestore(CLI::App& app, const GlobalOptions& global, CommandRun& chosen
 {
     auto options = std::make_shared<RestoreOptions>();
     CLI::App* restore = app.add_subcommand(
-        "restore", "Put back the metadata that an update made with --backup replaced (FILE.mxfxmp-backup)");
+        "restore", "Put back the metadata from before the first update made with --backup (FILE.mxfxmp-backup)");
     AddFileArguments(*restore, options->runner, "The MXF files");
-    restore->footer("Only the metadata bytes are kept and restored, never essence. A file changed again "
-                    "since its backup was made is refused.\nExit status: 0 every file restored (a warning says when "
+    restore->footer("Only the metadata bytes are kept and restored, never essence. Every store since the "
+                    "backup was made is undone with it; a file another program changed since is refused.\nExit status: 0 every file restored (a warning says when "
                     "a clean-up step after the restore failed, such as removing the backup), 1 some were not "
                     "(nothing of such a file was changed), 2 usage error.");
     restore->callback([&global, &chosen, options] {

@@ -16,7 +16,9 @@ void AddStoreOptions(CLI::App& command, StoreOptions& options)
     command.add_flag("-n,--dry-run", options.dryRun,
                      "Check and plan the update, print what would change, write nothing");
     command.add_flag("--backup", options.backup,
-                     "Keep the file's previous metadata beside it (FILE.mxfxmp-backup) for mxfxmp restore");
+                     "Keep the file's previous metadata beside it (FILE.mxfxmp-backup) for mxfxmp restore; a "
+                     "backup already there keeps the metadata from before its first store, and every later "
+                     "store extends it");
 }
 
 std::uint32_t StoreOpenFlags(const StoreOptions& options)
