@@ -679,7 +679,7 @@ std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, Com
     else
         done.warnings.push_back(backupPath + " is kept for that case; remove it once the file is known to be restored");
     std::string report = RollBackReport(backupPath, done.fileSizeBefore, done.fileSizeAfter, done.mediaBytesWritten,
-                                        "the file was restored from its backup: the update that made the backup is undone");
+                                        "the file was restored from its backup: it is as it was before the first update that kept a backup");
     for (const std::string& warning : done.warnings)
         report += "warning: " + warning + "\n";
     return report;

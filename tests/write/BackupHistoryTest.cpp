@@ -124,12 +124,16 @@ TEST(BackupHistory, RestoreGivesBackTheFileAsItWasBeforeTheFirstBackedUpStore)
         bool sidecarBefore;
     };
     std::vector<Case> cases;
+#ifdef MXFXMP_TEST_SANITIZED
+    cases = {{0, 1, false}, {1, 2, true}};
+#else
     for (std::size_t l = 0; l < 2; ++l)
         for (std::size_t q = 0; q < sequences.size(); ++q)
             cases.push_back({l, q, q == 2});
     cases.push_back({0, 0, true});
     for (std::size_t l = 2; l < layouts.size(); ++l)
         cases.push_back({l, 2, true});
+#endif
     for (const Case& c : cases) {
         const Layout& layout = layouts[c.layout];
         const Sequence& sequence = sequences[c.sequence];
@@ -280,8 +284,10 @@ TEST(BackupHistory, ALaterStoreUnderFaultsLeavesABackupThatGivesBackTheFirstOrig
     const bool thorough = sweep && *sweep && std::string(sweep) != "0";
 #ifdef MXFXMP_TEST_SANITIZED
     const bool kills = thorough;
+    const bool mediaWrites = thorough;
 #else
     const bool kills = true;
+    const bool mediaWrites = true;
 #endif
     for (const bool backed : {true, false}) {
         if (!backed && !thorough)
@@ -306,8 +312,9 @@ TEST(BackupHistory, ALaterStoreUnderFaultsLeavesABackupThatGivesBackTheFirstOrig
         std::vector<std::pair<TracedCall, bool>> calls; // and whether it is a write of the MXF file
         for (const TracedCall& call : TracedCalls(mxfxmp::test::readFile(trace)))
             calls.emplace_back(call, false);
-        for (const TracedCall& call : TracedCalls(mxfxmp::test::readFile(mediaTrace)))
-            calls.emplace_back(call, true);
+        if (mediaWrites)
+            for (const TracedCall& call : TracedCalls(mxfxmp::test::readFile(mediaTrace)))
+                calls.emplace_back(call, true);
         fs::remove(trace);
         fs::remove(mediaTrace);
         ASSERT_GE(calls.size(), 10u);

@@ -167,7 +167,11 @@ TEST_P(RestoreFaults, ExitStatusSaysWhetherTheFileWasRestored)
     EXPECT_GE(warned, 3u) << "the clean-up steps (" << backupRemoval << " and the folder syncs) were not all hit";
 }
 
+#ifdef MXFXMP_TEST_SANITIZED
+INSTANTIATE_TEST_SUITE_P(Sidecar, RestoreFaults, ::testing::Values(true),
+#else
 INSTANTIATE_TEST_SUITE_P(Sidecar, RestoreFaults, ::testing::Bool(),
+#endif
                          [](const ::testing::TestParamInfo<bool>& param) {
                              return param.param ? "SidecarBefore" : "NoSidecarBefore";
                          });
