@@ -7,6 +7,7 @@
 #include "mapping/AS11PacketValue.hpp"
 #include "mapping/ActiveFormatExport.hpp"
 #include "mapping/DocumentExport.hpp"
+#include "mapping/ShimValueRules.hpp"
 #include "sdk/mxf/Metadata/MetadataSet.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
@@ -279,6 +280,8 @@ AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHa
         CheckTotalsAgainstParts(edits, metadata);
     }
 
+    // The rules of the file's shim on what changes: a UK DPP shim's layouts and ratios, AFD codes.
+    CheckEditsAgainstShims(*metadata, edits);
     ApplyItemEdits(edits);
     ApplyItemEdits(documentEdits);
     result.metadataChanged = !edits.empty() || !documentEdits.empty();

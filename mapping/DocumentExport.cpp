@@ -1,6 +1,7 @@
 #include "mapping/DocumentExport.hpp"
 
 #include "mapping/AS11PacketValue.hpp"
+#include "mapping/DocumentAliases.hpp"
 #include "mapping/DocumentImport.hpp"
 #include "mapping/DocumentMap.hpp"
 #include "mapping/DocumentValidation.hpp"
@@ -498,7 +499,11 @@ std::vector<AS11ItemEdit> PlanDocumentExport(const MXF::SDK::Metadata::Partition
     std::vector<AS11ItemEdit> edits;
     for (const LoadedDocument& doc : LoadEmbeddedDocuments(metadata)) {
         if (!doc.problem.empty() || !doc.embedded.bytes || !doc.embedded.text) continue;
-        auto rewrite = RewriteDocument(*doc.embedded.bytes, packet);
+        // The UK DPP names the document stands in for, changed, become its own properties.
+        const XmlDocument& document = std::get<XmlDocument>(doc.parsed);
+        SXMPMeta wanted = packet.Clone();
+        ApplyDocumentAliases(document, MapDocument(document), FrameworksOf(metadata), wanted);
+        auto rewrite = RewriteDocument(*doc.embedded.bytes, wanted);
         if (!rewrite) continue;
         AS11ItemEdit edit;
         edit.set = doc.embedded.text;

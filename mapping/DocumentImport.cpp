@@ -1,5 +1,8 @@
 #include "mapping/DocumentImport.hpp"
 
+#include "sdk/mxf_as11/CoreMetadataKeys.hpp"
+#include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
+
 namespace XMP_PLUGIN {
 
 namespace {
@@ -15,6 +18,13 @@ bool IsXml(const EmbeddedDocument& document)
 }
 
 } // namespace
+
+FrameworksPresent FrameworksOf(const MXF::SDK::Metadata::PartitionMetadata& metadata)
+{
+    using namespace MXF::SDK::Metadata::AS11;
+    return {metadata.findFirst(CoreMetadataKeys::as11coreFramework) != nullptr,
+            metadata.findFirst(UKDPPMetadataKeys::ukdpp_framework) != nullptr};
+}
 
 std::string DocumentLabel(const EmbeddedDocument& document)
 {
@@ -104,7 +114,9 @@ std::vector<std::string> ImportEmbeddedDocuments(const MXF::SDK::Metadata::Parti
             continue;
         }
         const XmlDocument& document = std::get<XmlDocument>(doc.parsed);
-        ImportDocument(document, MapDocument(document), packet);
+        const DocumentMap map = MapDocument(document);
+        ImportDocument(document, map, packet);
+        ImportDocumentAliases(document, map, FrameworksOf(metadata), packet);
     }
     return problems;
 }

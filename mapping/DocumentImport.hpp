@@ -2,6 +2,7 @@
 // Embedded XML documents into a packet: each document as one top-level property, structured as
 // its map says (DocumentMap.hpp), replacing whatever the packet held under that property.
 
+#include "mapping/DocumentAliases.hpp"
 #include "mapping/DocumentMap.hpp"
 #include "mapping/EmbeddedDocuments.hpp"
 #include "mapping/XmlDocument.hpp"
@@ -35,7 +36,11 @@ std::string DocumentLabel(const EmbeddedDocument& document);
 // a second document with the root of an earlier one.
 std::vector<LoadedDocument> LoadEmbeddedDocuments(const MXF::SDK::Metadata::PartitionMetadata& metadata);
 
-// Reads every readable document into the packet; the problems of the others, in file order.
+// Which AS-11 frameworks the header metadata carries.
+FrameworksPresent FrameworksOf(const MXF::SDK::Metadata::PartitionMetadata& metadata);
+
+// Reads every readable document into the packet, with the UK DPP properties it stands in for
+// (DocumentAliases.hpp); the problems of the others, in file order.
 std::vector<std::string> ImportEmbeddedDocuments(const MXF::SDK::Metadata::PartitionMetadata& metadata,
                                                  SXMPMeta& packet);
 

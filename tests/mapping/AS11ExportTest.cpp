@@ -11,6 +11,8 @@
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
+#include "tests/fixtures/FixtureDocuments.hpp"
+#include "tests/fixtures/FixturePresets.hpp"
 #include "tests/mapping/ExportTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -116,9 +118,7 @@ TEST(AS11Export, EveryKindReachesItsElementAndSurvivesARewrite)
          T::UTF16String(std::u16string(u"deu"))},
         {"Boolean", "as11c:closedCaptionsPresent", "False", kCore, CoreMetadataKeys::as_11_closed_captions_present,
          T::Boolean(false)},
-        {"UInt8", "as11c:audioTrackLayout", "44", kCore, CoreMetadataKeys::as_11_audio_track_layout, T::UInt8(44)},
-        {"UInt8 undefined layout", "as11c:audioTrackLayout", "255", kCore, CoreMetadataKeys::as_11_audio_track_layout,
-         T::UInt8(255)},
+        {"UInt8", "as11c:audioTrackLayout", "28", kCore, CoreMetadataKeys::as_11_audio_track_layout, T::UInt8(28)},
         {"UInt8 named value", "as11u:psePass", "2", kUKDPP, UKDPPMetadataKeys::ukdpp_pse_pass, T::UInt8(2)},
         {"Position", "as11u:lineUpStart", "-250", kUKDPP, UKDPPMetadataKeys::ukdpp_line_up_start, T::Position(-250)},
         {"Rational", "as11u:pictureRatio", "16:9", kUKDPP, UKDPPMetadataKeys::ukdpp_picture_ratio, T::Rational(16, 9)},
@@ -367,10 +367,61 @@ TEST(AS11Export, ElementOfAnotherTypeIsReplacedByTheKindsType)
     o.as11.ukdpp->rawItems.push_back({UKDPPMetadataKeys::ukdpp_copyright_year.bytes(), {0x07}});
     o.as11.core->rawItems.push_back({CoreMetadataKeys::as_11_audio_track_layout.bytes(), {0, 0, 0, 3}});
     auto metadata = FixtureMetadata(o);
-    Store(metadata, Packet({{"as11u:copyrightYear", "2019"}, {"as11c:audioTrackLayout", "4"}}));
+    Store(metadata, Packet({{"as11u:copyrightYear", "2019"}, {"as11c:audioTrackLayout", "29"}}));
     const auto after = Reparse(metadata);
     EXPECT_TRUE(*ElementValue(after, kUKDPP, UKDPPMetadataKeys::ukdpp_copyright_year) == T::Value(T::UInt16(2019)));
-    EXPECT_TRUE(*ElementValue(after, kCore, CoreMetadataKeys::as_11_audio_track_layout) == T::Value(T::UInt8(4)));
+    EXPECT_TRUE(*ElementValue(after, kCore, CoreMetadataKeys::as_11_audio_track_layout) == T::Value(T::UInt8(29)));
+}
+
+// What a store changes keeps the rules of the file's shim: a UK DPP shim's layouts, ratios and
+// AFD codes, an X shim's AFD that must not be there. A file of no published shim takes any value
+// its items do.
+TEST(AS11Export, ChangedValuesKeepTheRulesOfTheFilesShim)
+{
+    fx::FixtureOptions sd;
+    sd.as11.core->shimName = "UK DPP SD";
+    fx::FixtureOptions other;
+    other.as11.core->shimName = "Broadcaster shim 2";
+    fx::FixtureOptions x1 = fx::presetOptions("x2");
+    x1.as11.specificationIdentifiers = fx::specificationLabels("X1");
+    const struct {
+        const char* what;
+        fx::FixtureOptions options;
+        const char* path;
+        const char* value;
+        const char* refusal; // a part of it; nullptr: accepted
+    } cases[] = {
+        {"a layout of UK DPP HD", {}, "as11c:audioTrackLayout", "50", nullptr},
+        {"a layout no UK DPP shim allows", {}, "as11c:audioTrackLayout", "44",
+         "UK DPP HD 1.1: AudioTrackLayout EBU R 48 2a, EBU R 123 4b, 4c, 16c, 16d or 16f (audio-track-layout, rules01:989)"},
+        {"a layout only UK DPP HD allows, on SD", sd, "as11c:audioTrackLayout", "49", "(audio-track-layout, rules01:988)"},
+        {"any layout of the item, on another shim", other, "as11c:audioTrackLayout", "44", nullptr},
+        {"a ratio the shim allows, written otherwise", {}, "as11u:pictureRatio", "32:18", nullptr},
+        {"a ratio the shim does not allow", {}, "as11u:pictureRatio", "16:10", "(picture-ratio, rules01:989)"},
+        {"an AFD code the shim allows", {}, "as11s:afd", "14", nullptr},
+        {"an AFD code it does not allow", {}, "as11s:afd", "8", "an AFD of 9, 10 or 14"},
+        {"an AFD removed where it must be", {}, "as11s:afd", "", "the picture descriptor carries the active format"},
+        {"an AFD added where it must not be", x1, "as11s:afd", "10", "no active format description"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fx::FixtureOptions o = c.options;
+        if (c.options.as11.documents.empty() && c.options.as11.core) o.as11.core->audioTrackLayout = 3;
+        if (std::string(c.what).find("AFD added") != std::string::npos) o.essence.activeFormatDescriptor.reset();
+        auto metadata = FixtureMetadata(o);
+        const auto before = Bytes(metadata);
+        if (!c.refusal) {
+            EXPECT_EQ(Store(metadata, Packet({{c.path, c.value}})).changed.size(), 1u);
+            continue;
+        }
+        try {
+            Store(metadata, Packet({{c.path, c.value}}));
+            ADD_FAILURE() << "accepted";
+        } catch (const XMP_Error& e) {
+            EXPECT_NE(std::string(e.GetErrMsg()).find(c.refusal), std::string::npos) << e.GetErrMsg();
+        }
+        EXPECT_EQ(Bytes(metadata), before);
+    }
 }
 
 TEST(AS11Export, PlaceholderShimNameChangesOnlyWhenThePacketNamesOne)

@@ -375,4 +375,85 @@ TEST(FixtureXDocuments, ADocumentInAGenericStreamIsNamedAsNotRead)
 
 } // namespace fixturecases
 
+namespace aliases {
+
+// The UK DPP names of the properties a document shares with the UK DPP items: read from an X
+// file's document, written into it, and copied from a UK DPP file's packet.
+TEST(DocumentAliases, UKDPPNamesReadAndWriteTheDocumentOfAnXFile)
+{
+    MXFXMP_REQUIRE_INTEROP_X();
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "x2.mxf";
+    fs::copy_file(mxfxmp::test::interopXDir() / "x2_avci100_1080i25_2parts.mxf", file);
+    const std::string domain = "pg0:Programmes_DM/pg1:Programmes_DomainSpecific_DM/";
+
+    Json json = ReadJson(file);
+    EXPECT_EQ(json["as11c:seriesTitle"], json["pg0:Programmes_DM"]["pg1:Programmes_DomainSpecific_DM"]["pg1:Title_1"]);
+    EXPECT_EQ(json["as11u:synopsis"], json["pg0:Programmes_DM"]["pg1:Programmes_DomainSpecific_DM"]["pg1:Synopsis"]);
+    EXPECT_EQ(json["as11u:distributor"], Json::array({"Nordvind Distribution Ltd"}));
+    EXPECT_EQ(json["as11u:copyrightYear"], 2025);
+    EXPECT_FALSE(json.contains("as11u:psePass")); // no element stands for it
+
+    // Either name changes the element; both changed to different values is refused.
+    ASSERT_EQ(Host({"set", file.string(), "as11c:programmeTitle=By the UK DPP name"}).status, 0);
+    ASSERT_EQ(Host({"set", file.string(), domain + "pg1:Title_3=By its own name"}).status, 0);
+    const Outcome both = Host({"set", file.string(), "as11u:genre=One", domain + "pg1:Genre=Other"});
+    EXPECT_EQ(both.status, 1);
+    EXPECT_TRUE(Contains(both.err, "as11u:genre: \"One\": the packet gives " + domain + "pg1:Genre another new value"))
+        << both.err;
+    Values values = IndependentValues(FinalDocument(file));
+    const auto value = [&](const std::string& path) {
+        for (const auto& [p, v] : values)
+            if (p == path) return v;
+        return std::string("(absent)");
+    };
+    EXPECT_EQ(value("/Programmes_DM/Programmes_DomainSpecific_DM/Title_2"), "By the UK DPP name");
+    EXPECT_EQ(value("/Programmes_DM/Programmes_DomainSpecific_DM/Title_3"), "By its own name");
+    EXPECT_EQ(value("/Programmes_DM/Programmes_DomainSpecific_DM/Genre"), "Food & Travel");
+}
+
+TEST(DocumentAliases, AUKDPPFilesPacketCarriesItsCommonValuesIntoAnXFile)
+{
+    MXFXMP_REQUIRE_INTEROP_X();
+    mxfxmp::test::ScratchDir dir;
+    const fs::path ukdpp = dir / "a.mxf", x = dir / "x2.mxf";
+    fs::copy_file(mxfxmp::test::interopDir() / "a_ukdpp_full_3parts_1080i50.mxf", ukdpp);
+    fs::copy_file(mxfxmp::test::interopXDir() / "x2_avci100_1080i25_2parts.mxf", x);
+    const Outcome read = Host({"read", ukdpp.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    mxfxmp::test::writeFile(dir / "a.xmp", read.out);
+    const Values before = IndependentValues(FinalDocument(x));
+    const Outcome write = Host({"write", x.string(), (dir / "a.xmp").string()});
+    ASSERT_EQ(write.status, 0) << write.err;
+
+    const std::string domain = "/Programmes_DM/Programmes_DomainSpecific_DM/";
+    const std::vector<std::pair<std::string, std::string>> copied = {
+        {domain + "Title_1", "Ærøskøbing Chronicles — Série 2 «Øst»"},
+        {domain + "Title_2", "Ærøskøbing Chronicles: Ep. 7 — Le Café 東京 🎬"},
+        {domain + "Synopsis", "Line one of the synopsis.\nLine two: Ærø & <Tōkyō> \"quoted\"."},
+        {domain + "Completion_Date", "2019-11-28"},
+        {domain + "Copyright_Year", "2019"},
+        {domain + "Originator", "Smith & Jones <Productions> Ltd"},
+        {domain + "Contact_Email", "delivery+dpp@example.co.uk"},
+        {"/Programmes_DM/Content_Details/Audio_Comments", "Tracks 3–4 carry M&E"},
+    };
+    Values expected = before;
+    for (auto& [path, value] : expected)
+        for (const auto& [p, v] : copied)
+            if (p == path) value = v;
+    const Values after = IndependentValues(FinalDocument(x));
+    for (const auto& [p, v] : copied)
+        EXPECT_NE(std::find(after.begin(), after.end(), std::make_pair(p, v)), after.end()) << p;
+    // Everything else of the document as it was (the identifiers, PSE results, timecodes ...).
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i].first.find("Genre") == std::string::npos && after[i].first.find("Distributor") == std::string::npos &&
+            after[i].first.find("Title_3") == std::string::npos && after[i].first.find("Telephone") == std::string::npos &&
+            after[i].first.find("Video_Comments") == std::string::npos) {
+            EXPECT_EQ(after[i], expected[i]);
+        }
+}
+
+} // namespace aliases
+
 } // namespace

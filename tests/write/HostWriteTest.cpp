@@ -40,7 +40,7 @@ struct KindEdit {
 const KindEdit kEdits[] = {
     {"Text", "as11c:programmeTitle=Nouveau titre — 2027 <&>", "as11c:programmeTitle", "Nouveau titre — 2027 <&>"},
     {"Version", "as11c:shimVersion=1.1", "as11c:shimVersion", "1.1"},
-    {"UInt8", "as11c:audioTrackLayout=5", "as11c:audioTrackLayout", 5},
+    {"UInt8", "as11c:audioTrackLayout=28", "as11c:audioTrackLayout", 28},
     {"AudioLanguage", "as11c:primaryAudioLanguage=deu", "as11c:primaryAudioLanguage", "deu"},
     {"Boolean", "as11c:closedCaptionsPresent=False", "as11c:closedCaptionsPresent", false},
     {"Language", "as11c:closedCaptionsLanguage=fra", "as11c:closedCaptionsLanguage", "fra"},
