@@ -421,7 +421,13 @@ TEST(DocumentAliases, AUKDPPFilesPacketCarriesItsCommonValuesIntoAnXFile)
     fs::copy_file(mxfxmp::test::interopXDir() / "x2_avci100_1080i25_2parts.mxf", x);
     const Outcome read = Host({"read", ukdpp.string()});
     ASSERT_EQ(read.status, 0) << read.err;
-    mxfxmp::test::writeFile(dir / "a.xmp", read.out);
+    // Without the UK DPP file's parts: they are laid out on its own six frames.
+    std::string packet = read.out;
+    const auto begin = packet.find("<temporal:tracks>");
+    const auto end = packet.find("</temporal:tracks>");
+    ASSERT_TRUE(begin != std::string::npos && end != std::string::npos) << packet;
+    packet.erase(begin, end + std::string("</temporal:tracks>").size() - begin);
+    mxfxmp::test::writeFile(dir / "a.xmp", packet);
     const Values before = IndependentValues(FinalDocument(x));
     const Outcome write = Host({"write", x.string(), (dir / "a.xmp").string()});
     ASSERT_EQ(write.status, 0) << write.err;
