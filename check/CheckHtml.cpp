@@ -17,7 +17,14 @@ namespace {
 
 std::string_view VerdictClass(Verdict v)
 {
-    return v == Verdict::Fail ? "fail" : v == Verdict::Warn ? "warn" : v == Verdict::NotJudged ? "notjudged" : v == Verdict::Note ? "note" : "pass";
+    switch (v) {
+    case Verdict::Fail: return "fail";
+    case Verdict::Warn: return "warn";
+    case Verdict::NotJudged: return "notjudged";
+    case Verdict::Note: return "note";
+    case Verdict::Pass: break;
+    }
+    return "pass";
 }
 
 std::string Counted(std::size_t n, std::string_view one, std::string_view many)
@@ -61,16 +68,14 @@ private:
     std::string& out_;
 };
 
-std::string ShimText(const FileFacts& facts)
+// The profiles the file was judged against, as people name them: "UK DPP HD 1.1", "AS-11 X9
+// (NABA DPP HD, AVC)"; several when the file claims several.
+std::string ShimText(const CheckReport& report)
 {
-    const MetadataCopyFacts* copy = facts.values();
-    if (!facts.fatal.empty() || !copy || !copy->hasCore)
-        return {};
-    const TimelineClock clock = ClockOf(facts.timeline);
     std::string shim;
-    for (const ItemFacts& item : copy->core)
-        if (item.present && (item.rule->itemName == "ShimName" || item.rule->itemName == "ShimVersion"))
-            shim += (shim.empty() ? "" : " ") + DisplayValue(item, clock);
+    for (const JudgedProfile& judged : report.profiles)
+        shim += (shim.empty() ? "" : " + ") + std::string(judged.profile->name) +
+                (judged.chosen ? " (asked for)" : judged.placeholder ? " (placeholder)" : "");
     return shim;
 }
 
@@ -162,11 +167,12 @@ void AppendBanner(Page& page, const CheckReport& result)
     page.Raw("</span><span class=\"file\">");
     page.Path(facts.path);
     page.Raw("</span><span class=\"shim\">");
-    const std::string shim = ShimText(facts);
+    const std::string shim = ShimText(result);
     page.Text(shim.empty() ? std::string(facts.fatal.empty() ? "no AS-11 metadata" : "not read") : shim);
     page.Raw("</span><span class=\"counts\">");
     page.Text(std::to_string(result.counts.fail) + " FAIL · " + std::to_string(result.counts.warn) + " WARN · " +
-              std::to_string(result.counts.pass) + " PASS");
+              std::to_string(result.counts.pass) + " PASS" +
+              (result.counts.notJudged ? " · " + std::to_string(result.counts.notJudged) + " NOT JUDGED" : std::string()));
     page.Raw("</span></header>\n");
 }
 
@@ -180,9 +186,14 @@ void AppendFindingRows(Page& page, const CheckReport& result, Verdict shown)
         page.Raw("\">");
         page.Cell("Verdict", VerdictName(f.verdict), "v");
         page.Cell("Rule", f.rule, "rule");
+        page.Cell("Block", f.block, "block");
         page.Cell("Item", f.item);
         page.Cell("Found", f.value, "value");
-        page.Cell("What the rule asks", f.message.empty() ? f.asks : f.message);
+        // What the rule asks, then (for a verdict other than PASS) what is wrong or why.
+        page.Cell("What the rule asks",
+                  f.message.empty() || f.message == f.asks ? f.asks
+                  : f.asks.empty()                         ? f.message
+                                                           : f.asks + " — " + f.message);
         page.Raw("</tr>\n");
     }
 }
@@ -194,7 +205,7 @@ void AppendVerdicts(Page& page, const CheckReport& result)
         page.Raw("<p>No rule fails or warns.</p>");
     } else {
         page.Raw("<table class=\"stack verdicts\">");
-        page.Head({"Verdict", "Rule", "Item", "Found", "What the rule asks"});
+        page.Head({"Verdict", "Rule", "Block", "Item", "Found", "What the rule asks"});
         page.Raw("<tbody>\n");
         AppendFindingRows(page, result, Verdict::Fail);
         AppendFindingRows(page, result, Verdict::Warn);
@@ -397,6 +408,27 @@ void AppendPartitions(Page& page, const FileFacts& facts)
     page.Raw(".</p></section>\n");
 }
 
+// Rules that apply but could not be judged (what they need is not read, or not in the file), and
+// what optional rules note: neither PASS nor FAIL, folded like the PASS verdicts.
+void AppendUnjudged(Page& page, const CheckReport& result)
+{
+    if (result.counts.notJudged + result.counts.note == 0)
+        return;
+    page.Raw("<section id=\"unjudged\"><details><summary>");
+    std::string summary;
+    if (result.counts.notJudged)
+        summary = std::to_string(result.counts.notJudged) + " NOT JUDGED";
+    if (result.counts.note)
+        summary += (summary.empty() ? "" : ", ") + Counted(result.counts.note, "NOTE", "NOTES");
+    page.Text(summary);
+    page.Raw("</summary><table class=\"stack verdicts\">");
+    page.Head({"Verdict", "Rule", "Block", "Item", "Found", "What the rule asks"});
+    page.Raw("<tbody>\n");
+    AppendFindingRows(page, result, Verdict::NotJudged);
+    AppendFindingRows(page, result, Verdict::Note);
+    page.Raw("</tbody></table></details></section>\n");
+}
+
 void AppendPasses(Page& page, const CheckReport& result)
 {
     if (result.counts.pass == 0)
@@ -404,7 +436,7 @@ void AppendPasses(Page& page, const CheckReport& result)
     page.Raw("<section id=\"passes\"><details><summary>");
     page.Text(Counted(result.counts.pass, "PASS verdict", "PASS verdicts"));
     page.Raw("</summary><table class=\"stack verdicts\">");
-    page.Head({"Verdict", "Rule", "Item", "Found", "What the rule asks"});
+    page.Head({"Verdict", "Rule", "Block", "Item", "Found", "What the rule asks"});
     page.Raw("<tbody>\n");
     AppendFindingRows(page, result, Verdict::Pass);
     page.Raw("</tbody></table></details></section>\n");
@@ -435,6 +467,7 @@ std::string FormatCheckHtml(const CheckReport& result, const HtmlReportOptions& 
         AppendEssence(page, facts);
         AppendPartitions(page, facts);
     }
+    AppendUnjudged(page, result);
     AppendPasses(page, result);
     page.Raw("</main>\n");
     AppendHtmlFoot(out, options.generator);
@@ -449,7 +482,7 @@ HtmlIndexRow IndexRowOf(const CheckReport& result)
     row.fails = result.counts.fail;
     row.warns = result.counts.warn;
     row.passes = result.counts.pass;
-    row.shim = ShimText(result.facts);
+    row.shim = ShimText(result);
     if (result.facts.fatal.empty() && result.facts.timeline.duration) {
         const TimelineClock clock = ClockOf(result.facts.timeline);
         row.duration = FormatTimecode(*result.facts.timeline.duration, clock.base);

@@ -29,11 +29,14 @@ th,td{text-align:left;vertical-align:top;padding:.25rem .5rem;border-bottom:1px 
 th{font-weight:600;background:#f4f4f4}
 td{overflow-wrap:anywhere}
 td.num,th.num{text-align:right}
+td.rule,td.block{overflow-wrap:normal}
 table.properties th{width:34%;font-weight:600}
 .v{font-weight:700;white-space:nowrap}
 tr.fail .v,.v.fail{color:#b3261e}
 tr.warn .v,.v.warn{color:#8a5300}
 tr.pass .v,.v.pass{color:#2e7d32}
+tr.notjudged .v{color:#4a5568}
+tr.note .v{color:#2c5d8a}
 tr.fail{background:#fff6f5}
 tr.warn{background:#fffaf0}
 .tc,code{font-family:"DejaVu Sans Mono",ui-monospace,Menlo,Consolas,monospace;font-size:.9em;font-variant-numeric:tabular-nums}

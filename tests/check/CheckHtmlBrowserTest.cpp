@@ -153,6 +153,8 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
             EXPECT_EQ(m["banner"].get<std::string>().rfind(p.verdicts.empty() ? "PASS" : p.verdicts.front().substr(0, 4), 0), 0u);
             ExpectTimelineAt(m, p.timeline, width);
             const std::vector<std::string> rows = VerdictRows(m);
+            for (const auto& row : m["verdictRows"])
+                EXPECT_FALSE(row[2].get<std::string>().empty()) << "a verdict without its rule block: " << row.dump();
             for (const std::string& v : p.verdicts)
                 EXPECT_NE(std::find(rows.begin(), rows.end(), v), rows.end()) << v << " in " << m["verdictRows"].dump();
             if (p.verdicts.empty()) {

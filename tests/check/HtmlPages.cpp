@@ -126,8 +126,8 @@ std::vector<std::string> VerdictRows(const nlohmann::json& measured)
 {
     std::vector<std::string> rows;
     for (const auto& row : measured["verdictRows"])
-        if (row.size() >= 3)
-            rows.push_back(row[0].get<std::string>() + " " + row[1].get<std::string>() + " " + row[2].get<std::string>());
+        if (row.size() >= 4) // verdict, rule, block, item, ...
+            rows.push_back(row[0].get<std::string>() + " " + row[1].get<std::string>() + " " + row[3].get<std::string>());
     return rows;
 }
 

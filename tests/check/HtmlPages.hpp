@@ -48,7 +48,7 @@ void ExpectTimelineAt(const nlohmann::json& measured, const ExpectedTimeline& ex
 // need no sideways scrolling, and open with a banner that names `file` and starts with a verdict.
 void ExpectReadablePage(const nlohmann::json& measured, const std::string& file);
 
-// A page's verdict rows as "VERDICT rule item" strings.
+// A page's FAIL and WARN rows as "VERDICT rule item" strings.
 std::vector<std::string> VerdictRows(const nlohmann::json& measured);
 
 } // namespace mxfxmp::check::test
