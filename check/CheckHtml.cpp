@@ -198,18 +198,24 @@ void AppendFindingRows(Page& page, const CheckReport& result, Verdict shown)
     }
 }
 
+// A table of the verdicts of the given kinds, in that order.
+void AppendVerdictTable(Page& page, const CheckReport& result, std::initializer_list<Verdict> shown)
+{
+    page.Raw("<table class=\"stack verdicts\">");
+    page.Head({"Verdict", "Rule", "Block", "Item", "Found", "What the rule asks"});
+    page.Raw("<tbody>\n");
+    for (const Verdict v : shown)
+        AppendFindingRows(page, result, v);
+    page.Raw("</tbody></table>");
+}
+
 void AppendVerdicts(Page& page, const CheckReport& result)
 {
     page.Raw("<section id=\"verdicts\"><h2>FAIL and WARN verdicts</h2>\n");
     if (result.counts.fail + result.counts.warn == 0) {
         page.Raw("<p>No rule fails or warns.</p>");
     } else {
-        page.Raw("<table class=\"stack verdicts\">");
-        page.Head({"Verdict", "Rule", "Block", "Item", "Found", "What the rule asks"});
-        page.Raw("<tbody>\n");
-        AppendFindingRows(page, result, Verdict::Fail);
-        AppendFindingRows(page, result, Verdict::Warn);
-        page.Raw("</tbody></table>");
+        AppendVerdictTable(page, result, {Verdict::Fail, Verdict::Warn});
     }
     page.Raw("</section>\n");
 }
@@ -421,12 +427,9 @@ void AppendUnjudged(Page& page, const CheckReport& result)
     if (result.counts.note)
         summary += (summary.empty() ? "" : ", ") + Counted(result.counts.note, "NOTE", "NOTES");
     page.Text(summary);
-    page.Raw("</summary><table class=\"stack verdicts\">");
-    page.Head({"Verdict", "Rule", "Block", "Item", "Found", "What the rule asks"});
-    page.Raw("<tbody>\n");
-    AppendFindingRows(page, result, Verdict::NotJudged);
-    AppendFindingRows(page, result, Verdict::Note);
-    page.Raw("</tbody></table></details></section>\n");
+    page.Raw("</summary>");
+    AppendVerdictTable(page, result, {Verdict::NotJudged, Verdict::Note});
+    page.Raw("</details></section>\n");
 }
 
 void AppendPasses(Page& page, const CheckReport& result)
@@ -435,11 +438,9 @@ void AppendPasses(Page& page, const CheckReport& result)
         return;
     page.Raw("<section id=\"passes\"><details><summary>");
     page.Text(Counted(result.counts.pass, "PASS verdict", "PASS verdicts"));
-    page.Raw("</summary><table class=\"stack verdicts\">");
-    page.Head({"Verdict", "Rule", "Block", "Item", "Found", "What the rule asks"});
-    page.Raw("<tbody>\n");
-    AppendFindingRows(page, result, Verdict::Pass);
-    page.Raw("</tbody></table></details></section>\n");
+    page.Raw("</summary>");
+    AppendVerdictTable(page, result, {Verdict::Pass});
+    page.Raw("</details></section>\n");
 }
 
 } // namespace
