@@ -3,6 +3,7 @@
 #include "io/XMP_IO.hpp"
 #include "mxfaccess/MXFFileSession.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
+#include "update/KeptBackup.hpp"
 #include "update/UpdatePlan.hpp"
 
 #include <algorithm>
@@ -138,6 +139,22 @@ std::optional<std::string> RecoverInterruptedStore(std::unique_ptr<MXFFileSessio
     }
     session = std::make_unique<MXFFileSession>(mediaPath, false);
     return report;
+}
+
+std::optional<std::string> BackupRefusal(MXFFileSession& session, const std::string& sidecarPath, XMP_IO* heldSidecar)
+{
+    if (!session.IsOpen())
+        return std::nullopt;
+    HostCommitFiles files;
+    const std::unique_ptr<CommitFile> media = WrapHandle(session.Handle(), false);
+    std::optional<std::string> sidecarNow;
+    if (heldSidecar) {
+        HeldSidecar held(*heldSidecar);
+        sidecarNow = ReadContent(held, kMaxSidecarBytes, "MXF XMP sidecar file");
+    } else {
+        sidecarNow = files.openSidecar(sidecarPath, media->access())->read(kMaxSidecarBytes);
+    }
+    return UnfitBackup(session.MediaPath(), *media, sidecarNow, files);
 }
 
 std::string RestoreBackup(MXFFileSession& session)

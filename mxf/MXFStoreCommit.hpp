@@ -38,6 +38,11 @@ CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, co
 // applied, and, for a user who may not write the file, names the interrupted update.
 std::optional<std::string> RecoverInterruptedStore(std::unique_ptr<MXFFileSession>& session, bool forUpdate);
 
+// Why a store that keeps a backup would be refused now (a backup beside the file that no longer
+// undoes what it holds); none when it would not. For a dry run, which plans as a store would.
+// The sidecar is read through `heldSidecar` when the instance holds it.
+std::optional<std::string> BackupRefusal(MXFFileSession& session, const std::string& sidecarPath, XMP_IO* heldSidecar);
+
 // Puts back the file's state before the store that kept <media>.mxfxmp-backup; the report text.
 std::string RestoreBackup(MXFFileSession& session);
 

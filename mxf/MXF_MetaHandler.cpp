@@ -214,6 +214,10 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::
     }
     if (planOnly) {
         mediaFile.ForgetLoadedMetadata();
+        // A backed-up store would be refused beside a backup that no longer fits: so is its plan.
+        if ((openFlags & kOpenKeepBackup) != 0 && !mediaFile.IsRemote())
+            if (const auto refusal = BackupRefusal(mediaFile, sidecarPath, sidecarFile.get()))
+                throw XMP_Error(kXMPErr_ExternalFailure, "The MXF file's AS-11 metadata was not updated: " + *refusal);
         Report(kReportUpdate, UpdateReportText(plan, true));
         return;
     }
@@ -289,13 +293,15 @@ bool MXF_MetaHandler::IsMetadataWritable()
     const std::string& sidecar = metadataFiles.front();
 
     // The answer is whether a store would succeed: the sidecar can be replaced or created (held
-    // by this instance, or not held by another, a file and not a dangling link), and the media
-    // file can be opened for writing, which every store does to hold it against other writers,
-    // also when only the sidecar changes.
+    // by this instance, or not held by another, a file and not a dangling link, nor a link that
+    // is not followed), and the media file can be opened for writing, which every store does to
+    // hold it against other writers, also when only the sidecar changes.
     try {
         if (!sidecarFile && !Host_IO::Writable(sidecar, true))
             return false;
         MXFFileSession& mediaFile = Media((openFlags & kXMPFiles_OpenForUpdate) != 0);
+        if (!sidecarFile)
+            (void)HostSidecarFile(sidecar, MediaAccess(mediaFile));
         if (mediaFile.IsOpen() && !mediaFile.ForUpdate() && !Host_IO::Writable(filePath, false))
             return false;
     } catch (...) {

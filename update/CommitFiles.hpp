@@ -15,6 +15,9 @@
 
 namespace XMP_PLUGIN {
 
+// A sidecar larger than this is not read (the handler refuses it as well).
+inline constexpr std::uint64_t kMaxSidecarBytes = 0x40000000;
+
 // Appended to the name of a sidecar's file for the temporary file that replaces it.
 inline constexpr std::string_view kSidecarTempSuffix = ".mxfxmp-new";
 

@@ -10,9 +10,6 @@ namespace XMP_PLUGIN {
 
 namespace {
 
-// A sidecar larger than this is not read (the handler refuses it as well).
-constexpr std::uint64_t kMaxSidecarBytes = 0x40000000;
-
 std::span<const std::uint8_t> BytesOf(std::string_view text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -123,10 +120,7 @@ public:
         }
         if (backup.state == KeptBackup::State::Stale) {
             if (rq_.keepBackup)
-                throw XMP_Error(kXMPErr_ExternalFailure,
-                                backup.why + ", so it cannot keep the metadata from before it, and a second backup "
-                                             "cannot be kept beside it; nothing was written. Restore it, or move it "
-                                             "away to keep a new backup");
+                throw XMP_Error(kXMPErr_ExternalFailure, RefusalBeside(backup));
             outcome_.warnings.push_back(backup.why + ": it was left as it is, and restore refuses it");
         }
         newBackup_ = rq_.keepBackup && backup.state == KeptBackup::State::None;

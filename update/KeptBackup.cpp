@@ -69,6 +69,23 @@ KeptBackup LookAtBackup(std::string_view mediaPath, CommitFile& media, const std
     return kept;
 }
 
+std::string RefusalBeside(const KeptBackup& kept)
+{
+    return kept.why + ", so it cannot keep the metadata from before it, and a second backup cannot be kept beside "
+                      "it; nothing was written. Restore it, or move it away to keep a new backup";
+}
+
+std::optional<std::string> UnfitBackup(std::string_view mediaPath, CommitFile& media,
+                                       const std::optional<std::string>& sidecarNow, CommitFiles& files)
+{
+    if (!files.exists(BackupPathFor(mediaPath)))
+        return std::nullopt;
+    const KeptBackup kept = LookAtBackup(mediaPath, media, sidecarNow, files);
+    if (kept.state != KeptBackup::State::Stale)
+        return std::nullopt;
+    return RefusalBeside(kept);
+}
+
 void SettlePendingBackup(std::string_view mediaPath, CommitFile& media, const std::optional<std::string>& sidecarNow,
                          CommitFiles& files)
 {

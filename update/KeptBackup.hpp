@@ -32,6 +32,15 @@ struct KeptBackup {
 KeptBackup LookAtBackup(std::string_view mediaPath, CommitFile& media, const std::optional<std::string>& sidecarNow,
                         CommitFiles& files);
 
+// Why a store that keeps a backup is refused beside `kept` (Stale): the first original must not
+// be replaced.
+std::string RefusalBeside(const KeptBackup& kept);
+
+// The backup beside a media file whose sidecar holds `sidecarNow`, for a store about to be
+// planned: none when there is none or it fits; otherwise RefusalBeside of it.
+std::optional<std::string> UnfitBackup(std::string_view mediaPath, CommitFile& media,
+                                       const std::optional<std::string>& sidecarNow, CommitFiles& files);
+
 // Whether the sidecar holds what the backup's last store left there (always, when its stores did
 // not change the sidecar).
 bool SidecarHolds(const UpdateJournal& backup, const std::optional<std::string>& sidecarNow);

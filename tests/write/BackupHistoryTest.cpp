@@ -215,15 +215,20 @@ TEST(BackupHistory, ABackupAChangeByAnotherProgramMadeUnfitIsNeitherExtendedNorA
         change.make(file, sidecar);
         const std::string kept = mxfxmp::test::readFile(backup);
 
-        // A store that asks for a backup stops before anything is written.
+        // A store that asks for a backup stops before anything is written, and so does its dry run.
         const std::string media = mxfxmp::test::readFile(file);
         const std::string packet = mxfxmp::test::readFile(sidecar);
-        const Outcome refused = Host({"set", "--backup", file.string(), "as11c:programmeTitle=Refused"});
-        EXPECT_EQ(refused.status, 1);
-        EXPECT_TRUE(Contains(refused.err, "the file or its sidecar changed after the update that " + backup.string() +
-                                              " undoes, so it cannot keep the metadata from before it"))
-            << refused.err;
-        EXPECT_TRUE(Contains(refused.err, "nothing was written")) << refused.err;
+        for (const bool dry : {true, false}) {
+            std::vector<std::string> set = {"set", "--backup", file.string(), "as11c:programmeTitle=Refused"};
+            if (dry)
+                set.push_back("--dry-run");
+            const Outcome refused = Host(set);
+            EXPECT_EQ(refused.status, 1) << refused.out;
+            EXPECT_TRUE(Contains(refused.err, "the file or its sidecar changed after the update that " + backup.string() +
+                                                  " undoes, so it cannot keep the metadata from before it"))
+                << refused.err;
+            EXPECT_TRUE(Contains(refused.err, "nothing was written")) << refused.err;
+        }
         EXPECT_TRUE(mxfxmp::test::readFile(file) == media);
         EXPECT_EQ(mxfxmp::test::readFile(sidecar), packet);
         EXPECT_EQ(mxfxmp::test::readFile(backup), kept);

@@ -307,6 +307,8 @@ TEST_F(SidecarAccess, AnyOtherSymlinkedSidecarIsRefusedAndNothingIsWritten)
         }
         EXPECT_EQ(StatOf(secret).inode, secretBefore.inode);
         EXPECT_EQ(MediaInfoTitle(file_), "Fixture Programme");
+        // The plug-in does not call such a sidecar writable.
+        EXPECT_TRUE(Contains(Host({"info", file_.string()}).out, "writable: no")) << c.what;
         for (const Link& link : c.links)
             fs::remove(link.at);
     }
