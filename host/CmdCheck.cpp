@@ -15,10 +15,12 @@
 #include "check/ReportFormats.hpp"
 #include "host/CmdCheckPages.hpp"
 #include "host/Commands.hpp"
+#include "host/FileCondition.hpp"
 #include "host/FileNotices.hpp"
 #include "host/FileRunner.hpp"
 #include "host/HostDirectories.hpp"
 #include "host/HostError.hpp"
+#include "host/HostSession.hpp"
 #include "host/PathText.hpp"
 #include "host/RemoteInputs.hpp"
 #include "mapping/ShimProfile.hpp"
@@ -41,6 +43,8 @@ struct CheckCommandOptions {
     bool strict = false;
     bool deep = false;
     std::string shim;
+    std::vector<std::string> conditionTexts;
+    std::vector<FileCondition> conditions; // --if
 };
 
 // The checker reads with the AS-11 dictionary of the "dictionaries" directory, as the plug-in
@@ -209,8 +213,16 @@ int RunCheck(const GlobalOptions& global, const CheckCommandOptions& options)
     }
     const check::CheckOptions checkOptions{options.deep, options.shim};
     const check::ReportOptions reportOptions{options.verbose, options.strict};
+    // --if judges the packet the plug-in reads, as read and set do.
+    std::optional<HostSession> session;
+    if (!options.conditions.empty())
+        session.emplace(global);
     command.work = [&](const FileTarget& target) {
         FileOutcome outcome;
+        if (session && !MeetsConditions(options.conditions, ReadFilePacket(*session, target.path))) {
+            outcome.notMatching = true;
+            return outcome;
+        }
         try {
             const check::CheckReport result = check::CheckFile(target.path, target.shown, checkOptions);
             if (!result.facts.opened) {
@@ -286,6 +298,7 @@ void SetupCheck(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
                 return XMP_PLUGIN::FindShimProfile(name) ? std::string() : "no such shim; one of " + ShimNames();
             },
             "SHIM"));
+    AddConditionOption(*check, options->conditionTexts);
     check->add_flag("--strict", options->strict, "A WARN fails the exit status too");
     check->add_flag("--deep", options->deep,
                     "Also read the essence and the index table segments, for the rules that need them");
@@ -294,6 +307,7 @@ void SetupCheck(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
                   "Exit status: 0 when no rule FAILs (WARNs change nothing unless --strict), 1 when one does or a "
                   "file cannot be checked, 2 usage error.");
     check->callback([&global, &chosen, options] {
+        options->conditions = ParseConditions(options->conditionTexts);
         CheckOutputChoice(*options);
         chosen = [&global, options] { return RunCheck(global, *options); };
     });

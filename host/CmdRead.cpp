@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "host/Commands.hpp"
+#include "host/FileCondition.hpp"
 #include "host/FileNotices.hpp"
 #include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
@@ -21,6 +22,8 @@ namespace {
 
 struct ReadOptions {
     RunnerOptions runner;
+    std::vector<std::string> conditionTexts;
+    std::vector<FileCondition> conditions;
     bool json = false;
     bool csv = false;
 };
@@ -81,6 +84,15 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
         outcome.failing = !outcome.warnings.empty();
         // What the plug-in hands over must be XMP; a sidecar that is not is named, not printed.
         try {
+            if (!options.conditions.empty()) {
+                SXMPMeta meta;
+                meta.ParsePacket(packet);
+                if (!MeetsConditions(options.conditions, meta)) {
+                    outcome.notMatching = true;
+                    outcome.failing = false;
+                    return outcome;
+                }
+            }
             if (options.csv) {
                 SXMPMeta meta;
                 meta.ParsePacket(packet);
@@ -117,6 +129,7 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     read->add_flag("--json", options->json,
                    "Print one JSON array, an object per file: SourceFile, then each property typed "
                    "by its kind (see the README)");
+    AddConditionOption(*read, options->conditionTexts);
     read->add_flag("--csv", options->csv,
                    "Print one sheet (RFC 4180): a row per file, SourceFile first, a column per property; "
                    "list items joined by | (see the README); mxfxmp set --csv takes it back")
@@ -125,6 +138,7 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
                  "decoded (such a file is still printed, without its AS-11 values, with a warning on "
                  "stderr), 2 usage error.");
     read->callback([&global, &chosen, options] {
+        options->conditions = ParseConditions(options->conditionTexts);
         chosen = [&global, options] { return RunRead(global, *options); };
     });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/Commands.hpp"
+#include "host/FileCondition.hpp"
 #include "host/FileNotices.hpp"
 #include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
@@ -34,6 +35,8 @@ struct SetOptions {
     std::optional<Sheet> sheet;
     std::string masterPath; // --from
     MasterSelection master;
+    std::vector<std::string> conditionTexts;
+    std::vector<FileCondition> conditions; // --if
     std::vector<std::string> arguments; // files and assignments, in any order
     std::vector<std::string> removals;
     std::vector<std::string> parts;
@@ -148,7 +151,7 @@ void PrepareEdits(SetOptions& options)
 using PacketChange = std::function<std::optional<std::vector<std::string>>(SXMPMeta& packet, const FileTarget& target)>;
 
 FileOutcome StoreChanged(HostSession& session, const StoreOptions& store, bool quiet, const FileTarget& target,
-                         const PacketChange& change)
+                         const PacketChange& change, const std::vector<FileCondition>& conditions)
 {
     auto instance = session.OpenAccepted(target.path, StoreOpenFlags(store));
     const std::string packetText = instance->ReadPacket();
@@ -158,13 +161,18 @@ FileOutcome StoreChanged(HostSession& session, const StoreOptions& store, bool q
     } catch (const XMP_Error& e) {
         throw HostError("", std::string("the XMP packet does not parse: ") + e.GetErrMsg());
     }
+    FileOutcome outcome;
+    // The condition looks at the file as it is, before any change.
+    if (!MeetsConditions(conditions, packet)) {
+        outcome.notMatching = true;
+        return outcome;
+    }
     std::optional<std::vector<std::string>> lines;
     try {
         lines = change(packet, target);
     } catch (const XMP_Error& e) {
         throw HostError("", e.GetErrMsg());
     }
-    FileOutcome outcome;
     if (!lines) {
         AddFileNotices(*instance, outcome);
         outcome.unchanged = true;
@@ -185,7 +193,8 @@ FileOutcome StoreChanged(HostSession& session, const StoreOptions& store, bool q
     return outcome;
 }
 
-FileCommand StoreCommand(HostSession& session, const StoreOptions& store, bool quiet, const PacketChange& change)
+FileCommand StoreCommand(HostSession& session, const StoreOptions& store, bool quiet, const PacketChange& change,
+                         const std::vector<FileCondition>& conditions)
 {
     FileCommand command;
     command.doneVerb = store.dryRun ? "planned" : "updated";
@@ -194,8 +203,9 @@ FileCommand StoreCommand(HostSession& session, const StoreOptions& store, bool q
     command.headed = true;
     command.oncePerFile = true;
     command.waitsOnDisk = !store.dryRun;
-    command.work = [&session, store, quiet, change](const FileTarget& target) {
-        return WithStoreAccessExplained(target, [&] { return StoreChanged(session, store, quiet, target, change); });
+    command.work = [&session, &conditions, store, quiet, change](const FileTarget& target) {
+        return WithStoreAccessExplained(target,
+                                        [&] { return StoreChanged(session, store, quiet, target, change, conditions); });
     };
     return command;
 }
@@ -255,14 +265,14 @@ int RunPlannedFirst(HostSession& session, const SetOptions& options, const std::
     plan.dryRun = true;
     RunnerOptions quietly = options.runner;
     quietly.quiet = !options.store.dryRun || options.runner.quiet;
-    const int planned = RunTargets(quietly, targets(), decorate(StoreCommand(session, plan, quietly.quiet, change)));
+    const int planned = RunTargets(quietly, targets(), decorate(StoreCommand(session, plan, quietly.quiet, change, options.conditions)));
     if (options.store.dryRun)
         return planned;
     if (planned != kExitSuccess) {
         std::cerr << "mxfxmp: " << source << ": nothing was written: the files above cannot take it\n";
         return planned;
     }
-    return RunTargets(options.runner, targets(), decorate(StoreCommand(session, options.store, options.runner.quiet, change)));
+    return RunTargets(options.runner, targets(), decorate(StoreCommand(session, options.store, options.runner.quiet, change, options.conditions)));
 }
 
 int RunSheet(const GlobalOptions& global, const SetOptions& options)
@@ -345,7 +355,7 @@ int RunSet(const GlobalOptions& global, const SetOptions& options)
     const PacketChange change = [&](SXMPMeta& packet, const FileTarget&) -> std::optional<std::vector<std::string>> {
         return ApplyEdits(options.edits, packet);
     };
-    return RunFiles(options.runner, StoreCommand(session, options.store, options.runner.quiet, change));
+    return RunFiles(options.runner, StoreCommand(session, options.store, options.runner.quiet, change, options.conditions));
 }
 
 } // namespace
@@ -400,11 +410,13 @@ void SetupSet(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
     set->add_flag("--parts", options->master.parts,
                   "With --from: copy the master's parts too (the timelines must have the same rate and the "
                   "parts must fit)");
+    AddConditionOption(*set, options->conditionTexts);
     AddStoreOptions(*set, options->store);
     set->footer("Prints each change and where the MXF file's metadata was written (in place or in the "
                 "footer), as the plug-in reports it.\nExit status: 0 every file updated, 1 some failed, "
                 "2 usage error.");
     set->callback([&global, &chosen, options] {
+        options->conditions = ParseConditions(options->conditionTexts);
         PrepareEdits(*options);
         chosen = [&global, options] { return RunSet(global, *options); };
     });

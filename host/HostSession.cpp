@@ -131,4 +131,16 @@ bool HostSession::PassesManifestCheck(const std::filesystem::path& file) const
     }
 }
 
+SXMPMeta ReadFilePacket(HostSession& session, const std::filesystem::path& file)
+{
+    auto instance = session.OpenAccepted(file, kOpenForRead);
+    SXMPMeta packet;
+    try {
+        packet.ParsePacket(instance->ReadPacket());
+    } catch (const XMP_Error& e) {
+        throw HostError("", std::string("the XMP packet does not parse: ") + e.GetErrMsg());
+    }
+    return packet;
+}
+
 } // namespace mxfxmp::host

@@ -9,6 +9,7 @@
 
 #include "host/HostOptions.hpp"
 #include "host/PluginHost.hpp"
+#include "sdk/xmp/SXMPMeta.hpp"
 
 namespace mxfxmp::host {
 
@@ -46,6 +47,10 @@ private:
     std::filesystem::path pluginFile_;
     std::unique_ptr<PluginHost> host_;
 };
+
+// The packet the plug-in reads of a file, opened for reading only; raises HostError (a packet
+// that does not parse included).
+SXMPMeta ReadFilePacket(HostSession& session, const std::filesystem::path& file);
 
 // Refuses a plug-in whose manifest declares another architecture than this host's.
 void RequireHostArchitecture(const PluginManifest& manifest);

@@ -207,6 +207,40 @@ TEST_F(HostBatch, ARefusedMarkerSetRefusesTheWholeStore)
     EXPECT_TRUE(Contains(MediaInfo(file), Tag("ProgrammeTitle", "Fixture Programme")));
 }
 
+// --if on read, set and check: the files that do not match are passed over and counted; the
+// others are handled as without it.
+TEST_F(HostBatch, ConditionsPassOverTheFilesThatDoNotMatch)
+{
+    const fs::path a = Fixture("a.mxf"), b = Fixture("b.mxf"), c = Fixture("c.mxf");
+    ASSERT_EQ(Host({"set", "-q", a.string(), "as11c:seriesTitle=Series 2"}).status, 0);
+    ASSERT_EQ(Host({"set", "-q", b.string(), "--delete", "as11u:genre"}).status, 0);
+
+    const Outcome read = Host({"read", "--json", "--if", "as11c:seriesTitle = 'Series 2'", a.string(), b.string(), c.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(PythonSourceFiles({read.out}, dir_), a.string() + "\n--\n");
+    EXPECT_EQ(read.err, "1 file read, 0 failed, 2 not matching\n");
+
+    const Outcome set = Host({"set", "--if", "not exists as11u:genre", a.string(), b.string(), c.string(),
+                              "as11u:genre=Added where there was none"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.err, "1 file updated, 0 failed, 2 not matching\n");
+    EXPECT_TRUE(Contains(MediaInfo(b), Tag("Genre", "Added where there was none")));
+    EXPECT_TRUE(Contains(MediaInfo(a), Tag("Genre", "Documentary"))) << "a file that did not match was written";
+
+    const Outcome check = Host({"check", "--json", "--if", "as11u:genre ~ '^Added' or as11c:seriesTitle = 'Series 2'",
+                                a.string(), b.string(), c.string()});
+    EXPECT_TRUE(Contains(check.err, "2 files checked")) << check.err;
+    EXPECT_TRUE(Contains(check.err, "1 not matching")) << check.err;
+    const Json reports = Json::parse(check.out);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0]["SourceFile"], a.string());
+    EXPECT_EQ(reports[1]["SourceFile"], b.string());
+
+    const Outcome bad = Host({"read", "--if", "as11c:seriesTitle =", a.string()});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(Contains(bad.err, "--if: expected a value after as11c:seriesTitle = at column 20")) << bad.err;
+}
+
 TEST_F(HostBatch, RequestsThatContradictEachOtherAreUsageErrors)
 {
     const fs::path file = Fixture("f.mxf");
