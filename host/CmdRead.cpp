@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "check/PacketView.hpp"
+#include "check/ReadFileFacts.hpp"
 #include "host/Commands.hpp"
 #include "host/FileCondition.hpp"
 #include "host/FileNotices.hpp"
@@ -26,7 +28,19 @@ struct ReadOptions {
     std::vector<FileCondition> conditions;
     bool json = false;
     bool csv = false;
+    bool text = false;
 };
+
+// The file's timecode, for positions and parts shown as timecodes; nothing when the file has none
+// the checker's reader finds.
+std::optional<check::PacketTimeline> TimelineOf(const FileTarget& target)
+{
+    const check::FileFacts facts = check::ReadFileFacts(target.path, target.shown);
+    const check::TimelineFacts& timeline = facts.timeline;
+    if (!facts.opened || timeline.timecodeBase == 0 || !timeline.startTimecode)
+        return std::nullopt;
+    return check::PacketTimeline{check::TimecodeBase{timeline.timecodeBase, timeline.dropFrame}, *timeline.startTimecode};
+}
 
 // Each line of `text` indented by two spaces, as an element of the top-level array.
 std::string Indented(const std::string& text)
@@ -101,6 +115,12 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
                 rows.emplace(target.index, std::move(values));
                 return outcome;
             }
+            if (options.text) {
+                SXMPMeta meta;
+                meta.ParsePacket(packet);
+                outcome.out = check::FormatPacketRows(check::PacketRows(meta, TimelineOf(target)));
+                return outcome;
+            }
             if (options.json) {
                 outcome.out = Indented(JsonText(FileObject(target.shown, provenance, outcome.warnings, packet)));
                 return outcome;
@@ -130,10 +150,15 @@ void SetupRead(CLI::App& app, const GlobalOptions& global, CommandRun& chosen)
                    "Print one JSON array, an object per file: SourceFile, then each property typed "
                    "by its kind (see the README)");
     AddConditionOption(*read, options->conditionTexts);
+    read->add_flag("--text", options->text,
+                   "Print each file for people: Property : value lines grouped by namespace, lists one item a "
+                   "line, positions and parts as timecodes")
+        ->excludes("--json");
     read->add_flag("--csv", options->csv,
                    "Print one sheet (RFC 4180): a row per file, SourceFile first, a column per property; "
                    "list items joined by | (see the README); mxfxmp set --csv takes it back")
-        ->excludes("--json");
+        ->excludes("--json")
+        ->excludes("--text");
     read->footer("Exit status: 0 every file read, 1 some failed or had AS-11 metadata that could not be "
                  "decoded (such a file is still printed, without its AS-11 values, with a warning on "
                  "stderr), 2 usage error.");

@@ -160,6 +160,37 @@ TEST_F(HostMaster, SetFromCopiesTheDescriptiveItemsAndTheirPartsWhenAsked)
     EXPECT_EQ(only["as11c:programmeTitle"], "Fixture Programme");
 }
 
+// read --text: the values of the independent tool's file as its README gives them, positions and
+// parts as timecodes from the file's start timecode, lists and long texts a line each.
+TEST_F(HostMaster, ReadTextShowsAFileForPeople)
+{
+    MXFXMP_REQUIRE_INTEROP();
+    const fs::path file = dir_ / "a.mxf";
+    fs::copy_file(mxfxmp::test::interopDir() / "a_ukdpp_full_3parts_1080i50.mxf", file);
+    fs::permissions(file, fs::perms(0644));
+    ASSERT_EQ(Host({"set", "-q", file.string(), "as11u:distributor[]=First", "as11u:distributor[]=Second"}).status, 0);
+    const Outcome text = Host({"read", "--text", file.string()});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string pad(30, ' ');
+    for (const std::string& line : std::vector<std::string>{
+             "---- AS-11 core (as11c) ----\n",
+             "as11c:programmeTitle          : Ærøskøbing Chronicles: Ep. 7 — Le Café 東京 🎬\n",
+             "as11c:audioTrackLayout        : 4 (EBU R 48: 2b)\n",
+             "---- UK DPP (as11u) ----\n",
+             "as11u:lineUpStart             : 09:59:59:23 (frame 1)\n", // the README's timecodes
+             "as11u:identClockStart         : 09:59:59:24 (frame 2)\n",
+             "as11u:programmeDuration       : 00:28:30:12 (42762 frames)\n",
+             "as11u:synopsis                : Line one of the synopsis.\n" + pad + "  Line two: Ærø & <Tōkyō> \"quoted\".\n",
+             "as11u:distributor             : First\n" + pad + "  Second\n",
+             "---- Parts ----\n",
+             "Part 1 of 3                   : 10:00:00:00, duration 00:00:00:01 (frames 3+1)\n",
+             "Part 3 of 3                   : 10:00:00:02, duration 00:00:00:01 (frames 5+1)\n",
+         })
+        EXPECT_TRUE(Contains(text.out, line)) << line << "\n" << text.out;
+    EXPECT_LT(text.out.find("---- UK DPP"), text.out.find("---- Parts")) << text.out;
+    EXPECT_EQ(Host({"read", "--text", "--json", file.string()}).status, 2);
+}
+
 TEST_F(HostMaster, WhatAFileCannotTakeIsRefusedBeforeTheFirstWrite)
 {
     const fs::path master = Master();
