@@ -57,18 +57,27 @@ std::vector<ComposedPart> ComposeParts(std::span<const ChangedRun> changed, std:
         Span r = regions[i];
         // A leading gap too short to be a part goes up with the region.
         if (r.begin - position < minimum) r.begin = position;
-        // A region that is not the last part must hold the minimum.
+        // A region that is not the last part must hold the minimum: it takes the fewest
+        // unchanged bytes around it that leave every copy beside it a part of its own.
         while (r.end - r.begin < minimum && r.end < newSize) {
             const std::uint64_t need = minimum - (r.end - r.begin);
-            const std::uint64_t nextBegin = i + 1 < regions.size() ? regions[i + 1].begin : newSize;
-            const std::uint64_t gap = nextBegin - r.end;
-            const bool trailing = i + 1 == regions.size();
-            if (gap >= need && (trailing || gap - need >= minimum)) {
-                r.end += need;
-            } else if (r.begin - position >= need + minimum) {
-                r.begin -= need;
-            } else if (trailing) {
-                r.end = newSize;
+            const std::uint64_t lead = r.begin - position; // 0, or at least the minimum
+            if (i + 1 == regions.size()) {
+                // The last region: up to the end when that is nearer (the last part may be short).
+                r.end = newSize - r.end <= need ? newSize : r.end + need;
+                break;
+            }
+            // Regions apart are at least the minimum apart.
+            const std::uint64_t gap = regions[i + 1].begin - r.end;
+            const std::uint64_t forward = std::min(need, gap - minimum);
+            const std::uint64_t backward = need - forward;
+            if (lead == backward || lead >= backward + minimum) {
+                r.end += forward;
+                r.begin -= backward;
+            } else if (lead > backward && lead + forward < gap) {
+                // The copy before would be too short: it goes up too.
+                r.begin = position;
+                r.end += forward;
             } else {
                 // Join the next region across the whole gap.
                 r.end = regions[i + 1].end;
