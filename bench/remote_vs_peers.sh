@@ -2,14 +2,15 @@
 # Remote files on demand: requests, bytes transferred and time of mxfxmp read, check and set on
 # delivery-layout files through nginx and an S3 store (Ceph's RADOS Gateway on a file-backed OSD),
 # against what every other tool must do first: download the whole file (then MediaInfo reads it),
-# and for set download, change locally and upload the whole file again. Prints the ratios.
+# and for set download, change locally and upload the whole file again (no re-wrapping tool is
+# installed here: that transfer is the least any re-wrap costs). Prints the ratios and the goals.
 #
 # usage: bench/remote_vs_peers.sh [BUILD]   (default build/)
-#   SIZES="1GiB 4GiB"   delivery-layout fixtures to measure (written sparse)
-#   PREFIX_OBJECTS=1000 objects in the prefix that check -r covers (copies of a 4 MiB delivery)
-# Goals: read and check <= 3 requests and <= 256 KiB for the MXF file whatever its size; set
-# <= 12 MiB transferred, flat in file size; the prefix checked >= 100x faster than download-then-
-# MediaInfo.
+#   SIZES="1GiB 4GiB"    delivery-layout fixtures to measure (written sparse; the store keeps
+#                        them whole: about 3x the largest size of disk at the peak)
+#   PREFIX_OBJECTS=1000  objects in the prefix that check -r covers (copies of a 4.3 MB delivery)
+# Requests and bytes on S3 are counted by the project's fault proxy (fault_server.py) passing
+# everything through; times are taken without it.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
@@ -19,7 +20,7 @@ SIZES=${SIZES:-1GiB 4GiB}
 PREFIX_OBJECTS=${PREFIX_OBJECTS:-1000}
 . "$ROOT/tests/remote/servers.sh"
 . "$ROOT/tests/remote/s3_store.sh"
-for tool in mediainfo curl nginx radosgw; do
+for tool in mediainfo curl nginx radosgw python3; do
     command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/deps.sh bench)"; exit 1; }
 done
 WORK=$(mktemp -d "${TMPDIR:-/var/tmp}/remote-bench.XXXXXX")
@@ -32,14 +33,25 @@ elapsed() { python3 -c "print(f'{$2 - $1:.3f}')"; }
 ratio() { python3 -c "print(f'{$1 / max($2, 1e-9):.1f}x')"; }
 kib() { python3 -c "print(f'{$1 / 1024:.1f} KiB')"; }
 mib() { python3 -c "print(f'{$1 / 1048576:.2f} MiB')"; }
+missed=0
+goal() { # text ok?
+    if [ "$2" = 1 ]; then echo "  goal: $1: met"; else echo "  goal: $1: MISS"; missed=$((missed + 1)); fi
+}
+le() { python3 -c "import sys; sys.exit(0 if $1 <= $2 else 1)" && echo 1 || echo 0; }
 
 mkdir -p www
 start_nginx "$WORK" || exit 1
 s3_store_start "$WORK/s3" filestore >s3.log 2>&1 || { cat s3.log; exit 1; }
+start_fault_proxy "$WORK" "$S3_ENDPOINT" || exit 1
 export AWS_ACCESS_KEY_ID=$S3_ACCESS_KEY AWS_SECRET_ACCESS_KEY=$S3_SECRET_KEY AWS_ENDPOINT_URL_S3=$S3_ENDPOINT
 s3 -X PUT "$S3_ENDPOINT/bench" >/dev/null
+counted() { AWS_ENDPOINT_URL_S3=$S3_PROXY "$MXFXMP" "$@"; }
+# requests and bytes answered for one key in the proxy's log (the key's sidecar apart)
+proxy_requests() { awk -v p="/bench/$1" '$2 == p || index($2, p "?") == 1 { n++ } END { print n + 0 }' "$PROXY_LOG"; }
+proxy_bytes() { awk -v p="/bench/$1" '$2 == p || index($2, p "?") == 1 { s += $4 } END { print s + 0 }' "$PROXY_LOG"; }
+row() { printf '%-6s %-16s %8s %12s %8s | %-24s %11s %8s | %s\n' "$@"; }
 
-printf '%-8s %-10s %9s %12s %9s | %-26s %12s %9s | %s\n' size what requests transferred seconds peer transferred seconds "time ratio"
+row size what requests transferred seconds peer transferred seconds "time ratio"
 for size in $SIZES; do
     "$FIXTURE" --quiet --preset delivery --size "$size" "www/$size.mxf" || exit 1
     bytes=$(stat -c %s "www/$size.mxf")
@@ -55,57 +67,99 @@ for size in $SIZES; do
         "$MXFXMP" $cmd "$HTTP_RANGES/$size.mxf" >/dev/null
         t1=$(now)
         requests=$(grep -c "^GET /$size.mxf " "$NGINX_LOG")
+        probes=$(grep -c "^GET /$size.mxf.xmp " "$NGINX_LOG")
         sent=$(awk -v f="/$size.mxf" '$2 == f { s += $4 } END { print s + 0 }' "$NGINX_LOG")
-        printf '%-8s %-10s %9s %12s %9s | %-26s %12s %9s | %s\n' "$size" "$cmd http" "$requests" "$(kib "$sent")" \
-            "$(elapsed "$t0" "$t1")" "download + mediainfo" "$(mib "$bytes")" "$peer" "$(ratio "$peer" "$(elapsed "$t0" "$t1")")"
+        row "$size" "$cmd http" "$requests+$probes" "$(kib "$sent")" "$(elapsed "$t0" "$t1")" "download + mediainfo" \
+            "$(mib "$bytes")" "$peer" "$(ratio "$peer" "$(elapsed "$t0" "$t1")")"
+        goal "$cmd http $size: <= 3 requests for the MXF file ($requests, and $probes for the sidecar)" "$(le "$requests" 3)"
+        goal "$cmd http $size: <= 256 KiB of the MXF file ($(kib "$sent"))" "$(le "$sent" 262144)"
     done
     s3 -T "www/$size.mxf" "$S3_ENDPOINT/bench/$size.mxf" >/dev/null
+    t0=$(now)
+    s3 -o peer.mxf "$S3_ENDPOINT/bench/$size.mxf" && mediainfo peer.mxf >/dev/null
+    t1=$(now)
+    peer=$(elapsed "$t0" "$t1")
+    rm -f peer.mxf
     for cmd in read check; do
         t0=$(now)
         "$MXFXMP" $cmd "s3://bench/$size.mxf" >/dev/null
         t1=$(now)
-        printf '%-8s %-10s %9s %12s %9s |\n' "$size" "$cmd s3" "-" "-" "$(elapsed "$t0" "$t1")"
+        : >"$PROXY_LOG"
+        counted $cmd "s3://bench/$size.mxf" >/dev/null
+        requests=$(proxy_requests "$size.mxf")
+        probes=$(proxy_requests "$size.mxf.xmp")
+        sent=$(proxy_bytes "$size.mxf")
+        row "$size" "$cmd s3" "$requests+$probes" "$(kib "$sent")" "$(elapsed "$t0" "$t1")" "download + mediainfo" \
+            "$(mib "$bytes")" "$peer" "$(ratio "$peer" "$(elapsed "$t0" "$t1")")"
+        goal "$cmd s3 $size: <= 3 requests for the MXF object ($requests, and $probes for the sidecar)" "$(le "$requests" 3)"
+        goal "$cmd s3 $size: <= 256 KiB of the MXF object ($(kib "$sent"))" "$(le "$sent" 262144)"
     done
-    # set: in place, then a relocation; the peer downloads, sets locally and uploads the whole file.
+    # set: the peer downloads, sets locally and uploads the whole file again.
     t0=$(now)
     s3 -o peer.mxf "$S3_ENDPOINT/bench/$size.mxf" && "$MXFXMP" set -q peer.mxf as11c:programmeTitle="Peer" &&
         s3 -T peer.mxf "$S3_ENDPOINT/bench/peer-$size.mxf" >/dev/null
     t1=$(now)
     peer=$(elapsed "$t0" "$t1")
     rm -f peer.mxf
+    s3 -X DELETE "$S3_ENDPOINT/bench/peer-$size.mxf" >/dev/null
+    # In place on the file with its 4 MiB reserve; a relocation into the footer on the same
+    # layout without the reserve.
     for kind in in-place footer; do
+        key=$size.mxf
         edit=(as11c:programmeTitle="Bench $kind")
-        [ $kind = footer ] && edit+=(as11u:synopsis="$(printf 'Y%.0s' $(seq 250))" as11c:seriesTitle="$(printf 'S%.0s' $(seq 127))")
+        if [ $kind = footer ]; then
+            s3 -X DELETE "$S3_ENDPOINT/bench/$size.mxf" >/dev/null
+            "$FIXTURE" --quiet --preset delivery --size "$size" --fill 0 "www/$size-nofill.mxf" || exit 1
+            s3 -T "www/$size-nofill.mxf" "$S3_ENDPOINT/bench/$size-nofill.mxf" >/dev/null
+            rm -f "www/$size-nofill.mxf"
+            key=$size-nofill.mxf
+            edit+=(as11u:synopsis="$(printf 'Y%.0s' $(seq 250))" as11c:seriesTitle="$(printf 'S%.0s' $(seq 127))")
+        fi
         t0=$(now)
-        out=$("$MXFXMP" set "s3://bench/$size.mxf" "${edit[@]}")
+        out=$("$MXFXMP" set "s3://bench/$key" "${edit[@]}")
         t1=$(now)
+        grep -q "$([ $kind = footer ] && echo relocated || echo 'in place')" <<<"$out" || echo "  (set $kind: $(grep 'MXF file' <<<"$out"))"
         line=$(grep "S3 object" <<<"$out")
         up=$(sed -n 's/.*parts: \([0-9]*\) bytes uploaded.*/\1/p' <<<"$line")
+        copied=$(sed -n 's/.* \([0-9]*\) copied by the store.*/\1/p' <<<"$line")
         down=$(sed -n 's/.* \([0-9]*\) downloaded.*/\1/p' <<<"$line")
         requests=$(sed -n 's/.* \([0-9]*\) requests.*/\1/p' <<<"$line")
-        printf '%-8s %-10s %9s %12s %9s | %-26s %12s %9s | %s\n' "$size" "set $kind" "$requests" \
-            "$(mib $((up + down)))" "$(elapsed "$t0" "$t1")" "download, set, upload" "$(mib $((2 * bytes)))" "$peer" \
-            "$(ratio "$peer" "$(elapsed "$t0" "$t1")")"
+        row "$size" "set $kind" "$requests" "$(mib $((up + down)))" "$(elapsed "$t0" "$t1")" "download, set, upload" \
+            "$(mib $((2 * bytes)))" "$peer" "$(ratio "$peer" "$(elapsed "$t0" "$t1")")"
+        echo "  set $kind $size: $(mib "$up") uploaded, $(mib "$down") downloaded, $(mib "$copied") copied by the store"
+        goal "set $kind $size: <= 12 MiB transferred ($(mib $((up + down))))" "$(le $((up + down)) $((12 << 20)))"
+        s3 -X DELETE "$S3_ENDPOINT/bench/$key.xmp" >/dev/null
     done
+    s3 -X DELETE "$S3_ENDPOINT/bench/$size-nofill.mxf" >/dev/null
     rm -f "www/$size.mxf"
-    s3 -X DELETE "$S3_ENDPOINT/bench/peer-$size.mxf" >/dev/null
 done
 
 # A prefix of many objects: check -r -j cores against downloading each and running MediaInfo.
 "$FIXTURE" --quiet --preset delivery --frames 3 one.mxf || exit 1
-for i in $(seq "$PREFIX_OBJECTS"); do s3 -T one.mxf "$S3_ENDPOINT/bench/many/$i.mxf" >/dev/null & [ $((i % 32)) -eq 0 ] && wait; done
+jobs=$(nproc)
+for i in $(seq "$PREFIX_OBJECTS"); do
+    s3 -T one.mxf "$S3_ENDPOINT/bench/many/$i.mxf" >/dev/null &
+    [ $((i % 32)) -eq 0 ] && wait
+done
 wait
 t0=$(now)
-"$MXFXMP" check -q -r -j "$(nproc)" s3://bench/many/ >/dev/null
+"$MXFXMP" check -q -r -j "$jobs" s3://bench/many/ >/dev/null
 t1=$(now)
 ours=$(elapsed "$t0" "$t1")
+: >"$PROXY_LOG"
+counted check -q -r -j "$jobs" s3://bench/many/ >/dev/null
+per=$(awk '$2 ~ /^\/bench\/many\/[0-9]+\.mxf$/ { n++; s += $4 } END { printf "%.1f requests, %.1f KiB", n / '"$PREFIX_OBJECTS"', s / 1024 / '"$PREFIX_OBJECTS"' }' "$PROXY_LOG")
 mkdir -p dl
 t0=$(now)
 for i in $(seq "$PREFIX_OBJECTS"); do
-    s3 -o "dl/$i.mxf" "$S3_ENDPOINT/bench/many/$i.mxf" && mediainfo "dl/$i.mxf" >/dev/null && rm -f "dl/$i.mxf" &
-    [ $((i % $(nproc))) -eq 0 ] && wait
+    (s3 -o "dl/$i.mxf" "$S3_ENDPOINT/bench/many/$i.mxf" && mediainfo "dl/$i.mxf" >/dev/null; rm -f "dl/$i.mxf") &
+    [ $((i % jobs)) -eq 0 ] && wait
 done
 wait
 t1=$(now)
 peer=$(elapsed "$t0" "$t1")
-echo "prefix of $PREFIX_OBJECTS objects: check -r ${ours}s, download + mediainfo ($(nproc) at once) ${peer}s: $(ratio "$peer" "$ours") faster (goal: 100x)"
+echo "prefix of $PREFIX_OBJECTS objects ($(stat -c %s one.mxf) bytes each): check -r -j $jobs ${ours}s ($per per object)," \
+     "download + mediainfo ($jobs at once) ${peer}s: $(ratio "$peer" "$ours") faster"
+goal "the prefix checked >= 100x faster than download-then-MediaInfo" \
+    "$(python3 -c "print(1 if $peer >= 100 * $ours else 0)")"
+[ $missed -eq 0 ] && echo "all goals met" || echo "$missed goals missed"

@@ -95,6 +95,19 @@ std::optional<Host_IO::FileAccess> MediaAccess(const MXFFileSession& media)
     return media.IsOpen() ? Host_IO::AccessOf(media.Handle()) : std::nullopt;
 }
 
+// An object's backup is put back by a new version of it: what the session had read is gone.
+std::string RestoreObject(MXFFileSession& session)
+{
+    try {
+        std::string report = RestoreObjectBackup(session);
+        session.AfterWrite();
+        return report;
+    } catch (...) {
+        session.AfterWrite();
+        throw;
+    }
+}
+
 } // namespace
 
 MXF_MetaHandler::MXF_MetaHandler(std::string path, std::uint32_t open, std::uint32_t format,
@@ -137,7 +150,7 @@ MXFFileSession& MXF_MetaHandler::Media(bool forUpdate)
         if (report) Report(kReportRecovery, *report);
         if (forUpdate && (openFlags & kOpenRestoreBackup) != 0 && !restoreDone) {
             restoreDone = true;
-            Report(kReportRecovery, RestoreBackup(*mediaSession));
+            Report(kReportRecovery, mediaSession->IsRemote() ? RestoreObject(*mediaSession) : RestoreBackup(*mediaSession));
         }
     }
     return *mediaSession;
@@ -224,13 +237,10 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::
 
     if (mediaFile.IsRemote()) {
         // An object is replaced by a new version composed in the store; its sidecar is an object too.
-        if ((openFlags & kOpenKeepBackup) != 0) {
-            mediaFile.ForgetLoadedMetadata();
-            throw XMP_Error(kXMPErr_BadParam, "--backup is not available for objects in a store yet; nothing was changed");
-        }
         ObjectStoreOutcome stored;
         try {
-            stored = CommitObjectStore(mediaFile, plan.writes, plan.fileSizeAfter, newPacket);
+            stored = CommitObjectStore(mediaFile, plan.writes, plan.fileSizeAfter, newPacket,
+                                       (openFlags & kOpenKeepBackup) != 0);
         } catch (const XMP_Error& e) {
             mediaFile.AfterWrite();
             const std::string message = e.GetErrMsg();

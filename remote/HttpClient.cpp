@@ -180,7 +180,8 @@ unsigned BackoffBase()
 {
     static const unsigned base = [] {
         const char* text = std::getenv("MXFXMP_HTTP_BACKOFF_MS");
-        return text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 100u;
+        const unsigned long asked = text ? std::strtoul(text, nullptr, 10) : kHttpBackoffDefault;
+        return static_cast<unsigned>(std::clamp<unsigned long>(asked, kHttpBackoffMinimum, kHttpBackoffMaximum));
     }();
     return base;
 }
@@ -271,6 +272,9 @@ HttpResponse Send(const HttpRequest& request)
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
         curl_easy_setopt(curl, CURLOPT_USERAGENT, "mxfxmp");
         if (!settings.caBundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, settings.caBundle.c_str());
+        // libcurl sends a request again by itself when a reused connection closes before any
+        // answer: one that must not be repeated unseen goes on a connection of its own.
+        if (!request.retry) curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
         if (request.method == "HEAD") {
             curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         } else if (request.method == "PUT") {

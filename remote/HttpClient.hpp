@@ -42,7 +42,7 @@ struct HttpRequest {
     // A Range request: an answer of 200 (the whole file) is refused at its first byte.
     bool ranged = false;
     std::uint64_t maxBody = 1u << 20;  // a longer answer is cut off and refused
-    bool retry = true;                 // idempotent: retried on 5xx and dropped transfers
+    bool retry = true;                 // idempotent: retried on 5xx and dropped transfers; false: sent once
     // Statuses that are answers, not failures (200..299 always are).
     std::vector<long> accept;
 };
@@ -72,10 +72,12 @@ TransferCounts ThreadTransfers();
 // Counts bytes the store copied itself on the caller's behalf.
 void CountCopied(std::uint64_t bytes);
 
-// Retry back-off, milliseconds before attempt n (1-based, n >= 2); MXFXMP_HTTP_BACKOFF_MS sets
-// the base (100 by default) for tests.
+// Retry back-off, milliseconds before attempt n (1-based, n >= 2): half to all of the base
+// doubled for each attempt. MXFXMP_HTTP_BACKOFF_MS sets the base (100 by default, 10 to 10,000),
+// for a store far away or a test on loopback; the number of attempts stays kHttpAttempts.
 unsigned BackoffMilliseconds(unsigned attempt);
 inline constexpr unsigned kHttpAttempts = 4;
+inline constexpr unsigned long kHttpBackoffDefault = 100, kHttpBackoffMinimum = 10, kHttpBackoffMaximum = 10000;
 
 // The S3 error code and message of an error body ("NoSuchKey", ...), empty when there is none.
 std::string S3ErrorCode(std::span<const std::uint8_t> body);

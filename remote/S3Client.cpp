@@ -164,13 +164,15 @@ std::optional<ObjectVersion> HeadObject(const RemoteLocation& location)
     return VersionOf(response, std::strtoull(length.c_str(), nullptr, 10));
 }
 
-std::optional<std::vector<std::uint8_t>> GetSmallObject(const RemoteLocation& location, std::uint64_t limit)
+std::optional<std::vector<std::uint8_t>> GetSmallObject(const RemoteLocation& location, std::uint64_t limit,
+                                                        std::string* etag)
 {
     HttpRequest request = S3Request(location, "GET");
     request.accept = {404};
     request.maxBody = limit;
     HttpResponse response = Send(request);
     if (response.status == 404) return std::nullopt;
+    if (etag) *etag = response.Header("etag");
     return std::move(response.body);
 }
 
@@ -182,9 +184,8 @@ std::vector<ListedObject> ListObjects(const std::string& bucket, const std::stri
     where.scheme = RemoteScheme::S3;
     where.bucket = bucket;
     for (unsigned page = 0; page < 100000; ++page) {
-        std::vector<std::pair<std::string, std::string>> q = {{"list-type", "2"}, {"prefix", prefix}};
-        // Pages of the store's own size (1,000 keys); smaller ones let tests walk many pages.
-        if (const char* size = std::getenv("MXFXMP_S3_LIST_PAGE")) q.emplace_back("max-keys", size);
+        // Pages of 1,000 keys, the most AWS gives; a store may give fewer.
+        std::vector<std::pair<std::string, std::string>> q = {{"list-type", "2"}, {"max-keys", "1000"}, {"prefix", prefix}};
         if (!token.empty()) q.emplace_back("continuation-token", token);
         HttpRequest request;
         request.url = S3Base(bucket) + "/?" + CanonicalQuery(q);
@@ -286,6 +287,37 @@ void AbortMultipartUpload(const RemoteLocation& location, const std::string& upl
     Send(request);
 }
 
+bool UploadIsOpen(const RemoteLocation& location, const std::string& uploadId)
+{
+    HttpRequest request =
+        S3Request(location, "GET", CanonicalQuery({{"max-parts", "1"}, {"uploadId", uploadId}}));
+    request.accept = {404};
+    return Send(request).status != 404;
+}
+
+namespace {
+
+std::string QuotedMD5(std::span<const std::uint8_t> bytes, const std::string& suffix)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), md, &length, EVP_md5(), nullptr);
+    std::string text = "\"";
+    char pair[3];
+    for (unsigned i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", md[i]);
+        text += pair;
+    }
+    return text + suffix + "\"";
+}
+
+} // namespace
+
+std::string PutETag(std::span<const std::uint8_t> bytes)
+{
+    return QuotedMD5(bytes, "");
+}
+
 std::string MultipartETag(const std::vector<CompletedPart>& parts)
 {
     std::vector<std::uint8_t> digests;
@@ -294,22 +326,17 @@ std::string MultipartETag(const std::vector<CompletedPart>& parts)
         for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
             digests.push_back(static_cast<std::uint8_t>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
     }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(digests.data(), digests.size(), md, &length, EVP_md5(), nullptr);
-    std::string text = "\"";
-    char pair[3];
-    for (unsigned i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", md[i]);
-        text += pair;
-    }
-    return text + "-" + std::to_string(parts.size()) + "\"";
+    return QuotedMD5(digests, "-" + std::to_string(parts.size()));
 }
 
-std::string PutObject(const RemoteLocation& location, std::span<const std::uint8_t> bytes)
+std::string PutObject(const RemoteLocation& location, std::span<const std::uint8_t> bytes, PutCondition condition,
+                      const std::string& etag)
 {
     HttpRequest request = S3Request(location, "PUT");
     request.body = bytes;
+    if (condition == PutCondition::Absent) request.headers.push_back("If-None-Match: *");
+    // The bare hex: RADOS Gateway 16 refuses the quoted form that HTTP gives it.
+    if (condition == PutCondition::IsVersion) request.headers.push_back("If-Match: " + Unquoted(etag));
     return Send(request).Header("etag");
 }
 

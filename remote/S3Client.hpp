@@ -41,8 +41,10 @@ RangeAnswer ReadRange(const RemoteLocation& location, std::uint64_t offset, std:
 // HEAD: none when the object is not there.
 std::optional<ObjectVersion> HeadObject(const RemoteLocation& location);
 
-// GET of a whole small object (a sidecar): none when it is not there; refused above `limit` bytes.
-std::optional<std::vector<std::uint8_t>> GetSmallObject(const RemoteLocation& location, std::uint64_t limit);
+// GET of a whole small object (a sidecar, a backup): none when it is not there; refused above
+// `limit` bytes. `etag`, when given, receives the object's ETag.
+std::optional<std::vector<std::uint8_t>> GetSmallObject(const RemoteLocation& location, std::uint64_t limit,
+                                                        std::string* etag = nullptr);
 
 struct ListedObject {
     std::string key;
@@ -71,11 +73,23 @@ std::string UploadPartCopy(const RemoteLocation& location, const std::string& up
 HttpResponse CompleteMultipartUpload(const RemoteLocation& location, const std::string& uploadId,
                                      const std::vector<CompletedPart>& parts, const std::string& ifMatch);
 void AbortMultipartUpload(const RemoteLocation& location, const std::string& uploadId);
+// Whether the upload is still open (ListParts): a completed or aborted one is gone.
+bool UploadIsOpen(const RemoteLocation& location, const std::string& uploadId);
+// The ETag S3 gives an object PUT whole: the MD5 of its bytes, in quotes.
+std::string PutETag(std::span<const std::uint8_t> bytes);
 // The ETag S3 gives an object completed from these parts: MD5 of the parts' MD5s, "-N".
 std::string MultipartETag(const std::vector<CompletedPart>& parts);
 
-// PUT of a whole small object. Returns its ETag.
-std::string PutObject(const RemoteLocation& location, std::span<const std::uint8_t> bytes);
+// What a PUT asks of the object it replaces.
+enum class PutCondition : unsigned char {
+    Any,       // whatever is there
+    Absent,    // only where nothing is (If-None-Match: *)
+    IsVersion, // only over the version whose ETag is given (If-Match)
+};
+// PUT of a whole small object. Returns its ETag. A condition that does not hold raises
+// RemoteError 412 (a store that ignores conditions lets the PUT happen).
+std::string PutObject(const RemoteLocation& location, std::span<const std::uint8_t> bytes,
+                      PutCondition condition = PutCondition::Any, const std::string& etag = {});
 void DeleteObject(const RemoteLocation& location);
 
 inline constexpr std::uint64_t kMinimumPartSize = 5ull << 20;  // every part but the last

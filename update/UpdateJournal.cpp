@@ -1,6 +1,7 @@
 #include "update/UpdateJournal.hpp"
 
 #include "sdk/xmp/XMP_Error.hpp"
+#include "update/LittleEndianRecord.hpp"
 
 #include <algorithm>
 #include <array>
@@ -24,56 +25,7 @@ constexpr std::size_t kTrailerSize = 8 + kDigestSize; // whole length, digest of
 // A block's contents on the way: its writes, seldom more than two.
 constexpr std::size_t kMaxBlockStates = 255;
 
-class LittleEndianWriter {
-public:
-    template <std::integral T> void put(T value)
-    {
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
-    }
-    void put(std::span<const std::uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
-    void put(std::string_view text) { put(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())); }
-    void put(const Sha256Digest& digest) { put(std::span<const std::uint8_t>(digest)); }
-    std::vector<std::uint8_t> bytes;
-};
-
-// Every read is checked against what is left, so a lying length cannot reach past the record.
-class LittleEndianReader {
-public:
-    explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : rest_(bytes) {}
-    template <std::integral T> T get()
-    {
-        const auto raw = take(sizeof(T));
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            value |= static_cast<std::uint64_t>(raw[i]) << (8 * i);
-        return static_cast<T>(value);
-    }
-    std::span<const std::uint8_t> take(std::uint64_t count)
-    {
-        if (count > rest_.size())
-            throw JournalRefused("it is damaged (a length runs past its end)");
-        const auto part = rest_.first(static_cast<std::size_t>(count));
-        rest_ = rest_.subspan(static_cast<std::size_t>(count));
-        return part;
-    }
-    std::string text(std::uint64_t count)
-    {
-        const auto raw = take(count);
-        return std::string(reinterpret_cast<const char*>(raw.data()), raw.size());
-    }
-    Sha256Digest digest()
-    {
-        Sha256Digest d{};
-        const auto raw = take(d.size());
-        std::copy(raw.begin(), raw.end(), d.begin());
-        return d;
-    }
-    std::size_t left() const { return rest_.size(); }
-
-private:
-    std::span<const std::uint8_t> rest_;
-};
+using JournalReader = LittleEndianReader<JournalRefused>;
 
 struct Interval {
     std::uint64_t begin = 0;
@@ -293,7 +245,7 @@ StoreMarker DecodeStoreMarker(std::string_view value)
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
     if (bytes.size() < kMarkerMagic.size() || !std::equal(kMarkerMagic.begin(), kMarkerMagic.end(), bytes.begin()))
         throw JournalRefused("the file carries a marker of a store that is not one of mxfxmp's");
-    LittleEndianReader in(bytes.subspan(kMarkerMagic.size()));
+    JournalReader in(bytes.subspan(kMarkerMagic.size()));
     StoreMarker marker;
     std::uint16_t version = 0;
     try {
@@ -363,7 +315,7 @@ UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < kMagic.size() + 2 || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin()))
         throw JournalRefused("it is not an mxfxmp journal");
-    LittleEndianReader header(bytes.subspan(kMagic.size()));
+    JournalReader header(bytes.subspan(kMagic.size()));
     const auto version = header.get<std::uint16_t>();
     if (version != kVersion)
         throw JournalRefused("it was written by another version of mxfxmp (format " + std::to_string(version) +
@@ -372,7 +324,7 @@ UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes)
         throw JournalRefused("it is damaged (it is cut short)");
 
     const auto body = bytes.first(bytes.size() - kDigestSize);
-    LittleEndianReader trailer(bytes.last(kTrailerSize));
+    JournalReader trailer(bytes.last(kTrailerSize));
     const auto wholeLength = trailer.get<std::uint64_t>();
     const Sha256Digest digest = trailer.digest();
     if (wholeLength != bytes.size() || digest != Sha256(body))
@@ -403,7 +355,7 @@ UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes)
     journal.media.index = header.get<std::uint64_t>();
     journal.newSidecarDigest = header.digest();
 
-    LittleEndianReader rest(bytes.subspan(kHeaderSize, bytes.size() - kHeaderSize - kTrailerSize));
+    JournalReader rest(bytes.subspan(kHeaderSize, bytes.size() - kHeaderSize - kTrailerSize));
     journal.mediaName = rest.text(nameLength);
     journal.sidecarTempName = rest.text(tempLength);
     if ((flags & kOldSidecarPresent) != 0)

@@ -22,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 cd "$WORK" || exit 1
 chmod 755 "$WORK" # nginx's workers read www/ as another user
-export MXFXMP_HTTP_BACKOFF_MS=20
+export MXFXMP_HTTP_BACKOFF_MS=10  # the shortest pause between tries: the servers are on loopback
 
 passed=0
 failed=0
@@ -46,7 +46,8 @@ QUERY="X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=AKID%2F20270101%2Fus-ea
 
 start_nginx "$WORK" || { echo "SKIP: nginx did not start"; exit 77; }
 start_fault_server "$WORK" || { fail "the fault server did not start"; exit 1; }
-s3_store_start "$WORK/s3" memstore >"$WORK/s3-start.log" 2>&1
+# Listings in pages of 2 keys: -r walks several pages over these few objects.
+S3_LIST_PAGE=2 s3_store_start "$WORK/s3" memstore >"$WORK/s3-start.log" 2>&1
 s3_status=$?
 [ $s3_status -eq 77 ] && { echo "SKIP: no S3 store installed"; exit 77; }
 [ $s3_status -eq 0 ] || { cat "$WORK/s3-start.log"; fail "the S3 store did not start"; exit 1; }
@@ -156,8 +157,8 @@ for f in d bodies $INTEROP; do
     if cmp -s "local-$f.check" "s3-$f.check"; then ok; else fail "check s3 $f: differs"; fi
 done
 # -r over a prefix: MXF objects told by their first bytes, the sidecar and the noise passed over,
-# listed in pages of 2 (MXFXMP_S3_LIST_PAGE), -j 3 requests in flight.
-MXFXMP_S3_LIST_PAGE=2 "$MXFXMP" check -r -j 3 --json s3://deliveries/in/ >prefix.json 2>prefix.err
+# listed in pages of 2 (the store's limit), -j 3 requests in flight.
+"$MXFXMP" check -r -j 3 --json s3://deliveries/in/ >prefix.json 2>prefix.err
 expect "$?" 1 "check -r s3 (the fixtures FAIL line-up rules)"
 count=$(grep -c '"SourceFile"' prefix.json)
 expected=3
@@ -165,7 +166,7 @@ expected=3
 expect "$count" "$expected" "check -r s3: objects checked"
 contains prefix.json '"SourceFile": "s3://deliveries/in/sub/dir/with space.mxf"' "check -r s3: a key with a space"
 lacks prefix.json "noise.bin" "check -r s3: a non-MXF object"
-MXFXMP_S3_LIST_PAGE=2 "$MXFXMP" read -r -j 3 s3://deliveries/in/ >prefix.xmp 2>prefix.err
+"$MXFXMP" read -r -j 3 s3://deliveries/in/ >prefix.xmp 2>prefix.err
 contains prefix.err "files read, 0 failed" "read -r s3"
 contains prefix.xmp 'dc:source="s3 sidecar"' "read -r s3: an object's sidecar object"
 "$MXFXMP" read s3://deliveries/in/ >out 2>err

@@ -2,8 +2,10 @@
 # set and write on S3 objects in a real store started here (Ceph's RADOS Gateway): each new object
 # must be byte for byte what the same set makes of a local copy, and MediaInfo must read the new
 # value from a downloaded copy; the error paths: the source replaced between the read and the
-# completion (the upload aborted, nothing left), the sidecar PUT failing after the object was
-# replaced, two writers racing, a versioned bucket, a web server's file, --backup.
+# completion (the upload aborted, nothing left), the answer to the completion lost (looked up,
+# not repeated), the sidecar PUT failing after the object was replaced, two writers racing, a
+# versioned bucket; the store's multipart ETag rule asked through an independent client (boto3);
+# --backup and restore over several stores, and a restore the object no longer matches.
 #
 # usage: remote_write.sh MXFXMP FIXTURE-WRITER
 set -u
@@ -25,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 cd "$WORK" || exit 1
 chmod 755 "$WORK"
-export MXFXMP_HTTP_BACKOFF_MS=20
+export MXFXMP_HTTP_BACKOFF_MS=10  # the shortest pause between tries: the servers are on loopback
 
 passed=0
 failed=0
@@ -48,16 +50,20 @@ put() { s3 -T "$1" "$S3_ENDPOINT/bkt/$2" >/dev/null; }
 etag() { s3 -I "$S3_ENDPOINT/bkt/$1" | tr -d '\r' | sed -n 's/^[Ee][Tt][Aa][Gg]: //p'; }
 uploads_left() { s3 "$S3_ENDPOINT/bkt/?uploads=" | grep -o "<Key>[^<]*</Key>" | grep -c "$1"; }
 
-# A 64 MiB delivery layout (header, 4 MiB reserve, essence, indexed footer), written sparse.
-"$FIXTURE" --quiet --preset delivery --size 64MiB big.mxf || exit 1
+# A 16 MiB delivery layout (header, 4 MiB reserve, essence, indexed footer), written sparse, and
+# the same without the reserve, which a longer value relocates into the footer.
+"$FIXTURE" --quiet --preset delivery --size 16MiB big.mxf || exit 1
+"$FIXTURE" --quiet --preset delivery --size 16MiB --fill 0 nofill.mxf || exit 1
 LONG=$(printf 'S%.0s' $(seq 127))
 NEW_TITLE="Remote title"
 GROW=(as11c:seriesTitle="$LONG" as11c:episodeTitleNumber="$LONG" as11u:synopsis="$(printf 'Y%.0s' $(seq 250))")
 
 # --- in place, then a relocation into the footer: the same bytes as the local set --------------
 for scenario in in-place footer; do
-    put big.mxf "$scenario.mxf"
-    cp big.mxf "local-$scenario.mxf"
+    source=big.mxf
+    [ "$scenario" = footer ] && source=nofill.mxf
+    put "$source" "$scenario.mxf"
+    cp "$source" "local-$scenario.mxf"
     edit=(as11c:programmeTitle="$NEW_TITLE")
     [ "$scenario" = footer ] && edit+=("${GROW[@]}")
     "$MXFXMP" set -q "local-$scenario.mxf" "${edit[@]}" || fail "local set $scenario"
@@ -70,6 +76,9 @@ for scenario in in-place footer; do
     expect "$(title_of "got-$scenario.mxf")" "$NEW_TITLE" "set $scenario: MediaInfo reads the new title"
     expect "$(etag "$scenario.mxf" | grep -c -- '-[0-9]*"$')" 1 "set $scenario: a multipart object"
     contains "set-$scenario.out" "copied by the store" "set $scenario: the figures"
+    where="rewritten in place"
+    [ "$scenario" = footer ] && where="relocated into the footer partition"
+    contains "set-$scenario.out" "$where" "set $scenario: where the metadata went"
     uploaded=$(sed -n 's/.*parts: \([0-9]*\) bytes uploaded.*/\1/p' "set-$scenario.out")
     downloaded=$(sed -n 's/.* \([0-9]*\) downloaded.*/\1/p' "set-$scenario.out")
     [ -n "$uploaded" ] && [ "$uploaded" -le $((12 << 20)) ] && ok || fail "set $scenario: uploaded $uploaded"
@@ -87,13 +96,19 @@ before=$(etag in-place.mxf)
 expect "$?" 0 "dry run"
 expect "$(etag in-place.mxf)" "$before" "dry run: the object is unchanged"
 
-# --- the source replaced between the read and the completion -------------------------------------
+# --- through the fault proxy: the source replaced between the read and the completion ----------
+start_fault_proxy "$WORK" "$S3_ENDPOINT" || { fail "the fault proxy did not start"; exit 1; }
+through_proxy() { AWS_ENDPOINT_URL_S3=$S3_PROXY "$MXFXMP" "$@"; }
+completions() { grep -c "^POST /bkt/$1?uploadId=" "$PROXY_LOG"; }
 put big.mxf replaced.mxf
-"$FIXTURE" --quiet --preset delivery --size 64MiB --frames 4 other.mxf 2>/dev/null || cp big.mxf other.mxf
-printf 'other' | dd of=other.mxf bs=1 seek=$((40 << 20)) conv=notrunc 2>/dev/null
-MXFXMP_S3_TEST_PAUSE_MS=4000 "$MXFXMP" set s3://bkt/replaced.mxf as11c:programmeTitle="Lost" >replaced.out 2>replaced.err &
+cp big.mxf other.mxf
+printf 'other' | dd of=other.mxf bs=1 seek=$((12 << 20)) conv=notrunc 2>/dev/null
+# The check before the completion is held back until another writer has replaced the object.
+echo 'delay HEAD ^/bkt/replaced\.mxf$ 1500' >"$PROXY_RULES"
+through_proxy set s3://bkt/replaced.mxf as11c:programmeTitle="Lost" >replaced.out 2>replaced.err &
 setter=$!
-sleep 2
+# (the proxy logs a request once it is answered: the last part's is the sign)
+for i in $(seq 200); do grep -q "^PUT /bkt/replaced.mxf?partNumber=2" "$PROXY_LOG" 2>/dev/null && break; sleep 0.05; done
 put other.mxf replaced.mxf
 wait $setter
 expect "$?" 1 "replaced source: status"
@@ -103,6 +118,37 @@ get replaced.mxf got-replaced.mxf
 same got-replaced.mxf other.mxf "replaced source: the other writer's object stands"
 expect "$(uploads_left replaced.mxf)" 0 "replaced source: the multipart upload was aborted"
 expect "$(s3 -o /dev/null -w '%{http_code}' "$S3_ENDPOINT/bkt/replaced.mxf.xmp")" 404 "replaced source: no sidecar"
+
+# --- the answer to the completion lost: the store completed, or never saw the request -----------
+# Either way the command looks (the object's ETag, the upload) before it asks again, never
+# completes twice, and reports what happened.
+for fault in drop-reply drop-request; do
+    put big.mxf "$fault.mxf"
+    : >"$PROXY_LOG"
+    echo "$fault POST ^/bkt/$fault\.mxf\?uploadId=" >"$PROXY_RULES"
+    through_proxy set "s3://bkt/$fault.mxf" as11c:programmeTitle="$NEW_TITLE" >"$fault.out" 2>"$fault.err"
+    expect "$?" 0 "$fault on the completion: status"
+    contains "$fault.out" "composed in the store" "$fault on the completion: reported done"
+    grep -q "POST /bkt/$fault.mxf?uploadId=.* $fault" "$PROXY_LOG" && ok || fail "$fault: the fault did not happen"
+    [ "$fault" = drop-reply ] && expect "$(completions "$fault.mxf")" 1 "drop-reply: the completion was sent once"
+    [ "$fault" = drop-request ] && expect "$(completions "$fault.mxf")" 2 "drop-request: the completion was sent again"
+    [ "$(grep -c "^HEAD /bkt/$fault.mxf " "$PROXY_LOG")" -ge 2 ] && ok || fail "$fault: no lookup before going on"
+    get "$fault.mxf" "got-$fault.mxf"
+    same "got-$fault.mxf" local-in-place.mxf "$fault: the new version, once"
+    expect "$(uploads_left "$fault.mxf")" 0 "$fault: no upload left behind"
+done
+: >"$PROXY_RULES"
+
+# --- the store's multipart ETag, asked through an independent client -----------------------------
+# The lookup after a lost answer compares the object's ETag with MD5(the parts' MD5s)-N.
+for py in python3 /usr/bin/python3; do "$py" -c 'import boto3' 2>/dev/null && break; done
+"$py" "$HERE/multipart_etag.py" "$S3_ENDPOINT" "$S3_ACCESS_KEY" "$S3_SECRET_KEY" bkt >etag.out 2>&1
+etag_status=$?
+if [ $etag_status -eq 77 ]; then
+    echo "SKIP (part): boto3 is not installed, the ETag rule is not asked"
+else
+    expect "$etag_status" 0 "the store's multipart ETag rule: $(tr '\n' ' ' <etag.out)"
+fi
 
 # --- the sidecar PUT fails after the object was replaced (its key is one byte too long) ----------
 KEY=$(printf 'k%.0s' $(seq 1021))
@@ -138,10 +184,78 @@ expect "$?" 0 "versioned bucket: set"
 s3 -o got-versioned.mxf "$S3_ENDPOINT/vers/clip.mxf"
 same got-versioned.mxf local-in-place.mxf "versioned bucket: the new version"
 
-# --- what cannot be written ----------------------------------------------------------------------
-"$MXFXMP" set --backup s3://bkt/in-place.mxf as11c:programmeTitle="B" >backup.out 2>backup.err
-expect "$?" 1 "--backup on an object"
-contains backup.err "nothing was changed" "--backup on an object: message"
+# --- --backup over three stores, then restore: the object and its sidecar as before the first -----
+ORIGINAL_TITLE=$(title_of nofill.mxf)
+printf '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/" dc:source="the old sidecar"/></rdf:RDF>' >old-sidecar.xmp
+put nofill.mxf kept.mxf
+put old-sidecar.xmp kept.mxf.xmp
+# In place, then a relocation into the footer that grows the object, then the footer rewritten.
+"$MXFXMP" set --backup s3://bkt/kept.mxf as11c:programmeTitle="First" >kept1.out 2>&1
+expect "$?" 0 "set --backup (in place)"
+contains kept1.out "rewritten in place" "set --backup: in place"
+"$MXFXMP" set --backup s3://bkt/kept.mxf "${GROW[@]}" >kept2.out 2>&1
+expect "$?" 0 "set --backup again (a relocation)"
+contains kept2.out "relocated into the footer" "set --backup again: relocated"
+"$MXFXMP" set --backup s3://bkt/kept.mxf as11c:programmeTitle="Third" >kept3.out 2>&1
+expect "$?" 0 "set --backup a third time"
+get kept.mxf got-kept3.mxf
+expect "$(title_of got-kept3.mxf)" "Third" "set --backup: MediaInfo reads the last title"
+get kept.mxf.mxfxmp-backup kept.backup
+size=$(stat -c %s kept.backup)
+[ "$size" -gt 0 ] && [ "$size" -lt $((1 << 20)) ] && ok || fail "the backup holds metadata, not essence: $size bytes"
+"$MXFXMP" restore s3://bkt/kept.mxf >restore.out 2>restore.err
+expect "$?" 0 "restore: status ($(cat restore.err))"
+contains restore.out "restored from its backup" "restore: what it did"
+get kept.mxf got-restored.mxf
+same got-restored.mxf nofill.mxf "restore: the object byte for byte as before the first backed-up set"
+expect "$(title_of got-restored.mxf)" "$ORIGINAL_TITLE" "restore: MediaInfo reads the old title"
+get kept.mxf.xmp got-restored.xmp
+same got-restored.xmp old-sidecar.xmp "restore: the old sidecar"
+expect "$(s3 -o /dev/null -w '%{http_code}' "$S3_ENDPOINT/bkt/kept.mxf.mxfxmp-backup" 2>/dev/null)" 404 "restore: the backup removed"
+expect "$(uploads_left kept.mxf)" 0 "restore: no upload left behind"
+"$MXFXMP" restore s3://bkt/kept.mxf >out 2>err
+expect "$?" 1 "restore without a backup"
+contains err "there is no backup to restore" "restore without a backup: message"
+
+# A restore after someone else replaced the object is refused; so is a set --backup over a
+# backup the object no longer matches, and a backup that is not one of ours.
+put big.mxf theirs.mxf
+"$MXFXMP" set -q --backup s3://bkt/theirs.mxf as11c:programmeTitle="Ours" || fail "set --backup theirs"
+put other.mxf theirs.mxf
+"$MXFXMP" restore s3://bkt/theirs.mxf >out 2>err
+expect "$?" 1 "restore over another writer's object: status"
+contains err "the object changed after the update that s3://bkt/theirs.mxf.mxfxmp-backup undoes" "restore over another writer's object: message"
+contains err "nothing was restored" "restore over another writer's object: nothing restored"
+get theirs.mxf got-theirs.mxf
+same got-theirs.mxf other.mxf "restore over another writer's object: theirs stands"
+"$MXFXMP" set --backup s3://bkt/theirs.mxf as11c:programmeTitle="Again" >out 2>err
+expect "$?" 1 "set --backup over a stale backup: status"
+contains err "undoes an update that the object no longer holds" "set --backup over a stale backup: message"
+contains err "the object was not changed" "set --backup over a stale backup: nothing changed"
+put big.mxf planted.mxf
+printf 'not a backup' >planted.backup
+put planted.backup planted.mxf.mxfxmp-backup
+"$MXFXMP" restore s3://bkt/planted.mxf >out 2>err
+expect "$?" 1 "a planted backup: status"
+contains err "was not applied: it is not a backup of an object made by mxfxmp" "a planted backup: message"
+"$MXFXMP" set --backup s3://bkt/planted.mxf as11c:programmeTitle="P" >out 2>err
+expect "$?" 1 "set --backup over a planted backup: status"
+get planted.mxf got-planted.mxf
+same got-planted.mxf big.mxf "set --backup over a planted backup: the object unchanged"
+
+# Two backed-up writers at once: the backup object lets one through; restore gives the original.
+put big.mxf both.mxf
+"$MXFXMP" set -q --backup s3://bkt/both.mxf as11c:programmeTitle="Writer A" >both-a.out 2>&1 &
+a=$!
+"$MXFXMP" set -q --backup s3://bkt/both.mxf as11c:programmeTitle="Writer B" >both-b.out 2>&1 &
+b=$!
+wait $a; sa=$?
+wait $b; sb=$?
+[ $sa -eq 0 ] || [ $sb -eq 0 ] && ok || fail "backed-up race: neither writer succeeded"
+"$MXFXMP" restore -q s3://bkt/both.mxf >out 2>err
+expect "$?" 0 "backed-up race: restore ($(cat err))"
+get both.mxf got-both.mxf
+same got-both.mxf big.mxf "backed-up race: restore gives back the original"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

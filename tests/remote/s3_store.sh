@@ -5,7 +5,9 @@
 # usage (sourced):  . s3_store.sh; s3_store_start DIR [memstore|filestore]; ...; s3_store_stop DIR
 # After a start: S3_ENDPOINT, S3_ACCESS_KEY, S3_SECRET_KEY are set (and written to DIR/env).
 # memstore keeps the objects in the OSD's memory (about 3x what it stores: keep objects small);
-# filestore puts them on the disk under DIR, for large benchmark objects.
+# filestore puts them on the disk under DIR, for large benchmark objects. S3_LIST_PAGE=N makes
+# the store answer listings in pages of at most N keys (its own limit, whatever a client asks),
+# so that tests walk many pages over a few objects.
 
 s3_free_port() {
     python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
@@ -61,6 +63,18 @@ rgw frontends = beast endpoint=127.0.0.1:$rgwport
 rgw data = $dir/rgw
 rgw dns name = 127.0.0.1
 rgw enable usage log = false
+${S3_LIST_PAGE:+rgw max listing results = $S3_LIST_PAGE}
+CONF
+    # On the disk, what a replaced or deleted object held is given back at once, not hours later.
+    # ext4 keeps extended attributes of 1 KiB at most: the OSD must use names that fit (RADOS
+    # Gateway's do).
+    [ "$store" = filestore ] && cat >>"$dir/ceph.conf" <<CONF
+[global]
+osd max object name len = 256
+osd max object namespace len = 64
+rgw gc obj min wait = 0
+rgw gc processor period = 5
+rgw gc processor max time = 5
 CONF
     local conf=(-c "$dir/ceph.conf")
     ceph-authtool --create-keyring "$dir/keyring" --gen-key -n mon. --cap mon 'allow *' >/dev/null &&

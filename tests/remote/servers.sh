@@ -37,16 +37,32 @@ CONF
     STOP_PIDFILES+=("$dir/nginx/nginx.pid")
 }
 
-# HTTP_FAULTS: the fault server (fault_server.py) over DIR/www; its log is DIR/fault.log.
-start_fault_server() {
+# fault_server.py over DIR/www (forwarding to UPSTREAM when given); sets FAULT_PORT.
+run_fault_server() {
     local dir=$1 i
-    python3 "$(dirname "${BASH_SOURCE[0]}")/fault_server.py" "$dir/www" "$dir/fault.port" >"$dir/fault.out" 2>&1 &
+    mkdir -p "$dir/www"
+    python3 "$(dirname "${BASH_SOURCE[0]}")/fault_server.py" "$dir/www" "$dir/fault.port" "${@:2}" >"$dir/fault.out" 2>&1 &
     echo $! >"$dir/fault.pid"
     STOP_PIDFILES+=("$dir/fault.pid")
     for i in $(seq 200); do [ -s "$dir/fault.port" ] && break; sleep 0.05; done
     [ -s "$dir/fault.port" ] || return 1
-    HTTP_FAULTS=http://127.0.0.1:$(cat "$dir/fault.port")
-    FAULT_LOG=$dir/fault.log
+    FAULT_PORT=$(cat "$dir/fault.port")
+}
+
+# HTTP_FAULTS: the fault server (fault_server.py) over DIR/www; its log is DIR/fault.log.
+start_fault_server() {
+    run_fault_server "$1" || return 1
+    HTTP_FAULTS=http://127.0.0.1:$FAULT_PORT
+    FAULT_LOG=$1/fault.log
+}
+
+# S3_PROXY: the fault server forwarding to the S3 store at UPSTREAM; PROXY_RULES is its rules
+# file (fault_server.py), PROXY_LOG its log.
+start_fault_proxy() {
+    run_fault_server "$1/proxy" "$2" || return 1
+    S3_PROXY=http://127.0.0.1:$FAULT_PORT
+    PROXY_RULES=$1/proxy/proxy.rules
+    PROXY_LOG=$1/proxy/fault.log
 }
 
 stop_servers() {

@@ -44,5 +44,22 @@ run 1 "not an MXF file" read plain.txt
 run 1 "mxfxmp: no such file.mxf: " read "no such file.mxf"
 run 2 "mxfxmp: usage:" read --no-such-option plain.txt
 
+# URLs: this build reads no remote files. Every command says so and fails the file, never takes
+# the URL for a local path (nothing is created under the working folder), and shows no query.
+touch "$work/before-urls"
+unsupported="remote files (s3://, http://, https://) are not supported in this build"
+for url in "s3://bucket/clip.mxf" "https://example.invalid/clip.mxf?X-Amz-Signature=SECRETSIG" "HTTP://example.invalid/c.mxf"; do
+  run 1 "$unsupported" read "$url"
+  if grep -q SECRETSIG "$work/out"; then echo "FAIL read $url: the query was shown"; status=1; fi
+done
+run 1 "$unsupported" info s3://bucket/clip.mxf
+run 1 "$unsupported" check s3://bucket/clip.mxf
+run 1 "$unsupported" set s3://bucket/clip.mxf as11c:programmeTitle=x
+run 1 "$unsupported" set --backup s3://bucket/clip.mxf as11c:programmeTitle=x
+run 1 "$unsupported" restore s3://bucket/clip.mxf
+run 1 "$unsupported" read -r s3://bucket/prefix/
+made=$(find "$work" -newer "$work/before-urls" ! -name out ! -path "$work" | head -3)
+if [ -n "$made" ]; then echo "FAIL a URL was taken for a local path: $made"; status=1; fi
+
 [ $status -eq 0 ] && echo "Windows host: all cases passed"
 exit $status
