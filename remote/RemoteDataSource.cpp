@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace mxfxmp::remote {
 
@@ -46,7 +47,10 @@ std::unique_ptr<RangeAnswer> TakeFirstAnswer(const std::string& url)
     return answer;
 }
 
-bool LooksLikeMXF(std::span<const std::uint8_t> first)
+namespace {
+
+// Where the header partition pack's key starts: at 0, or after a run-in of up to 64 KiB.
+std::optional<std::size_t> HeaderPackAt(std::span<const std::uint8_t> first)
 {
     // 06.0e.2b.34.02.05.01.01.0d.01.02.01.01.02.xx.00: a header partition pack of any status.
     static constexpr std::uint8_t kPrefix[13] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01,
@@ -55,12 +59,37 @@ bool LooksLikeMXF(std::span<const std::uint8_t> first)
         return first.size() >= offset + 16 && std::memcmp(first.data() + offset, kPrefix, 13) == 0 &&
                first[offset + 13] == 0x02;
     };
-    if (at(0)) return true;
-    // A run-in of up to 64 KiB before the header partition pack.
     const std::size_t limit = std::min<std::size_t>(first.size(), 65536 + 16);
-    for (std::size_t i = 1; i + 16 <= limit; ++i)
-        if (first[i] == 0x06 && at(i)) return true;
-    return false;
+    for (std::size_t i = 0; i + 16 <= limit; ++i)
+        if (first[i] == 0x06 && at(i)) return i;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool LooksLikeMXF(std::span<const std::uint8_t> first)
+{
+    return HeaderPackAt(first).has_value();
+}
+
+std::uint64_t FooterOffsetOf(std::span<const std::uint8_t> first)
+{
+    const auto key = HeaderPackAt(first);
+    if (!key) return 0;
+    std::size_t at = *key + 16;
+    // The BER length: short form, or 0x80 + N and N bytes.
+    if (at >= first.size()) return 0;
+    const std::uint8_t lead = first[at];
+    const std::size_t width = lead < 0x80 ? 1 : 1 + (lead & 0x7f);
+    if (width > 9 || at + width > first.size()) return 0;
+    at += width;
+    // MajorVersion, MinorVersion (2 each), KAGSize (4), ThisPartition, PreviousPartition (8 each),
+    // then FooterPartition (8), big-endian.
+    constexpr std::size_t kFooterField = 2 + 2 + 4 + 8 + 8;
+    if (at + kFooterField + 8 > first.size()) return 0;
+    std::uint64_t footer = 0;
+    for (std::size_t i = 0; i < 8; ++i) footer = footer << 8 | first[at + kFooterField + i];
+    return footer;
 }
 
 RemoteDataSource::RemoteDataSource(RemoteLocation location)
@@ -72,6 +101,7 @@ RemoteDataSource::RemoteDataSource(RemoteLocation location)
 RemoteDataSource::RemoteDataSource(RemoteLocation location, RangeAnswer first)
     : location_(std::move(location)), version_(first.version)
 {
+    if (first.offset == 0) footerOffset_ = FooterOffsetOf(first.bytes);
     bytesFetched_ += first.bytes.size();
     if (!first.bytes.empty()) Store(first.offset, std::move(first.bytes));
 }
@@ -113,7 +143,12 @@ void RemoteDataSource::Fetch(std::uint64_t offset, std::uint64_t length)
     if (!tailFetched_ && total > kHeadWindow) {
         // The planned second request: the end of the file, where the footer and the RIP are.
         tailFetched_ = true;
-        const std::uint64_t tail = std::min(kTailWindow, total - kHeadWindow);
+        std::uint64_t tail = kTailWindow;
+        // A footer a little farther back than the window comes in the same answer.
+        if (footerOffset_ > kHeadWindow && footerOffset_ < total && total - footerOffset_ > tail &&
+            total - footerOffset_ <= kTailReach)
+            tail = total - footerOffset_;
+        tail = std::min(tail, total - kHeadWindow);
         RangeAnswer answer = ReadRange(location_, 0, tail, true, &version_);
         ++requests_;
         bytesFetched_ += answer.bytes.size();

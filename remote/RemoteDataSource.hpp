@@ -21,6 +21,10 @@ class RemoteDataSource final : public MXF::SDK::DataIO::DataSource {
 public:
     static constexpr std::uint64_t kHeadWindow = 128u << 10;
     static constexpr std::uint64_t kTailWindow = 64u << 10;
+    // The second request reaches back to the footer partition pack the header's pack names, when
+    // that is no farther than this from the end: footer, index and RIP in one answer, and the
+    // three requests of a read stay within 256 KiB.
+    static constexpr std::uint64_t kTailReach = 124u << 10;
     static constexpr std::uint64_t kMissWindow = 4u << 10;
 
     // Sends the first request; raises RemoteError (404 when nothing is there).
@@ -57,7 +61,12 @@ private:
     unsigned requests_ = 0;
     bool tailFetched_ = false;
     std::uint64_t metadataBegin_ = 0, metadataEnd_ = 0;
+    std::uint64_t footerOffset_ = 0; // as the header partition pack gives it (0: not known)
 };
+
+// The FooterPartition field of the header partition pack at the start of `first` (after a
+// run-in), 0 when the bytes hold no whole pack or it names none.
+std::uint64_t FooterOffsetOf(std::span<const std::uint8_t> first);
 
 // Whether the first bytes start with an MXF header partition pack key (at 0, or after a run-in).
 // `first` is the start of the object.

@@ -36,6 +36,9 @@ mkdir -p www
 "$FIXTURE" --quiet --preset delivery --frames 3 www/d.mxf || exit 1
 "$FIXTURE" --quiet --preset delivery-bodies --frames 3 www/bodies.mxf || exit 1
 "$FIXTURE" --quiet --preset delivery --size 64MiB www/big.mxf || exit 1
+# 4 GiB of essence (written as holes) and an index of every frame in the footer: the footer
+# partition pack lies 80 KiB before the end, beyond the last 64 KiB.
+"$FIXTURE" --quiet --preset delivery --size 4GiB www/long.mxf || exit 1
 head -c 5000 /dev/urandom >www/noise.bin
 INTEROP=
 if [ -e "${MXFXMP_INTEROP_DIR:-}/a_ukdpp_full_3parts_1080i50.mxf" ]; then
@@ -55,7 +58,7 @@ export AWS_ACCESS_KEY_ID=$S3_ACCESS_KEY AWS_SECRET_ACCESS_KEY=$S3_SECRET_KEY AWS
 unset AWS_PROFILE AWS_REGION AWS_DEFAULT_REGION AWS_SESSION_TOKEN AWS_ENDPOINT_URL
 
 # --- http(s) ranges: the same packet, JSON (but SourceFile) and check report as the local file -----
-for f in d bodies $INTEROP; do
+for f in d bodies long $INTEROP; do
     [ -e "www/$f.mxf" ] || continue
     "$MXFXMP" read "www/$f.mxf" >"local-$f.xmp" 2>&1
     : >"$NGINX_LOG"
@@ -69,7 +72,10 @@ for f in d bodies $INTEROP; do
     [ "$bytes" -le 262144 ] && ok || fail "read $f: $bytes bytes for the MXF file"
     grep -q "^GET /$f.mxf.xmp 404" "$NGINX_LOG" && ok || fail "read $f: the sidecar was not looked for"
     "$MXFXMP" check "www/$f.mxf" | sed "s|www/$f.mxf|FILE|" >"local-$f.check"
+    : >"$NGINX_LOG"
     "$MXFXMP" check "$HTTP_RANGES/$f.mxf" | sed "s|$HTTP_RANGES/$f.mxf|FILE|" >"remote-$f.check"
+    requests=$(grep -c "^GET /$f.mxf " "$NGINX_LOG")
+    [ "$requests" -le 3 ] && ok || fail "check $f: $requests requests"
     if cmp -s "local-$f.check" "remote-$f.check"; then ok; else fail "check $f: remote report differs"; diff "local-$f.check" "remote-$f.check" | head; fi
     "$MXFXMP" read --json "www/$f.mxf" | grep -v SourceFile >"local-$f.json"
     "$MXFXMP" read --json "$HTTP_RANGES/$f.mxf" >"remote-$f.json.full"
