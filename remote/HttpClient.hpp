@@ -45,6 +45,9 @@ struct HttpRequest {
     bool retry = true;                 // idempotent: retried on 5xx and dropped transfers; false: sent once
     // Statuses that are answers, not failures (200..299 always are).
     std::vector<long> accept;
+    // A transfer that moves no byte for this long is given up (and tried again): a store that
+    // copies a long range answers only when it is done.
+    unsigned stallSeconds = 30;
 };
 
 struct HttpResponse {

@@ -250,6 +250,9 @@ std::string UploadPartCopy(const RemoteLocation& location, const std::string& up
     request.headers.push_back("x-amz-copy-source-range: bytes=" + std::to_string(first) + "-" + std::to_string(last));
     // Honoured by AWS; some stores ignore it, which the caller's check before completion covers.
     if (!source.etag.empty()) request.headers.push_back("x-amz-copy-source-if-match: " + source.etag);
+    // The store answers once it has copied the range: give it until a copy at 8 MiB/s would end
+    // (a 4 GiB range took 40 s on a store on one disk here; 5 GiB may take 11 minutes).
+    request.stallSeconds = static_cast<unsigned>(std::max<std::uint64_t>(30, (last - first + 1) / (8u << 20) + 30));
     const HttpResponse response = Send(request);
     const std::string code = ElementText(response.body, "Code");
     if (!code.empty()) throw RemoteError("copying a part failed (" + code + ")", response.status, code);

@@ -16,7 +16,7 @@ drop-request closes the connection without forwarding; delay waits MS millisecon
 forwarding. The rules are read again whenever the file changes.
 
 Every request is logged to ROOT/../fault.log as "METHOD PATH STATUS BYTES [ACTION]".
-Stops by itself after 600 s.
+Stops by itself after 600 s (FAULT_SERVER_SECONDS sets another limit).
 """
 import http.client
 import http.server
@@ -185,5 +185,5 @@ server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 with open(PORTFILE + ".new", "w") as f:
     f.write(str(server.server_address[1]))
 os.rename(PORTFILE + ".new", PORTFILE)
-threading.Timer(600, server.shutdown).start()
+threading.Timer(int(os.environ.get("FAULT_SERVER_SECONDS", "600")), server.shutdown).start()
 server.serve_forever()
