@@ -140,7 +140,7 @@ if [ "$PREFIX_OBJECTS" -gt 0 ]; then
     jobs=$(nproc)
     for i in $(seq "$PREFIX_OBJECTS"); do
         s3 -T one.mxf "$S3_ENDPOINT/bench/many/$i.mxf" >/dev/null &
-        [ $((i % 32)) -eq 0 ] && wait
+        [ $((i % 64)) -eq 0 ] && wait
     done
     wait
     t0=$(now)
@@ -152,7 +152,8 @@ if [ "$PREFIX_OBJECTS" -gt 0 ]; then
     "$MXFXMP" check -q -r -j 64 s3://bench/many/ >/dev/null
     t1=$(now)
     ours64=$(elapsed "$t0" "$t1")
-    : >"$PROXY_LOG"
+    # A proxy of its own: the uploads above may outlast the first one's life.
+    FAULT_SERVER_SECONDS=14400 start_fault_proxy "$WORK/prefix" "$S3_ENDPOINT" || exit 1
     counted check -q -r -j "$jobs" s3://bench/many/ >/dev/null
     per=$(awk '$2 ~ /^\/bench\/many\/[0-9]+\.mxf$/ { n++; s += $4 } END { printf "%.1f requests, %.1f KiB", n / '"$PREFIX_OBJECTS"', s / 1024 / '"$PREFIX_OBJECTS"' }' "$PROXY_LOG")
     mkdir -p dl
