@@ -516,7 +516,7 @@ std::string RestoreObjectBackup(MXFFileSession& session)
     }
     meter.Into(outcome);
     std::string report = RollBackReport(shown, read.size, backup.original.size, outcome.bytesUploaded,
-                                        "the object was restored from its backup: the update that made the backup is undone") +
+                                        "the object was restored from its backup: it is as it was before the first update that kept a backup") +
                          ObjectReportLines(outcome);
     if (!warning.empty()) report += "warning: " + warning + "\n";
     return report;
