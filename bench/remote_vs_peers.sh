@@ -138,11 +138,14 @@ done
 if [ "$PREFIX_OBJECTS" -gt 0 ]; then
     "$FIXTURE" --quiet --preset delivery --frames 3 one.mxf || exit 1
     jobs=$(nproc)
+    # (waiting for these by their ids: a plain wait would wait for the servers too)
+    pids=()
     for i in $(seq "$PREFIX_OBJECTS"); do
         s3 -T one.mxf "$S3_ENDPOINT/bench/many/$i.mxf" >/dev/null &
-        [ $((i % 64)) -eq 0 ] && wait
+        pids+=($!)
+        [ ${#pids[@]} -ge 32 ] && { wait "${pids[@]}"; pids=(); }
     done
-    wait
+    wait "${pids[@]}"
     t0=$(now)
     "$MXFXMP" check -q -r -j "$jobs" s3://bench/many/ >/dev/null
     t1=$(now)
@@ -158,11 +161,13 @@ if [ "$PREFIX_OBJECTS" -gt 0 ]; then
     per=$(awk '$2 ~ /^\/bench\/many\/[0-9]+\.mxf$/ { n++; s += $4 } END { printf "%.1f requests, %.1f KiB", n / '"$PREFIX_OBJECTS"', s / 1024 / '"$PREFIX_OBJECTS"' }' "$PROXY_LOG")
     mkdir -p dl
     t0=$(now)
+    pids=()
     for i in $(seq "$PREFIX_OBJECTS"); do
         (s3 -o "dl/$i.mxf" "$S3_ENDPOINT/bench/many/$i.mxf" && mediainfo "dl/$i.mxf" >/dev/null; rm -f "dl/$i.mxf") &
-        [ $((i % jobs)) -eq 0 ] && wait
+        pids+=($!)
+        [ ${#pids[@]} -ge "$jobs" ] && { wait "${pids[@]}"; pids=(); }
     done
-    wait
+    wait "${pids[@]}"
     t1=$(now)
     peer=$(elapsed "$t0" "$t1")
     echo "prefix of $PREFIX_OBJECTS objects ($(stat -c %s one.mxf) bytes each): check -r -j $jobs ${ours}s, -j 64" \
