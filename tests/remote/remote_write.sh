@@ -243,6 +243,32 @@ expect "$?" 1 "set --backup over a planted backup: status"
 get planted.mxf got-planted.mxf
 same got-planted.mxf big.mxf "set --backup over a planted backup: the object unchanged"
 
+# A backed-up set whose completion never reaches the store (every try dropped by the proxy): the
+# object stays as it was and so does the backup (none after a first set, the earlier one after a
+# later set), and restore still gives back the original.
+put big.mxf undo.mxf
+drop_completions() { for i in 1 2 3 4; do echo "drop-request POST ^/bkt/undo\\.mxf\\?uploadId="; done >"$PROXY_RULES"; }
+drop_completions
+through_proxy set --backup s3://bkt/undo.mxf as11c:programmeTitle="Never" >undo.out 2>undo.err
+expect "$?" 1 "completion never made, first backed-up set: status"
+contains undo.err "the object was not changed" "completion never made: message"
+expect "$(s3 -o /dev/null -w '%{http_code}' "$S3_ENDPOINT/bkt/undo.mxf.mxfxmp-backup" 2>/dev/null)" 404 "completion never made: no backup left"
+"$MXFXMP" set -q --backup s3://bkt/undo.mxf as11c:programmeTitle="Kept" || fail "set --backup undo"
+get undo.mxf.mxfxmp-backup undo-before.backup
+drop_completions
+through_proxy set --backup s3://bkt/undo.mxf as11c:programmeTitle="Never" >undo.out 2>undo.err
+expect "$?" 1 "completion never made, a later backed-up set: status"
+get undo.mxf.mxfxmp-backup undo-after.backup
+same undo-after.backup undo-before.backup "completion never made: the earlier backup put back"
+get undo.mxf got-undo.mxf
+expect "$(title_of got-undo.mxf)" "Kept" "completion never made: the object as it was"
+expect "$(uploads_left undo.mxf)" 0 "completion never made: no upload left behind"
+: >"$PROXY_RULES"
+"$MXFXMP" restore -q s3://bkt/undo.mxf >out 2>err
+expect "$?" 0 "completion never made: restore ($(cat err))"
+get undo.mxf got-undo.mxf
+same got-undo.mxf big.mxf "completion never made: restore gives back the original"
+
 # Two backed-up writers at once: the backup object lets one through; restore gives the original.
 put big.mxf both.mxf
 "$MXFXMP" set -q --backup s3://bkt/both.mxf as11c:programmeTitle="Writer A" >both-a.out 2>&1 &
