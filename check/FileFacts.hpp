@@ -4,6 +4,7 @@
 // tracks, the essence descriptors, the embedded documents. Plain values, no reader behind them, so
 // rules and reports can look at them after the file is closed.
 
+#include "check/AVCStream.hpp"
 #include "mapping/ShimClaims.hpp"
 #include "sdk/mxf/Types/Rational.hpp"
 #include "sdk/mxf/Types/UMID32.hpp"
@@ -12,6 +13,7 @@
 #include "sdk/mxf/Types/VersionType.hpp"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -241,6 +243,36 @@ struct DocumentFacts {
     bool validated = false;           // its schema is known and was applied
 };
 
+// What only the essence and the index table segments show (read with --deep).
+struct IndexSegmentFacts {
+    std::int64_t start = 0;
+    std::int64_t duration = 0;
+    std::uint32_t editUnitByteCount = 0;
+    std::uint32_t indexSID = 0;
+    std::uint32_t bodySID = 0;
+};
+
+// One frame's picture element, as the AVC rules need it.
+struct PictureFrameFacts {
+    std::uint64_t bytes = 0;
+    bool parametersAfterDelimiter = false; // AUD, then SPS and PPS, in this access unit
+    bool parameterSets = false;            // SPS and PPS in this access unit
+    bool gopStart = false;                 // an IDR or I access unit
+    bool padding = false;
+    bool avc = false;                      // it parses as AVC at all
+};
+
+struct EssenceScanFacts {
+    std::string error; // why the scan stopped early (what it found until then stays)
+    std::vector<IndexSegmentFacts> index;
+    std::vector<PictureFrameFacts> pictures; // one per picture element, in file order
+    std::optional<AVCSequenceFacts> sequence; // the first SPS
+    // Sound elements by the file package track number their keys carry: how many, and whether
+    // every sample of them was zero.
+    std::map<std::uint32_t, std::uint64_t> soundElements;
+    std::map<std::uint32_t, bool> soundSilent;
+};
+
 // An undo journal beside the file: an update that was cut off. While it is there the file may
 // hold half of that update; the next open by a writer rolls it back (the checker never does).
 struct JournalFacts {
@@ -284,6 +316,7 @@ struct FileFacts {
     std::vector<DocumentFacts> documents;
     TimelineFacts timeline;
     EssenceFacts essence;
+    std::optional<EssenceScanFacts> scan; // with --deep only
 
     const MetadataCopyFacts* values() const { return valuesCopy ? &copies[*valuesCopy] : nullptr; }
     // The material package's facts, or null.

@@ -1,6 +1,7 @@
 #include "check/ReadFileFacts.hpp"
 
 #include "check/EssenceLabels.hpp"
+#include "check/EssenceScan.hpp"
 #include "check/ReadJournal.hpp"
 #include "io/Host_IO.hpp"
 #include "mapping/AS11ItemRules.hpp"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 
 namespace mxfxmp::check {
 
@@ -666,9 +668,41 @@ MXF::SDK::Metadata::PartitionMetadataHandle ReadCopies(XMP_PLUGIN::MXFFileSessio
     return facts.valuesCopy ? decoded[*facts.valuesCopy] : MXF::SDK::Metadata::PartitionMetadataHandle();
 }
 
+// The file package track numbers of the third and fourth sound tracks of the material package:
+// the channels a stereo layout on four tracks needs silent.
+std::set<std::uint32_t> ThirdAndFourthSoundTracks(const FileFacts& facts)
+{
+    std::set<std::uint32_t> out;
+    const PackageFacts* material = facts.MaterialPackage();
+    if (!material)
+        return out;
+    std::size_t n = 0;
+    for (const TrackFacts& track : material->tracks) {
+        if (track.kind != TrackKind::Sound || ++n < 3 || n > 4)
+            continue;
+        for (const ComponentFacts& clip : track.components) {
+            if (!clip.sourceClip || !clip.sourcePackage || !clip.sourceTrack)
+                continue;
+            for (const PackageFacts& p : facts.packages)
+                if (!p.material && p.uid == *clip.sourcePackage)
+                    for (const TrackFacts& t : p.tracks)
+                        if (t.trackID == clip.sourceTrack && t.trackNumber)
+                            out.insert(*t.trackNumber);
+        }
+    }
+    return out;
+}
+
+bool IsAVCCoding(const std::optional<PictureFacts>& picture)
+{
+    const auto& c = picture ? picture->coding : std::nullopt;
+    return c && (*c)[8] == 0x04 && (*c)[9] == 0x01 && (*c)[10] == 0x02 && (*c)[11] == 0x02 && (*c)[12] == 0x01 &&
+           ((*c)[13] == 0x31 || (*c)[13] == 0x32);
+}
+
 } // namespace
 
-FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPath)
+FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPath, bool deep)
 {
     FileFacts facts;
     facts.path = std::move(displayPath);
@@ -721,6 +755,8 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
                     std::string("its structural metadata cannot be followed: ") + e.what();
             }
         }
+        if (deep)
+            facts.scan = ScanEssence(*session, IsAVCCoding(facts.essence.picture), ThirdAndFourthSoundTracks(facts));
     } catch (const SDK::Exceptions::BaseException& e) {
         facts.fatal = e.what();
     } catch (const std::bad_alloc&) {

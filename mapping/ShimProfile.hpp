@@ -98,7 +98,7 @@ enum class ShimRuleKind : std::uint8_t {
     OptionalData,      // a MAY: what an ancillary or timed-text track of the file would have to be
     // facts only the essence shows (--deep)
     SilentChannels,    // a two-channel layout on four channels: channels 3 and 4 digital silence
-    AVCParameterSets,  // SPS and PPS after the access unit delimiter of every frame / first of each GOP
+    AVCParameterSets,  // minimum 1: SPS and PPS after the delimiter of every frame; 0: in the first AU of each GOP
     AVCGOP,            // maximum: seconds a GOP may last
     AVCPeakRate,       // maximum: bits in any one second
     AVCMeanRate,       // maximum: bits per second over the programme

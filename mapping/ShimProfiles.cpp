@@ -211,6 +211,7 @@ constexpr ShimRule Rate48k(std::string_view block) { return Rule("sound-rate", b
 constexpr ShimRule TimecodeTrack() { return Rule("timecode-track", "rules01:280", M, K::TimecodeTrack, "exactly one timecode track in the material package"); }
 constexpr ShimRule TimecodeComponent() { return Rule("timecode-component", "rules01:TTC_MP", M, K::TimecodeComponent, "one timecode component, its rounded base the edit rate rounded, its edit rate the picture track's"); }
 constexpr ShimRule DropFrame() { return Rule("drop-frame", "rules01:DF", M, K::DropFrame, "drop frame only at 30000/1001 (base 30) and 60000/1001 (base 60)"); }
+constexpr ShimRule EveryFrameParameterSets() { return Rule("avc-parameter-sets", "rules01:PE1", M, K::AVCParameterSets, "SPS and PPS after the access unit delimiter of every frame", Minimum(1)); }
 constexpr ShimRule DolbyE() { return Rule("dolby-e", "rules01:DAM", O, K::OptionalData, "optional: Dolby E audio metadata in ancillary data (ST 436-1, DID 45h)"); }
 constexpr ShimRule WaveSound(std::string_view block) { return Rule("sound-coding", block, M, K::SoundCoding, "uncompressed PCM, WAVE mapping (ST 382)", Coding(SoundCodingKind::PCM, true)); }
 constexpr ShimRule SoundfieldTracks() { return Rule("sound-tracks", "rules01:220b", M, K::SoundTracks, "one soundfield group per sound track", Tracks(SoundTrackKind::SoundfieldGroup)); }
@@ -239,8 +240,7 @@ constexpr std::array kUKDPPHD{
     Rule("picture-format", "rules01:PE1", M, K::PictureFormat, "1920x1080 interlaced at 25 frames per second",
          Formats(kHD1080i25)),
     Rule("picture-tracks", "rules01:P001", M, K::PictureTracks, "exactly one picture track", Values(kOne)),
-    Rule("avc-parameter-sets", "rules01:PE1", M, K::AVCParameterSets,
-         "SPS and PPS after the access unit delimiter of every frame"),
+    EveryFrameParameterSets(),
     AFDPresent("rules01:350"), AFDCode("rules01:351"),
     Rule("sound-coding", "rules01:S001", M, K::SoundCoding, "uncompressed PCM mapped with ST 382",
          Coding(SoundCodingKind::PCM, false)),
@@ -301,7 +301,6 @@ constexpr auto Join(const std::array<ShimRule, N>&... parts)
 constexpr ShimRule XFill() { return Fill("rules01:KLVF_B", kXFill, "at least 4 MB of KLV fill after the header metadata"); }
 constexpr ShimRule Programmes(std::string_view block) { return Document(block, "a Programmes_DM document carried in the header metadata as the shims ask"); }
 constexpr ShimRule ProgrammesOrOwn() { return Document("rules01:DM2", "a Programmes_DM document, a broadcaster's own XML document or both, carried in the header metadata as the shims ask"); }
-constexpr ShimRule EveryFrameParameterSets() { return Rule("avc-parameter-sets", "rules01:PE1", M, K::AVCParameterSets, "SPS and PPS after the access unit delimiter of every frame"); }
 constexpr ShimRule GOPParameterSets() { return Rule("avc-parameter-sets", "rules01:P_AVC", M, K::AVCParameterSets, "SPS and PPS at least in the first access unit of every GOP"); }
 constexpr ShimRule VUITiming() { return Rule("avc-vui-timing", "rules01:AVC_VUI_TI", M, K::AVCVUITiming, "VUI timing information, fixed_frame_rate_flag 1"); }
 
