@@ -233,6 +233,7 @@ struct DocumentFacts {
     std::string language;
     std::optional<std::string> description; // TextDataDescription
     std::uint64_t size = 0;           // bytes of the text
+    std::string text;                 // the document's bytes as the file holds them (UTF-8 sets)
     bool byteOrderMark = false;
     bool validUtf8 = true;
     bool wellFormed = false;
@@ -241,6 +242,8 @@ struct DocumentFacts {
     std::string rootNamespace;
     std::vector<std::string> violations; // what the document's schema rules find ("path: message")
     bool validated = false;           // its schema is known and was applied
+    // A Programmes_DM document's Programmes_DomainSpecific_DM texts, as written (timecode strings).
+    std::optional<std::string> lineUpStart, identClockStart, totalProgrammeDuration;
 };
 
 // What only the essence and the index table segments show (read with --deep).

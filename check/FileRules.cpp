@@ -4,6 +4,7 @@
 #include "check/ItemValues.hpp"
 #include "check/RuleSupport.hpp"
 #include "check/Timecode.hpp"
+#include "check/TimelineView.hpp"
 #include "check/Utf16Text.hpp"
 #include "mapping/AS11ItemCheck.hpp"
 #include "mapping/AS11ItemRules.hpp"
@@ -534,41 +535,84 @@ void JudgeIdentClock(const FileFacts& facts, FindingSink& sink)
     JudgeTimelinePosition(facts, sink, "IdentClockStart", TimelinePlace::Kind::IdentClock);
 }
 
+// A line-up or an ident clock, where the file puts it.
+struct LayoutMark {
+    std::string name;  // the item or element
+    std::string shown; // its value as the report shows it
+    std::int64_t at = 0; // frames from the material's start
+    TimelinePlace::Kind kind = TimelinePlace::Kind::LineUp;
+};
+
+// The UK DPP framework's positions, or else the timecodes of a Programmes_DM document (X shims),
+// counted against the material's start timecode when the timecode counts the picture's frames.
+std::vector<LayoutMark> LayoutMarks(const FileFacts& facts, const TimelineClock& tc)
+{
+    std::vector<LayoutMark> marks;
+    if (const MetadataCopyFacts* copy = UKDPPCopy(facts)) {
+        for (const auto& [item, kind] : {std::pair{"LineUpStart", TimelinePlace::Kind::LineUp},
+                                         std::pair{"IdentClockStart", TimelinePlace::Kind::IdentClock}}) {
+            const ItemFacts* found = FindItem(copy->ukdpp, item);
+            if (const auto at = IntegerOf(found))
+                marks.push_back({ItemName(*found->rule), DisplayValue(*found, tc), *at, kind});
+        }
+        return marks;
+    }
+    const auto rate = facts.timeline.editRate;
+    if (!tc.start || !rate || rate->denominator == 0 || tc.base.framesPerSecond == 0 ||
+        (rate->numerator + rate->denominator / 2) / rate->denominator != tc.base.framesPerSecond)
+        return marks;
+    for (const DocumentFacts& d : facts.documents) {
+        if (d.rootName != "Programmes_DM")
+            continue;
+        for (const auto& [text, name, kind] :
+             {std::tuple{&d.lineUpStart, "Programmes_DM Line_Up_Start", TimelinePlace::Kind::LineUp},
+              std::tuple{&d.identClockStart, "Programmes_DM Ident_Clock_Start", TimelinePlace::Kind::IdentClock}}) {
+            if (!*text)
+                continue;
+            if (const auto at = FrameOfTimecode(**text, *tc.start, tc.base))
+                marks.push_back({name, **text + " (frame " + std::to_string(*at) + ")", *at, kind});
+        }
+        break;
+    }
+    return marks;
+}
+
 // Line-up, then ident clock, then the first part: how UK DPP programmes are laid out.
 void JudgeProgrammeLayout(const FileFacts& facts, FindingSink& sink)
 {
+    const TimelineClock tc = ClockOf(facts.timeline);
+    const std::vector<LayoutMark> marks = LayoutMarks(facts, tc);
     const MetadataCopyFacts* copy = UKDPPCopy(facts);
     if (!copy)
+        copy = facts.values();
+    if (!copy || marks.empty())
         return;
-    const ItemFacts* lineUp = FindItem(copy->ukdpp, "LineUpStart");
-    const ItemFacts* clock = FindItem(copy->ukdpp, "IdentClockStart");
-    const auto lineUpAt = IntegerOf(lineUp), clockAt = IntegerOf(clock);
+    const LayoutMark* lineUp = nullptr;
+    const LayoutMark* clock = nullptr;
+    for (const LayoutMark& m : marks)
+        (m.kind == TimelinePlace::Kind::LineUp ? lineUp : clock) = &m;
     const std::vector<Part> parts = PartsOf(copy->segmentation);
-    const TimelineClock tc = ClockOf(facts.timeline);
     const auto at = [&](std::int64_t frame) {
         return tc.start ? FormatTimecodeAt(*tc.start, frame, tc.base) : "frame " + std::to_string(frame);
     };
     bool broken = false;
-    if (lineUpAt && clockAt && *lineUpAt >= *clockAt) {
-        sink.Broken(ItemName(*lineUp->rule), DisplayValue(*lineUp, tc),
-                    "the line-up comes before the ident clock, which starts at " + at(*clockAt));
+    if (lineUp && clock && lineUp->at >= clock->at) {
+        sink.Broken(lineUp->name, lineUp->shown, "the line-up comes before the ident clock, which starts at " + at(clock->at));
         sink.Place({TimelinePlace::Kind::LineUp, 0, 0});
         broken = true;
     }
     if (!parts.empty()) {
         const std::int64_t first = parts.front().facts->offset;
-        for (const ItemFacts* item : {lineUp, clock}) {
-            const auto position = IntegerOf(item);
-            if (position && *position >= first) {
-                sink.Broken(ItemName(*item->rule), DisplayValue(*item, tc),
-                            "before the first part, which starts at " + at(first));
-                sink.Place({item == lineUp ? TimelinePlace::Kind::LineUp : TimelinePlace::Kind::IdentClock, 0, 0});
+        for (const LayoutMark& m : marks) {
+            if (m.at >= first) {
+                sink.Broken(m.name, m.shown, "before the first part, which starts at " + at(first));
+                sink.Place({m.kind, 0, 0});
                 broken = true;
             }
         }
     }
-    if (!broken && lineUpAt && clockAt)
-        sink.Pass("line-up, ident clock, first part", at(*lineUpAt) + ", " + at(*clockAt) +
+    if (!broken && lineUp && clock)
+        sink.Pass("line-up, ident clock, first part", at(lineUp->at) + ", " + at(clock->at) +
                       (parts.empty() ? std::string() : ", " + at(parts.front().facts->offset)),
                   "in this order");
 }

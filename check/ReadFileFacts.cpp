@@ -2,10 +2,15 @@
 
 #include "check/EssenceLabels.hpp"
 #include "check/EssenceScan.hpp"
+#include "check/ItemValues.hpp"
 #include "check/ReadJournal.hpp"
 #include "io/Host_IO.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PropertyMap.hpp"
+#include "mapping/DocumentSchema.hpp"
+#include "mapping/DocumentValidation.hpp"
+#include "mapping/EmbeddedDocuments.hpp"
+#include "mapping/XmlDocument.hpp"
 #include "mapping/MaterialPackage.hpp"
 #include "mxfaccess/Dictionaries.hpp"
 #include "mxfaccess/MXFFileSession.hpp"
@@ -17,6 +22,7 @@
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/mxf/Metadata/Structural/Structural.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
+#include "sdk/mxf/Metadata/TextBasedMetadataKeys.hpp"
 #include "sdk/mxf/Utils/StringConversion.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
@@ -546,6 +552,96 @@ void ReadPackages(const PartitionMetadata& metadata, FileFacts& facts)
     }
 }
 
+// The document's text directly inside /ROOT/Programmes_DomainSpecific_DM/NAME, when there.
+std::optional<std::string> DomainText(const XMP_PLUGIN::XmlDocument& doc, std::string_view name)
+{
+    for (const XMP_PLUGIN::XmlElement& e : doc.elements)
+        if (e.name.local == name && e.parent && *e.parent != 0 &&
+            doc.elements[*e.parent].name.local == "Programmes_DomainSpecific_DM" &&
+            doc.elements[*e.parent].parent == std::optional<std::size_t>(0))
+            return e.text;
+    return std::nullopt;
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t cp = 0;
+        const std::size_t n = Utf8SequenceLength(text, at, cp);
+        if (n == 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+std::string CarriageName(XMP_PLUGIN::EmbeddedDocument::Carriage carriage)
+{
+    using Carriage = XMP_PLUGIN::EmbeddedDocument::Carriage;
+    switch (carriage) {
+    case Carriage::UTF8: return "UTF-8 set";
+    case Carriage::UTF16: return "UTF-16 set";
+    case Carriage::GenericStream: return "generic stream";
+    case Carriage::Missing: return "no text-based set";
+    case Carriage::Other: return "another text object";
+    }
+    return "another text object";
+}
+
+// The embedded documents of the material package, found, parsed and judged by the plug-in's own
+// reader, parser and schema validator.
+void ReadDocuments(const PartitionMetadata& metadata, FileFacts& facts)
+{
+    const PackageFacts* material = facts.MaterialPackage();
+    for (const XMP_PLUGIN::EmbeddedDocument& e : XMP_PLUGIN::FindEmbeddedDocuments(metadata)) {
+        DocumentFacts d;
+        d.trackID = e.trackID;
+        if (material && e.trackID) {
+            for (const TrackFacts& track : material->tracks) {
+                if (track.trackID != e.trackID)
+                    continue;
+                d.staticTrack = track.isStatic;
+                d.segments = static_cast<std::size_t>(std::count_if(track.components.begin(), track.components.end(),
+                    [](const ComponentFacts& c) { return c.key == Keys::dmSegment; }));
+                break;
+            }
+        }
+        d.carriage = CarriageName(e.carriage);
+        d.scheme = e.scheme;
+        d.mimeType = e.mimeType;
+        d.language = e.language;
+        if (e.text && e.text->findElement(SDK::Metadata::TextBasedMetadataKeys::textDataDescription))
+            d.description = e.description;
+        if (e.bytes) {
+            const std::string& bytes = *e.bytes;
+            d.size = bytes.size();
+            d.text = bytes;
+            d.validUtf8 = IsValidUtf8(bytes);
+            auto parsed = XMP_PLUGIN::ParseXmlDocument(bytes);
+            if (const auto* error = std::get_if<XMP_PLUGIN::XmlParseError>(&parsed)) {
+                d.parseError = error->describe();
+                d.byteOrderMark = bytes.starts_with("\xEF\xBB\xBF");
+            } else {
+                const XMP_PLUGIN::XmlDocument& doc = std::get<XMP_PLUGIN::XmlDocument>(parsed);
+                d.wellFormed = true;
+                d.byteOrderMark = doc.byteOrderMark;
+                d.rootName = doc.root().name.local;
+                d.rootNamespace = doc.root().name.ns;
+                d.validated = XMP_PLUGIN::FindDocumentSchema(d.rootNamespace, d.rootName) != nullptr;
+                for (const XMP_PLUGIN::DocumentFinding& f : XMP_PLUGIN::ValidateDocument(doc)) {
+                    if (f.rule == XMP_PLUGIN::DocumentRule::ByteOrderMark)
+                        continue; // the document rule judges it
+                    d.violations.push_back(f.path + ": " + f.describe());
+                }
+                d.lineUpStart = DomainText(doc, "Line_Up_Start");
+                d.identClockStart = DomainText(doc, "Ident_Clock_Start");
+                d.totalProgrammeDuration = DomainText(doc, "Total_Programme_Duration");
+            }
+        }
+        facts.documents.push_back(std::move(d));
+    }
+}
+
 void ReadTimelineAndEssence(const PartitionMetadata& metadata, FileFacts& facts)
 {
     if (const Structural::Preface preface = Structural::findPreface(metadata))
@@ -750,6 +846,7 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
         if (metadata) {
             try {
                 ReadTimelineAndEssence(*metadata, facts);
+                ReadDocuments(*metadata, facts);
             } catch (const SDK::Exceptions::BaseException& e) {
                 facts.copies[*facts.valuesCopy].error =
                     std::string("its structural metadata cannot be followed: ") + e.what();

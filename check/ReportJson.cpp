@@ -221,6 +221,12 @@ Json Documents(const FileFacts& facts)
         doc["rootName"] = d.rootName;
         doc["rootNamespace"] = d.rootNamespace;
         doc["violations"] = d.violations;
+        doc["validated"] = d.validated;
+        for (const auto& [name, text] : {std::pair{"lineUpStart", &d.lineUpStart},
+                                         std::pair{"identClockStart", &d.identClockStart},
+                                         std::pair{"totalProgrammeDuration", &d.totalProgrammeDuration}})
+            if (*text)
+                doc[name] = **text;
         out.push_back(std::move(doc));
     }
     return out;

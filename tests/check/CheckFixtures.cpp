@@ -1,5 +1,6 @@
 #include "tests/check/CheckFixtures.hpp"
 
+#include "tests/fixtures/FixtureDocuments.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 
 namespace mxfxmp::check::test {
@@ -51,6 +52,18 @@ fx::FixtureOptions X2Essence()
     o.essence.soundChannels = 2;
     o.essence.channelAssignment = fx::parseUL("06.0e.2b.34.04.01.01.01.0d.01.08.01.02.01.00.00");
     o.essence.audioLabels = {fx::AudioTrackLabels{}, fx::AudioTrackLabels{{"chL", "chR"}, "sgST", "fr", "ggAPg"}};
+    return o;
+}
+
+fx::FixtureOptions ValidX2()
+{
+    fx::FixtureOptions o = X2Essence();
+    o.as11.specificationIdentifiers = fx::specificationLabels("X2");
+    std::string document = fx::programmesDocument();
+    const std::string clock = "<pg1:Ident_Clock_Start>10:00:00:00<";
+    document.replace(document.find(clock), clock.size(), "<pg1:Ident_Clock_Start>10:00:00:01<");
+    o.as11.documents = {fx::embedded(document, fx::kProgrammesNamespace)};
+    o.partitions.front().fillAfterMetadata = 4'000'000;
     return o;
 }
 

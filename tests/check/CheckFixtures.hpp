@@ -24,4 +24,8 @@ mxfxmp::fixtures::FixtureOptions ValidSD();
 // with their labels; the segmentation, no core or UK DPP framework.
 mxfxmp::fixtures::FixtureOptions X2Essence();
 
+// A whole X2 file: that essence, X2's specification labels, a valid Programmes_DM document
+// (line-up at 10:00:00:00, ident clock at 10:00:00:01), 4 MB of fill after the header metadata.
+mxfxmp::fixtures::FixtureOptions ValidX2();
+
 } // namespace mxfxmp::check::test

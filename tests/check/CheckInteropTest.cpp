@@ -691,12 +691,13 @@ TEST(CheckInteropTest, EveryFileGetsTheVerdictsItsDeviationsCallFor)
          {{"audio-track-layout", "FAIL", "ukdpp-hd"}, {"afd", "FAIL", "ukdpp-hd"}, {"channel-count", "FAIL", "ukdpp-hd"},
           {"programme-layout", "WARN", ""}}},
         // The README's known deviations: 16 KiB of fill, not 4 MB; x2's tracks without ChannelAssignment.
+        // Their documents validate against the schemas (README), so document and document-valid pass.
         {"interop-x", "x2_avci100_1080i25_2parts.mxf", {"x2"},
-         {{"document", "FAIL", "x2"}, {"wave-mapping", "FAIL", "x2"}, {"channel-assignment", "FAIL", "x2"},
-          {"header-fill", "WARN", "x2"}}},
-        {"interop-x", "x6_promo_avci100_1080i25.mxf", {"x6"}, {{"document", "FAIL", "x6"}, {"header-fill", "WARN", "x6"}}},
-        {"interop-x", "x7_d10_sd_2parts.mxf", {"x7"}, {{"document", "FAIL", "x7"}, {"header-fill", "WARN", "x7"}}},
-        {"interop-x", "x9_avc_high422_1080i2997_2parts.mxf", {"x9"}, {{"document", "FAIL", "x9"}, {"header-fill", "WARN", "x9"}}},
+         {{"wave-mapping", "FAIL", "x2"}, {"channel-assignment", "FAIL", "x2"}, {"header-fill", "WARN", "x2"}}},
+        {"interop-x", "x6_promo_avci100_1080i25.mxf", {"x6"}, {{"header-fill", "WARN", "x6"}}},
+        // x7's document puts the line-up and the ident clock on the same frame (09:59:59:24).
+        {"interop-x", "x7_d10_sd_2parts.mxf", {"x7"}, {{"header-fill", "WARN", "x7"}, {"programme-layout", "WARN", ""}}},
+        {"interop-x", "x9_avc_high422_1080i2997_2parts.mxf", {"x9"}, {{"header-fill", "WARN", "x9"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -776,6 +777,26 @@ TEST(CheckInteropTest, XFilesReadWithTheValuesOfTheirREADME)
         ASSERT_TRUE(std::regex_search(row[3], m, sound)) << row[3];
         const std::uint64_t wanted = m[3].matched ? std::stoull(m[3]) : std::stoull(m[1]) * (m[2] == "stereo" ? 2 : 1);
         EXPECT_EQ(channels, wanted) << row[3];
+        // The document: the bytes of the README's .embedded.xml file exactly, valid, its timecodes
+        // those the file's XML gives.
+        const ck::CheckReport report = ck::test::Check(folder / name, name);
+        ASSERT_EQ(report.facts.documents.size(), 1u);
+        const ck::DocumentFacts& doc = report.facts.documents.front();
+        const std::string xml = mxfxmp::test::readFile(folder / (name.substr(0, name.size() - 4) + ".embedded.xml"));
+        EXPECT_EQ(doc.text, xml);
+        EXPECT_EQ(doc.size, xml.size());
+        EXPECT_EQ(doc.carriage, "UTF-8 set");
+        EXPECT_TRUE(doc.wellFormed && doc.validated && doc.violations.empty()) << ::testing::PrintToString(doc.violations);
+        EXPECT_EQ(doc.description, doc.rootNamespace);
+        static const std::regex lineUp(R"(Line_Up_Start>([^<]*)<)"), totalDuration(R"(Total_Programme_Duration>([^<]*)<)");
+        if (std::regex_search(xml, m, lineUp)) {
+            EXPECT_EQ(doc.lineUpStart, m[1].str());
+        } else {
+            EXPECT_FALSE(doc.lineUpStart);
+        }
+        if (std::regex_search(xml, m, totalDuration)) {
+            EXPECT_EQ(doc.totalProgrammeDuration, m[1].str());
+        }
     }
     EXPECT_EQ(files, 4u);
 }

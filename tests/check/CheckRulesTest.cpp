@@ -31,7 +31,7 @@ namespace ck = mxfxmp::check;
 using ck::Verdict;
 using mxfxmp::check::test::ValidHD;
 using mxfxmp::check::test::ValidSD;
-using mxfxmp::check::test::X2Essence;
+using mxfxmp::check::test::ValidX2;
 
 using Verdicts = std::set<std::pair<std::string, Verdict>>;
 
@@ -374,14 +374,42 @@ std::vector<RuleCase> SDCases()
     };
 }
 
-// Each case starts from X2Essence(), judged as X2: without the shim's specification labels and
-// document (another fixture's concern) those two rules fail on every case, the file names no
-// shim, and its fill is short of the 4 MB asked for.
+// Each case starts from ValidX2(), judged as X2.
+std::string& Document(fx::FixtureOptions& o)
+{
+    return o.as11.documents.front().text;
+}
+
+void ReplaceIn(std::string& text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+}
+
 std::vector<RuleCase> X2Cases()
 {
     using O = fx::FixtureOptions;
     return {
-        {"the X2 picture and sound", [](O&) {}, {}},
+        {"the X2 file", [](O&) {}, {}},
+        {"no specification labels", [](O& o) { o.as11.specificationIdentifiers.clear(); },
+         {{"spec-id", Verdict::Fail}, {"identification", Verdict::Warn}}},
+        {"no document", [](O& o) { o.as11.documents.clear(); }, Fails("document")},
+        {"the document in a generic stream partition",
+         [](O& o) { o.as11.documents.front().carriage = fx::EmbeddedText::Carriage::GenericStream; }, Fails("document")},
+        {"a document of no payload scheme", [](O& o) { o.as11.documents.front().scheme.reset(); }, Fails("document")},
+        {"MIME type text/xml", [](O& o) { o.as11.documents.front().mimeType = "text/xml"; }, Fails("document")},
+        {"no TextDataDescription of the root's namespace",
+         [](O& o) { o.as11.documents.front().description.clear(); }, Fails("document")},
+        {"a document cut short", [](O& o) { Document(o).resize(Document(o).size() / 2); }, Fails("document")},
+        {"a byte order mark", [](O& o) { Document(o).insert(0, "\xEF\xBB\xBF"); }, Fails("document")},
+        {"two Programmes_DM documents", [](O& o) { o.as11.documents.push_back(o.as11.documents.front()); },
+         Fails("document")},
+        {"a document without Title_1",
+         [](O& o) { ReplaceIn(Document(o), "<pg1:Title_1>Fixture Series</pg1:Title_1>", ""); }, Fails("document-valid")},
+        {"a completion date that is no date",
+         [](O& o) { ReplaceIn(Document(o), "2026-01-02", "2026-13-02"); }, Fails("document-valid")},
+        {"the line-up on the ident clock's frame",
+         [](O& o) { ReplaceIn(Document(o), "<pg1:Line_Up_Start>10:00:00:00", "<pg1:Line_Up_Start>10:00:00:01"); },
+         Warns("programme-layout")},
         {"mono tracks without a ChannelAssignment",
          [](O& o) {
              o.essence.channelAssignment.reset();
@@ -416,11 +444,6 @@ std::vector<RuleCase> X2Cases()
          Fails("picture-mapping")},
         {"KAG 512", [](O& o) { o.kag = 512; }, Fails("kag")},
     };
-}
-
-Verdicts X2Base()
-{
-    return {{"spec-id", Verdict::Fail}, {"document", Verdict::Fail}, {"identification", Verdict::Warn}};
 }
 
 Verdicts Join(Verdicts a, const Verdicts& b)
@@ -472,18 +495,47 @@ TEST(CheckRulesTest, SoundDeliveriesPassEveryRule)
     }
 }
 
+// An X2 file: every rule of its profile that the header metadata decides gives PASS, the rest
+// NOT JUDGED without --deep; the line-up, ident clock and first part of its document in order.
+TEST(CheckRulesTest, XDeliveryPassesEveryRule)
+{
+    const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(ValidX2()));
+    EXPECT_EQ(report.counts.fail + report.counts.warn, 0u) << Describe(report);
+    ASSERT_EQ(report.profiles.size(), 1u);
+    EXPECT_EQ(report.profiles.front().profile->key, "x2");
+    std::set<std::string> passed;
+    for (const ck::Finding& f : report.findings) {
+        if (f.verdict == Verdict::Pass) {
+            passed.insert(f.rule);
+        } else {
+            const XMP_PLUGIN::ShimRule* r = report.profiles.front().profile->FindRule(f.rule);
+            EXPECT_TRUE(r && XMP_PLUGIN::RuleNeedsEssence(r->kind)) << f.rule << " was not judged";
+        }
+    }
+    for (const XMP_PLUGIN::ShimRule& rule : report.profiles.front().profile->rules) {
+        if (!XMP_PLUGIN::RuleNeedsEssence(rule.kind) && rule.level != XMP_PLUGIN::RuleLevel::May) {
+            // The default layout's rules hold for audio layout mode 1 only; this file is in mode 0.
+            EXPECT_TRUE(passed.count(std::string(rule.id)) || rule.id == "default-layout") << rule.id << " gave no PASS";
+        }
+    }
+    EXPECT_TRUE(passed.count("programme-layout"));
+    ASSERT_EQ(report.facts.documents.size(), 1u);
+    EXPECT_EQ(report.facts.documents.front().lineUpStart, "10:00:00:00");
+    EXPECT_EQ(report.facts.documents.front().identClockStart, "10:00:00:01");
+}
+
 TEST(CheckRulesTest, EachFixtureBreaksExactlyItsRule)
 {
     std::set<std::string> covered;
     RunCases(HDCases(), ValidHD, {}, {}, covered);
     RunCases(SDCases(), ValidSD, {}, {}, covered);
-    RunCases(X2Cases(), X2Essence, ck::CheckOptions{false, "x2"}, Join(X2Base(), Warns("header-fill")), covered);
+    RunCases(X2Cases(), ValidX2, ck::CheckOptions{false, "x2"}, {}, covered);
     for (const ck::FileRule& rule : ck::FileRules())
         EXPECT_TRUE(covered.count(std::string(rule.id))) << "no fixture breaks " << rule.id;
     // Rules the fixture writer cannot break yet are judged on the independent tool's files.
     const std::set<std::string> elsewhere{"silent-channels", "internal-essence", "track-mapping", "sound-coding",
                                           "track-numbering", "picture-tracks",  "core-framework", "closed-captions"};
-    for (const char* key : {"ukdpp-hd", "ukdpp-sd"}) {
+    for (const char* key : {"ukdpp-hd", "ukdpp-sd", "x2"}) {
         for (const XMP_PLUGIN::ShimRule& rule : XMP_PLUGIN::FindShimProfile(key)->rules) {
             if (XMP_PLUGIN::RuleNeedsEssence(rule.kind) || rule.level == XMP_PLUGIN::RuleLevel::May)
                 continue;
