@@ -46,6 +46,7 @@ std::string OneLine(std::string_view text);
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at, char32_t& cp);
 // The text with every byte that is no UTF-8 replaced by U+FFFD (file names on POSIX are bytes).
 std::string ValidUtf8(std::string_view text);
+bool IsValidUtf8(std::string_view text);
 std::string FormatVersion(const VersionType& v);
 
 } // namespace mxfxmp::check

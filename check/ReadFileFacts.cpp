@@ -563,18 +563,6 @@ std::optional<std::string> DomainText(const XMP_PLUGIN::XmlDocument& doc, std::s
     return std::nullopt;
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    for (std::size_t at = 0; at < text.size();) {
-        char32_t cp = 0;
-        const std::size_t n = Utf8SequenceLength(text, at, cp);
-        if (n == 0)
-            return false;
-        at += n;
-    }
-    return true;
-}
-
 std::string CarriageName(XMP_PLUGIN::EmbeddedDocument::Carriage carriage)
 {
     using Carriage = XMP_PLUGIN::EmbeddedDocument::Carriage;

@@ -7,24 +7,6 @@
 
 namespace mxfxmp::check {
 
-namespace {
-
-// Each line of `text` indented by two spaces, as an element of the top-level array.
-std::string Indented(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    out += "  ";
-    for (const char c : text) {
-        out += c;
-        if (c == '\n')
-            out += "  ";
-    }
-    return out;
-}
-
-} // namespace
-
 std::optional<ReportFormat> ParseReportFormat(std::string_view name)
 {
     if (name == "text")
@@ -55,7 +37,14 @@ std::string FormatReport(const CheckReport& report, ReportFormat format, const R
 {
     switch (format) {
     case ReportFormat::Text: return FormatCheckText(report, {options.listPasses});
-    case ReportFormat::Json: return Indented(CheckReportJson(report).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+    case ReportFormat::Json: {
+        // An element of the top-level array the framing writes.
+        std::string out;
+        out.reserve(32 * 1024);
+        out += "  ";
+        WriteCheckJson(report, out, 1);
+        return out;
+    }
     case ReportFormat::JUnit: return FormatJUnitSuite(report, options.strict);
     case ReportFormat::Csv: return FormatCsvRows(report);
     }

@@ -2,6 +2,7 @@
 
 #include "check/FactViews.hpp"
 #include "check/ItemValues.hpp"
+#include "check/JsonWriter.hpp"
 #include "check/PictureCoding.hpp"
 #include "mapping/AS11ItemRules.hpp"
 
@@ -9,306 +10,368 @@ namespace mxfxmp::check {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-template <class T>
-Json Optional(const std::optional<T>& v)
+std::optional<std::string> RationalText(const std::optional<Rational>& r)
 {
-    return v ? Json(*v) : Json(nullptr);
+    return r ? std::optional<std::string>(FormatRational(*r)) : std::nullopt;
 }
 
-Json RationalOrNull(const std::optional<Rational>& r) { return r ? Json(FormatRational(*r)) : Json(nullptr); }
-
-Json Plain(const PlainValue& value)
+std::optional<std::string> LabelText(const std::optional<UniversalLabel>& l)
 {
-    return std::visit(
-        [](const auto& v) -> Json {
+    return l ? std::optional<std::string>(l->toString()) : std::nullopt;
+}
+
+std::optional<std::string> NonEmpty(const std::string& text)
+{
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+void Plain(JsonWriter& w, const PlainValue& value)
+{
+    std::visit(
+        [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::monostate>)
-                return nullptr;
+                w.Null();
             else
-                return v;
+                w.Value(v);
         },
         value);
 }
 
-Json Items(const std::vector<ItemFacts>& items, const TimelineClock& clock)
+void ItemValue(JsonWriter& w, const ItemFacts& item)
 {
-    Json out = Json::object();
-    for (const ItemFacts& item : items) {
-        Json entry = Json::object();
-        entry["value"] = item.value ? Plain(PlainValueOf(*item.value)) : Json(nullptr);
-        entry["display"] = item.present ? Json(DisplayValue(item, clock)) : Json(nullptr);
-        if (!item.error.empty())
-            entry["error"] = item.error;
-        out[std::string(item.rule->itemName)] = std::move(entry);
-    }
-    return out;
+    if (item.value)
+        Plain(w, PlainValueOf(*item.value));
+    else
+        w.Null();
 }
 
-Json Shim(const MetadataCopyFacts& copy)
+void Items(JsonWriter& w, const std::vector<ItemFacts>& items, const TimelineClock& clock)
 {
-    Json shim = Json::object();
+    w.BeginObject();
+    for (const ItemFacts& item : items) {
+        w.Key(item.rule->itemName);
+        w.BeginObject();
+        ItemValue(w.Key("value"), item);
+        w.Member("display", item.present ? std::optional<std::string>(DisplayValue(item, clock)) : std::nullopt);
+        if (!item.error.empty())
+            w.Member("error", item.error);
+        w.EndObject();
+    }
+    w.EndObject();
+}
+
+void Shim(JsonWriter& w, const MetadataCopyFacts& copy)
+{
+    w.BeginObject();
     for (const ItemFacts& item : copy.core) {
         if (item.rule->itemName == "ShimName")
-            shim["name"] = item.value ? Plain(PlainValueOf(*item.value)) : Json(nullptr);
+            ItemValue(w.Key("name"), item);
         else if (item.rule->itemName == "ShimVersion")
-            shim["version"] = item.value ? Plain(PlainValueOf(*item.value)) : Json(nullptr);
+            ItemValue(w.Key("version"), item);
     }
-    return shim;
+    w.EndObject();
 }
 
-Json Timeline(const FileFacts& facts)
+void Timeline(JsonWriter& w, const FileFacts& facts)
 {
     const TimelineFacts& t = facts.timeline;
     const TimelineClock clock = ClockOf(t);
-    Json out = Json::object();
-    out["editRate"] = RationalOrNull(t.editRate);
-    out["duration"] = Optional(t.duration);
-    out["startTimecode"] = t.startTimecode ? Json(FormatTimecodeAt(*t.startTimecode, 0, clock.base)) : Json(nullptr);
-    out["startFrame"] = Optional(t.startTimecode);
-    out["timecodeBase"] = t.timecodeBase;
-    out["dropFrame"] = t.dropFrame;
-    return out;
+    w.BeginObject();
+    w.Member("editRate", RationalText(t.editRate));
+    w.Member("duration", t.duration);
+    w.Member("startTimecode", t.startTimecode ? std::optional<std::string>(FormatTimecodeAt(*t.startTimecode, 0, clock.base))
+                                              : std::nullopt);
+    w.Member("startFrame", t.startTimecode);
+    w.Member("timecodeBase", t.timecodeBase);
+    w.Member("dropFrame", t.dropFrame);
+    w.EndObject();
 }
 
-Json Programme(const FileFacts& facts, Json& breaks)
+void Programme(JsonWriter& w, const FileFacts& facts)
 {
     const ProgrammeView view = ProgrammeOf(facts);
-    Json parts = Json::array();
+    w.Key("parts").BeginArray();
     for (const PartView& p : view.parts) {
-        Json part = Json::object();
-        part["number"] = Optional(p.number);
-        part["total"] = Optional(p.total);
-        part["offset"] = p.offset;
-        part["duration"] = Optional(p.duration);
-        part["start"] = p.start;
-        part["durationTimecode"] = p.durationText.empty() ? Json(nullptr) : Json(p.durationText);
-        part["end"] = p.end.empty() ? Json(nullptr) : Json(p.end);
-        parts.push_back(std::move(part));
+        w.BeginObject();
+        w.Member("number", p.number);
+        w.Member("total", p.total);
+        w.Member("offset", p.offset);
+        w.Member("duration", p.duration);
+        w.Member("start", p.start);
+        w.Member("durationTimecode", NonEmpty(p.durationText));
+        w.Member("end", NonEmpty(p.end));
+        w.EndObject();
     }
-    breaks = Json::array();
+    w.EndArray();
+    w.Key("breaks").BeginArray();
     for (const BreakView& b : view.breaks) {
-        Json br = Json::object();
-        br["afterPart"] = b.after + 1;
-        br["offset"] = b.offset;
-        br["duration"] = b.duration;
-        br["start"] = b.start;
-        br["durationTimecode"] = b.durationText;
-        breaks.push_back(std::move(br));
+        w.BeginObject();
+        w.Member("afterPart", b.after + 1);
+        w.Member("offset", b.offset);
+        w.Member("duration", b.duration);
+        w.Member("start", b.start);
+        w.Member("durationTimecode", b.durationText);
+        w.EndObject();
     }
-    return parts;
+    w.EndArray();
 }
 
-Json Essence(const FileFacts& facts)
+void Picture(JsonWriter& w, const FileFacts& facts, const PictureFacts& p)
+{
+    w.BeginObject();
+    w.Member("coding", LabelText(p.coding));
+    w.Member("codingName", NonEmpty(p.coding ? PictureCodingName(*p.coding) : std::string()));
+    w.Member("width", FrameWidth(p));
+    w.Member("height", FrameHeight(p));
+    w.Member("storedWidth", p.storedWidth);
+    w.Member("storedHeight", p.storedHeight);
+    w.Member("displayWidth", p.displayWidth);
+    w.Member("displayHeight", p.displayHeight);
+    w.Member("frameLayout", p.frameLayout ? std::optional<std::string>(FrameLayoutName(*p.frameLayout)) : std::nullopt);
+    w.Member("interlaced", p.frameLayout ? std::optional<bool>(IsInterlaced(p)) : std::nullopt);
+    w.Member("frameRate", RationalText(p.sampleRate));
+    w.Member("aspectRatio", RationalText(p.aspectRatio));
+    w.Key("afd");
+    if (const auto afd = ActiveFormatOf(facts)) {
+        w.BeginObject();
+        w.Member("byte", afd->byte);
+        w.Member("code", afd->code);
+        w.Member("wideFrame", afd->wideFrame);
+        w.EndObject();
+    } else {
+        w.Null();
+    }
+    w.EndObject();
+}
+
+void Essence(JsonWriter& w, const FileFacts& facts)
 {
     const EssenceFacts& e = facts.essence;
-    Json out = Json::object();
-    if (const auto& p = e.picture) {
-        Json picture = Json::object();
-        picture["coding"] = p->coding ? Json(p->coding->toString()) : Json(nullptr);
-        const std::string name = p->coding ? PictureCodingName(*p->coding) : std::string();
-        picture["codingName"] = name.empty() ? Json(nullptr) : Json(name);
-        picture["width"] = Optional(FrameWidth(*p));
-        picture["height"] = Optional(FrameHeight(*p));
-        picture["storedWidth"] = Optional(p->storedWidth);
-        picture["storedHeight"] = Optional(p->storedHeight);
-        picture["displayWidth"] = Optional(p->displayWidth);
-        picture["displayHeight"] = Optional(p->displayHeight);
-        picture["frameLayout"] = p->frameLayout ? Json(FrameLayoutName(*p->frameLayout)) : Json(nullptr);
-        picture["interlaced"] = p->frameLayout ? Json(IsInterlaced(*p)) : Json(nullptr);
-        picture["frameRate"] = RationalOrNull(p->sampleRate);
-        picture["aspectRatio"] = RationalOrNull(p->aspectRatio);
-        if (const auto afd = ActiveFormatOf(facts)) {
-            Json a = Json::object();
-            a["byte"] = afd->byte;
-            a["code"] = afd->code;
-            a["wideFrame"] = afd->wideFrame;
-            picture["afd"] = std::move(a);
-        } else {
-            picture["afd"] = nullptr;
-        }
-        out["picture"] = std::move(picture);
-    } else {
-        out["picture"] = nullptr;
-    }
-    out["soundTracks"] = e.soundTracks;
-    Json sound = Json::array();
+    w.BeginObject();
+    w.Key("picture");
+    if (e.picture)
+        Picture(w, facts, *e.picture);
+    else
+        w.Null();
+    w.Member("soundTracks", e.soundTracks);
+    w.Key("sound").BeginArray();
     for (const SoundFacts& s : e.sound) {
-        Json d = Json::object();
-        d["trackID"] = Optional(s.linkedTrackID);
-        d["channels"] = Optional(s.channelCount);
-        d["samplingRate"] = RationalOrNull(s.samplingRate);
-        d["bits"] = Optional(s.quantizationBits);
-        d["channelAssignment"] = s.channelAssignment ? Json(s.channelAssignment->toString()) : Json(nullptr);
-        Json tags = Json::array();
+        w.BeginObject();
+        w.Member("trackID", s.linkedTrackID);
+        w.Member("channels", s.channelCount);
+        w.Member("samplingRate", RationalText(s.samplingRate));
+        w.Member("bits", s.quantizationBits);
+        w.Member("channelAssignment", LabelText(s.channelAssignment));
+        w.Key("labels").BeginArray();
         for (const AudioLabelFacts& l : s.labels)
-            tags.push_back(l.tagSymbol);
-        d["labels"] = std::move(tags);
-        sound.push_back(std::move(d));
+            w.String(l.tagSymbol);
+        w.EndArray();
+        w.EndObject();
     }
-    out["sound"] = std::move(sound);
-    return out;
+    w.EndArray();
+    w.EndObject();
 }
 
-Json Partitions(const FileFacts& facts)
+void Partitions(JsonWriter& w, const FileFacts& facts)
 {
-    Json out = Json::array();
+    w.BeginArray();
     for (std::size_t i = 0; i < facts.partitions.size(); ++i) {
         const PartitionFacts& p = facts.partitions[i];
-        Json part = Json::object();
-        part["kind"] = PartitionKindName(p);
-        part["status"] = PartitionStatusName(p);
-        part["closed"] = p.closed();
-        part["complete"] = p.complete();
-        part["offset"] = p.offset;
-        part["kagSize"] = p.kagSize;
-        part["headerByteCount"] = p.headerByteCount;
-        part["indexByteCount"] = p.indexByteCount;
-        part["indexSID"] = p.indexSID;
-        part["bodySID"] = p.bodySID;
-        Json metadata = nullptr;
-        for (std::size_t c = 0; c < facts.copies.size(); ++c) {
-            const MetadataCopyFacts& copy = facts.copies[c];
-            if (copy.partition != i)
-                continue;
-            metadata = Json::object();
-            metadata["decoded"] = copy.decoded;
+        w.BeginObject();
+        w.Member("kind", PartitionKindName(p));
+        w.Member("status", PartitionStatusName(p));
+        w.Member("closed", p.closed());
+        w.Member("complete", p.complete());
+        w.Member("offset", p.offset);
+        w.Member("kagSize", p.kagSize);
+        w.Member("headerByteCount", p.headerByteCount);
+        w.Member("indexByteCount", p.indexByteCount);
+        w.Member("indexSID", p.indexSID);
+        w.Member("bodySID", p.bodySID);
+        w.Key("metadata");
+        // The last copy of the partition (a partition holds one).
+        std::optional<std::size_t> found;
+        for (std::size_t c = 0; c < facts.copies.size(); ++c)
+            if (facts.copies[c].partition == i)
+                found = c;
+        if (found) {
+            const MetadataCopyFacts& copy = facts.copies[*found];
+            w.BeginObject();
+            w.Member("decoded", copy.decoded);
             if (!copy.error.empty())
-                metadata["error"] = copy.error;
-            metadata["as11Core"] = copy.hasCore;
-            metadata["ukdpp"] = copy.hasUKDPP;
-            metadata["shown"] = facts.valuesCopy == c;
-            metadata["final"] = facts.valuesCopy == c && facts.valuesCopyIsFinal;
+                w.Member("error", copy.error);
+            w.Member("as11Core", copy.hasCore);
+            w.Member("ukdpp", copy.hasUKDPP);
+            w.Member("shown", facts.valuesCopy == found);
+            w.Member("final", facts.valuesCopy == found && facts.valuesCopyIsFinal);
+            w.EndObject();
+        } else {
+            w.Null();
         }
-        part["metadata"] = std::move(metadata);
-        out.push_back(std::move(part));
+        w.EndObject();
     }
-    return out;
+    w.EndArray();
 }
 
-Json Profiles(const CheckReport& report)
+void Profiles(JsonWriter& w, const CheckReport& report)
 {
-    Json out = Json::array();
+    w.BeginArray();
     for (const JudgedProfile& j : report.profiles) {
-        Json p = Json::object();
-        p["key"] = std::string(j.profile->key);
-        p["name"] = std::string(j.profile->name);
-        p["byShimName"] = j.byShimName;
-        p["byLabels"] = j.byLabels;
-        p["chosen"] = j.chosen;
-        p["placeholder"] = j.placeholder;
-        out.push_back(std::move(p));
+        w.BeginObject();
+        w.Member("key", j.profile->key);
+        w.Member("name", j.profile->name);
+        w.Member("byShimName", j.byShimName);
+        w.Member("byLabels", j.byLabels);
+        w.Member("chosen", j.chosen);
+        w.Member("placeholder", j.placeholder);
+        w.EndObject();
     }
-    return out;
+    w.EndArray();
 }
 
-Json Documents(const FileFacts& facts)
+void Documents(JsonWriter& w, const FileFacts& facts)
 {
-    Json out = Json::array();
+    w.BeginArray();
     for (const DocumentFacts& d : facts.documents) {
-        Json doc = Json::object();
-        doc["trackID"] = Optional(d.trackID);
-        doc["carriage"] = d.carriage;
-        doc["scheme"] = d.scheme ? Json(d.scheme->toString()) : Json(nullptr);
-        doc["mimeType"] = d.mimeType;
-        doc["language"] = d.language;
-        doc["description"] = Optional(d.description);
-        doc["size"] = d.size;
-        doc["wellFormed"] = d.wellFormed;
+        w.BeginObject();
+        w.Member("trackID", d.trackID);
+        w.Member("carriage", d.carriage);
+        w.Member("scheme", LabelText(d.scheme));
+        w.Member("mimeType", d.mimeType);
+        w.Member("language", d.language);
+        w.Member("description", d.description);
+        w.Member("size", d.size);
+        w.Member("wellFormed", d.wellFormed);
         if (!d.parseError.empty())
-            doc["parseError"] = d.parseError;
-        doc["rootName"] = d.rootName;
-        doc["rootNamespace"] = d.rootNamespace;
-        doc["violations"] = d.violations;
-        doc["validated"] = d.validated;
+            w.Member("parseError", d.parseError);
+        w.Member("rootName", d.rootName);
+        w.Member("rootNamespace", d.rootNamespace);
+        w.Member("violations", d.violations);
+        w.Member("validated", d.validated);
         for (const auto& [name, text] : {std::pair{"lineUpStart", &d.lineUpStart},
                                          std::pair{"identClockStart", &d.identClockStart},
                                          std::pair{"totalProgrammeDuration", &d.totalProgrammeDuration}})
             if (*text)
-                doc[name] = **text;
-        out.push_back(std::move(doc));
+                w.Member(name, **text);
+        w.EndObject();
     }
-    return out;
+    w.EndArray();
 }
 
-Json PlaceJson(const std::optional<TimelinePlace>& place)
+void Place(JsonWriter& w, const std::optional<TimelinePlace>& place)
 {
-    if (!place)
-        return nullptr;
+    if (!place) {
+        w.Null();
+        return;
+    }
     static constexpr const char* kKinds[] = {"part", "overlap", "pastEnd", "lineUp", "identClock", "break"};
-    Json p = Json::object();
-    p["kind"] = kKinds[static_cast<std::size_t>(place->kind)];
-    p["part"] = place->part + 1;
+    w.BeginObject();
+    w.Member("kind", kKinds[static_cast<std::size_t>(place->kind)]);
+    w.Member("part", place->part + 1);
     if (place->kind == TimelinePlace::Kind::Overlap)
-        p["other"] = place->other + 1;
-    return p;
+        w.Member("other", place->other + 1);
+    w.EndObject();
 }
 
 } // namespace
 
-Json CheckReportJson(const CheckReport& report)
+void WriteCheckJson(const CheckReport& report, std::string& out, std::size_t depth)
 {
     const FileFacts& facts = report.facts;
-    Json out = Json::object();
-    out["SourceFile"] = facts.path;
-    out["shape"] = kCheckJsonShape;
-    out["shapeVersion"] = kCheckJsonShapeVersion;
-    out["result"] = std::string(VerdictName(report.Overall()));
-    out["counts"] = {{"fail", report.counts.fail},
-                     {"warn", report.counts.warn},
-                     {"pass", report.counts.pass},
-                     {"notJudged", report.counts.notJudged},
-                     {"note", report.counts.note}};
-    out["deep"] = report.deep;
-    out["size"] = facts.size;
-    out["bytesRead"] = facts.bytesRead;
-    out["error"] = facts.fatal.empty() ? Json(nullptr) : Json(facts.fatal);
+    JsonWriter w(out, depth);
+    w.BeginObject();
+    w.Member("SourceFile", facts.path);
+    w.Member("shape", kCheckJsonShape);
+    w.Member("shapeVersion", kCheckJsonShapeVersion);
+    w.Member("result", VerdictName(report.Overall()));
+    w.Key("counts").BeginObject();
+    w.Member("fail", report.counts.fail);
+    w.Member("warn", report.counts.warn);
+    w.Member("pass", report.counts.pass);
+    w.Member("notJudged", report.counts.notJudged);
+    w.Member("note", report.counts.note);
+    w.EndObject();
+    w.Member("deep", report.deep);
+    w.Member("size", facts.size);
+    w.Member("bytesRead", facts.bytesRead);
+    w.Member("error", NonEmpty(facts.fatal));
 
     const MetadataCopyFacts* copy = facts.fatal.empty() ? facts.values() : nullptr;
     const TimelineClock clock = ClockOf(facts.timeline);
     const bool as11 = copy && copy->decoded && copy->hasCore;
-    out["shim"] = as11 ? Shim(*copy) : Json(nullptr);
-    out["profiles"] = Profiles(report);
-    Json labels = Json::array();
+    w.Key("shim");
+    if (as11)
+        Shim(w, *copy);
+    else
+        w.Null();
+    w.Key("profiles");
+    Profiles(w, report);
+    w.Key("specificationLabels").BeginArray();
     if (copy && copy->decoded)
         for (const UniversalLabel& l : copy->claims.specificationLabels)
-            labels.push_back(l.toString());
-    out["specificationLabels"] = std::move(labels);
-    out["mxfVersion"] = facts.mxfVersion ? Json(FormatVersion(*facts.mxfVersion)) : Json(nullptr);
-    out["timeline"] = Timeline(facts);
-    out["core"] = as11 ? Items(copy->core, clock) : Json(nullptr);
-    out["ukdpp"] = as11 && copy->hasUKDPP ? Items(copy->ukdpp, clock) : Json(nullptr);
-    Json breaks;
-    out["parts"] = copy && copy->decoded && copy->segmentation.trackFound ? Programme(facts, breaks) : Json(nullptr);
-    out["breaks"] = breaks.is_null() ? Json(nullptr) : breaks;
-    out["documents"] = Documents(facts);
-    out["essence"] = Essence(facts);
-    out["partitions"] = Partitions(facts);
-    Json rip = Json::object();
-    rip["present"] = facts.rip.present;
-    Json entries = Json::array();
-    for (const RIPEntry& e : facts.rip.entries)
-        entries.push_back({{"bodySID", e.bodySID}, {"offset", e.byteOffset}});
-    rip["entries"] = std::move(entries);
-    out["rip"] = std::move(rip);
-
-    Json verdicts = Json::array();
-    for (const Finding& f : report.findings) {
-        Json v = Json::object();
-        v["rule"] = f.rule;
-        v["verdict"] = std::string(VerdictName(f.verdict));
-        v["item"] = f.item;
-        v["value"] = f.value;
-        v["message"] = f.message;
-        v["block"] = f.block;
-        v["profile"] = f.profile.empty() ? Json(nullptr) : Json(f.profile);
-        v["asks"] = f.asks;
-        v["place"] = PlaceJson(f.place);
-        verdicts.push_back(std::move(v));
+            w.String(l.toString());
+    w.EndArray();
+    w.Member("mxfVersion", facts.mxfVersion ? std::optional<std::string>(FormatVersion(*facts.mxfVersion)) : std::nullopt);
+    w.Key("timeline");
+    Timeline(w, facts);
+    w.Key("core");
+    if (as11)
+        Items(w, copy->core, clock);
+    else
+        w.Null();
+    w.Key("ukdpp");
+    if (as11 && copy->hasUKDPP)
+        Items(w, copy->ukdpp, clock);
+    else
+        w.Null();
+    if (copy && copy->decoded && copy->segmentation.trackFound) {
+        Programme(w, facts);
+    } else {
+        w.Key("parts").Null();
+        w.Key("breaks").Null();
     }
-    out["verdicts"] = std::move(verdicts);
-    return out;
+    w.Key("documents");
+    Documents(w, facts);
+    w.Key("essence");
+    Essence(w, facts);
+    w.Key("partitions");
+    Partitions(w, facts);
+    w.Key("rip").BeginObject();
+    w.Member("present", facts.rip.present);
+    w.Key("entries").BeginArray();
+    for (const RIPEntry& e : facts.rip.entries) {
+        w.BeginObject();
+        w.Member("bodySID", e.bodySID);
+        w.Member("offset", e.byteOffset);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+
+    w.Key("verdicts").BeginArray();
+    for (const Finding& f : report.findings) {
+        w.BeginObject();
+        w.Member("rule", f.rule);
+        w.Member("verdict", VerdictName(f.verdict));
+        w.Member("item", f.item);
+        w.Member("value", f.value);
+        w.Member("message", f.message);
+        w.Member("block", f.block);
+        w.Member("profile", NonEmpty(f.profile));
+        w.Member("asks", f.asks);
+        Place(w.Key("place"), f.place);
+        w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
+nlohmann::ordered_json CheckReportJson(const CheckReport& report)
+{
+    std::string text;
+    WriteCheckJson(report, text, 0);
+    return nlohmann::ordered_json::parse(text);
 }
 
 } // namespace mxfxmp::check

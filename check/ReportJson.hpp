@@ -7,11 +7,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <string>
+
 namespace mxfxmp::check {
 
 inline constexpr const char* kCheckJsonShape = "mxfxmp-check";
 inline constexpr int kCheckJsonShapeVersion = 2;
 
+// The report's object appended to `out`, its lines indented for nesting `depth` (1: an element
+// of the top-level array).
+void WriteCheckJson(const CheckReport& report, std::string& out, std::size_t depth);
+
+// The same, parsed (for tests and tools that look inside).
 nlohmann::ordered_json CheckReportJson(const CheckReport& report);
 
 } // namespace mxfxmp::check

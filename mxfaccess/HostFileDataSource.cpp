@@ -13,9 +13,17 @@ HostFileDataSource::HostFileDataSource(Host_IO::FileHandle handle, std::uint64_t
 
 std::uint64_t HostFileDataSource::Checksum(std::span<const std::uint8_t> bytes)
 {
-    // FNV-1a: the check guards against other writers, not against an adversary.
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (const std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
+    // FNV-1a over eight bytes at a time, each step folded back: the check guards against other
+    // writers, not against an adversary, and runs over every byte a session reads.
+    std::uint64_t h = 0xcbf29ce484222325ull ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
     return h;
 }
 

@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <string>
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace MXF::SDK::Metadata {
 
@@ -159,38 +163,46 @@ PartitionMetadataHandle PartitionMetadata::Parse(std::span<const std::uint8_t> b
 void PartitionMetadata::CheckStrongReferenceCycles() const
 {
     const MetaMetadata::Dictionary* dict = dictionary();
-    std::map<const MetadataSet*, std::vector<const MetadataSet*>> edges;
-    for (const auto& owned : owned_) {
-        auto& out = edges[owned.get()];
-        for (const auto& e : owned->elements()) {
+    // The sets by their place in owned_, each one's strong references as a run of `targets`.
+    const std::size_t n = owned_.size();
+    std::unordered_map<const MetadataSet*, std::size_t> index;
+    index.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        index.emplace(owned_[i].get(), i);
+    std::vector<std::size_t> begin(n + 1, 0);
+    std::vector<std::size_t> targets;
+    for (std::size_t i = 0; i < n; ++i) {
+        begin[i] = targets.size();
+        for (const auto& e : owned_[i]->elements()) {
             if (!e->label() || !e->hasValue() || !detail::IsStrongReference(dict, *e->label()))
                 continue;
-            for (MetadataSet* target : owned->references(*e->label()))
-                out.push_back(target);
+            for (MetadataSet* target : owned_[i]->references(*e->label()))
+                if (const auto it = index.find(target); it != index.end())
+                    targets.push_back(it->second);
         }
     }
+    begin[n] = targets.size();
     // Iterative depth-first search: 1 = on the current path, 2 = finished.
-    std::map<const MetadataSet*, int> state;
-    for (const auto& [start, unused] : edges) {
-        (void)unused;
+    std::vector<std::uint8_t> state(n, 0);
+    std::vector<std::pair<std::size_t, std::size_t>> stack; // set, next of its targets
+    for (std::size_t start = 0; start < n; ++start) {
         if (state[start])
             continue;
-        std::vector<std::pair<const MetadataSet*, std::size_t>> stack{{start, 0}};
+        stack.assign(1, {start, begin[start]});
         state[start] = 1;
         while (!stack.empty()) {
             auto& [node, next] = stack.back();
-            const auto& targets = edges[node];
-            if (next == targets.size()) {
+            if (next == begin[node + 1]) {
                 state[node] = 2;
                 stack.pop_back();
                 continue;
             }
-            const MetadataSet* target = targets[next++];
+            const std::size_t target = targets[next++];
             if (state[target] == 1)
-                throw BaseException("strong references form a cycle through set " + target->instanceUID().toString());
+                throw BaseException("strong references form a cycle through set " + owned_[target]->instanceUID().toString());
             if (state[target] == 0) {
                 state[target] = 1;
-                stack.push_back({target, 0});
+                stack.push_back({target, begin[target]});
             }
         }
     }
