@@ -6,7 +6,7 @@
 #
 # Usage: bench/check_many_vs_peers.sh [COUNT]   (default 1000)
 #   FILE=path (default: interop file a), BUILD=build-bench, RUNS=3, JOBS_READ=cores, SMOKE=1.
-# Goal: at least 10x faster than MediaInfo.
+# Goal: at least 100x faster than MediaInfo.
 # Needs hyperfine, mediainfo, xargs: scripts/deps.sh bench.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -49,7 +49,7 @@ t_mi_par=$(median_seconds -- xargs -a "$work/many.list" -P "$jobs" -n $(( (count
 r_mi=$(ratio "$t_mi" "$t_ours")
 header_row
 row "check --json -j $jobs, all files" "$(ms "$t_ours")" "" "" "" ""
-row "vs mediainfo --Output=JSON" "$(ms "$t_ours")" "$(ms "$t_mi")" "${r_mi}x" ">= 10x faster" "$(verdict ratio_at_least "$t_mi" "$t_ours" 10)"
+row "vs mediainfo --Output=JSON" "$(ms "$t_ours")" "$(ms "$t_mi")" "${r_mi}x" ">= 100x faster" "$(verdict ratio_at_least "$t_mi" "$t_ours" 100)"
 row "  check -j 1 vs mediainfo" "$(ms "$t_one")" "$(ms "$t_mi")" "$(ratio "$t_mi" "$t_one")x" "" ""
 row "  vs $jobs mediainfo processes (xargs -P)" "$(ms "$t_ours")" "$(ms "$t_mi_par")" "$(ratio "$t_mi_par" "$t_ours")x" "" ""
 row "per file" "$(ms "$(awk -v t="$t_ours" -v n="$count" 'BEGIN { print t / n }')")" "" "" "" ""
