@@ -66,7 +66,8 @@ public:
                          const char* newline = "", const char* indent = "", XMP_Index baseIndent = 0) const
     {
         call([&](auto* r) {
-            xmp_core::SerializePacket(ref_, out, &store, options, padding, newline, indent, baseIndent, r);
+            xmp_core::SerializePacket(ref_, out, &beginText, &appendText, options, padding, newline, indent, baseIndent,
+                                      r);
         });
     }
 
@@ -219,6 +220,18 @@ private:
     static void store(void* client, const char* text, XMP_StringLen n)
     {
         static_cast<tStringObj*>(client)->assign(text, n);
+    }
+    // The client string takes the serialised text in place: room for all of it first (made apart,
+    // so that a failure leaves the string as it was), then the pieces.
+    static void beginText(void* client, std::size_t total)
+    {
+        tStringObj fresh;
+        fresh.reserve(total);
+        static_cast<tStringObj*>(client)->swap(fresh);
+    }
+    static void appendText(void* client, const char* text, XMP_StringLen n)
+    {
+        static_cast<tStringObj*>(client)->append(text, n);
     }
 
     template <class S>

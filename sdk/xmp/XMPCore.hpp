@@ -4,6 +4,8 @@
 
 #include "sdk/xmp/XMP_Const.hpp"
 
+#include <cstddef>
+
 namespace xmp_core {
 
 class XMPMetaObject;
@@ -30,7 +32,12 @@ void ReleaseMetadata(XMPMetaRef meta, CoreCallResult* r);
 
 void ParsePacket(XMPMetaRef meta, const char* text, XMP_StringLen length, XMP_OptionBits options,
                  CoreCallResult* r);
-void SerializePacket(XMPMetaRef meta, void* clientString, StoreClientTextProc store,
+// Serialised text reaches the client in pieces, never whole in the core: `begin` with its whole
+// length (the client string is to be emptied and made room for), then `append` for each piece.
+// On a refusal neither is called and the client string is as it was.
+using BeginClientTextProc = void (*)(void* clientString, std::size_t totalLength);
+using AppendClientTextProc = void (*)(void* clientString, const char* text, XMP_StringLen length);
+void SerializePacket(XMPMetaRef meta, void* clientString, BeginClientTextProc begin, AppendClientTextProc append,
                      XMP_OptionBits options, XMP_StringLen padding, const char* newline,
                      const char* indent, XMP_Index baseIndent, CoreCallResult* r);
 

@@ -70,6 +70,28 @@ TEST(XMPSerialize, CompactUnwrappedFormIsExact)
     EXPECT_EQ(empty, "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n</rdf:RDF>\n");
 }
 
+// A value longer than 4 KiB is an element even in the compact form, and every length parses back
+// whole; a failed serialisation leaves the output string as it was.
+TEST(XMPSerialize, LongValuesAreElementsAndRoundTrip)
+{
+    for (const std::size_t length : {std::size_t{4096}, std::size_t{4097}, std::size_t{3u << 20}}) {
+        SCOPED_TRACE(length);
+        SXMPMeta meta;
+        const std::string value = std::string(length - 1, 'v') + "&";
+        meta.WriteText(xmp_ns::kDC, "dc:description", value);
+        std::string out;
+        meta.SerializePacket(&out, kCompactUnwrapped);
+        const bool element = out.find("<dc:description>") != std::string::npos;
+        EXPECT_EQ(element, length > 4096);
+        std::string back;
+        ASSERT_TRUE(parsed(out).ReadText(xmp_ns::kDC, "dc:description", &back));
+        EXPECT_EQ(back, value);
+    }
+    std::string kept = "as it was";
+    EXPECT_THROW(SXMPMeta().SerializePacket(&kept, kXMP_OmitPacketWrapper | kXMP_ReadOnlyPacket), XMP_Error);
+    EXPECT_EQ(kept, "as it was");
+}
+
 TEST(XMPSerialize, DefaultFormHasWrapperPaddingAndElements)
 {
     SXMPMeta meta;

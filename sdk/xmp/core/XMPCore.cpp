@@ -11,6 +11,9 @@
 
 #include <cstring>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <new>
 #include <string>
 
@@ -53,6 +56,16 @@ XMPMetaObject& object(XMPMetaRef meta)
     if (!meta)
         throw XMP_Error(kXMPErr_BadParam, "XMP core: null metadata object");
     return *meta;
+}
+
+// Packets from this length on make models worth giving back to the system when they go.
+constexpr std::size_t kLargeModel = 8u << 20;
+
+void ReturnFreedMemory() noexcept
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 std::string_view text(const char* s, const char* what)
@@ -168,8 +181,14 @@ void AddMetadataRef(XMPMetaRef meta, CoreCallResult* r)
 void ReleaseMetadata(XMPMetaRef meta, CoreCallResult* r)
 {
     guard(r, [&](CoreCallResult&) {
-        if (meta && meta->release())
+        if (meta && meta->release()) {
+            const bool large = meta->parsedLength() >= kLargeModel;
             delete meta;
+            // The model of a large packet is many small blocks, which the allocator keeps for
+            // itself when they go; the next large buffers (a packet's text) would come on top.
+            if (large)
+                ReturnFreedMemory();
+        }
     });
 }
 
@@ -185,7 +204,7 @@ void ParsePacket(XMPMetaRef meta, const char* packet, XMP_StringLen length, XMP_
     });
 }
 
-void SerializePacket(XMPMetaRef meta, void* clientString, StoreClientTextProc storeText,
+void SerializePacket(XMPMetaRef meta, void* clientString, BeginClientTextProc begin, AppendClientTextProc append,
                      XMP_OptionBits options, XMP_StringLen padding, const char* newline,
                      const char* indent, XMP_Index baseIndent, CoreCallResult* r)
 {
@@ -196,7 +215,16 @@ void SerializePacket(XMPMetaRef meta, void* clientString, StoreClientTextProc st
         s.newline = newline ? newline : "";
         s.indent = indent ? indent : "";
         s.baseIndent = baseIndent;
-        store(clientString, storeText, object(meta).serialize(s));
+        const XMPMetaObject& object = xmp_core::object(meta);
+        object.serialize(s, TextSink{[&](std::size_t total) {
+                                         if (total > 0xFFFFFFFFu)
+                                             throw XMP_Error(kXMPErr_BadValue, "XMP core: text longer than 4 GiB");
+                                         if (clientString && begin) begin(clientString, total);
+                                     },
+                                     [&](std::string_view piece) {
+                                         if (clientString && append)
+                                             append(clientString, piece.data(), static_cast<XMP_StringLen>(piece.size()));
+                                     }});
     });
 }
 

@@ -7,12 +7,20 @@
 #include "sdk/xmp/core/XMPPath.hpp"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace xmp_core {
+
+// Where serialised text goes: `begin` learns its whole length first, `append` then takes it in
+// pieces, so that nobody holds it twice.
+struct TextSink {
+    std::function<void(std::size_t)> begin;
+    std::function<void(std::string_view)> append;
+};
 
 struct SerializeSettings {
     XMP_OptionBits options = 0;
@@ -37,7 +45,11 @@ public:
 
     // Replaces the whole content; on failure the object is unchanged.
     void parse(std::string_view packet);
+    // The length of the packet the content was parsed from (0 for a model built by writes).
+    std::size_t parsedLength() const noexcept { return parsedLength_; }
     std::string serialize(const SerializeSettings& settings) const;
+    // Refusals (options, depth) are raised before the sink is called at all.
+    void serialize(const SerializeSettings& settings, const TextSink& sink) const;
 
     const XMPNode* find(std::string_view ns, std::string_view path) const;
     const XMPNode& findArray(std::string_view ns, std::string_view arrayPath, bool* found) const;
@@ -60,6 +72,7 @@ private:
     std::atomic<int> refs_{1};
     XMPDataModel model_;
     std::map<std::string, std::string, std::less<>> packetPrefixes_; // URI -> prefix
+    std::size_t parsedLength_ = 0;
 };
 
 } // namespace xmp_core

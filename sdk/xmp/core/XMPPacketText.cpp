@@ -115,7 +115,7 @@ std::string fromUtf32(std::string_view b, bool bigEndian)
 
 } // namespace
 
-std::string packetToUtf8(std::string_view bytes)
+std::string_view packetToUtf8(std::string_view bytes, std::string& converted)
 {
     const Detected d = detect(bytes);
     std::string_view body = bytes.substr(d.bomLength);
@@ -128,15 +128,15 @@ std::string packetToUtf8(std::string_view bytes)
            body.substr(body.size() - unit).find_first_not_of('\0') == std::string_view::npos)
         body.remove_suffix(unit);
     switch (d.encoding) {
-    case Encoding::UTF16BE: return fromUtf16(body, true);
-    case Encoding::UTF16LE: return fromUtf16(body, false);
-    case Encoding::UTF32BE: return fromUtf32(body, true);
-    case Encoding::UTF32LE: return fromUtf32(body, false);
+    case Encoding::UTF16BE: converted = fromUtf16(body, true); return converted;
+    case Encoding::UTF16LE: converted = fromUtf16(body, false); return converted;
+    case Encoding::UTF32BE: converted = fromUtf32(body, true); return converted;
+    case Encoding::UTF32LE: converted = fromUtf32(body, false); return converted;
     case Encoding::UTF8: break;
     }
     if (auto bad = findInvalidUtf8(body); bad != std::string_view::npos)
         badUnit("UTF-8", bad + d.bomLength, "invalid byte sequence");
-    return std::string(body);
+    return body;
 }
 
 } // namespace xmp_core

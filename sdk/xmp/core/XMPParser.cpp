@@ -96,9 +96,19 @@ public:
     XmlElem run(std::string_view text, std::map<std::string, std::string, std::less<>>& prefixes)
     {
         prefixes_ = &prefixes;
+        input_ = text;
         if (text.size() > static_cast<std::size_t>(INT32_MAX))
             throw XMP_Error(kXMPErr_BadXML, "XMP parse: packet larger than 2 GiB");
-        const auto status = XML_Parse(parser_.get(), text.data(), static_cast<int>(text.size()), 1);
+        // In pieces: given the whole text at once, Expat would first copy all of it.
+        constexpr std::size_t kPiece = 64 * 1024;
+        XML_Status status = XML_STATUS_OK;
+        for (std::size_t at = 0; status == XML_STATUS_OK && !failure_;) {
+            const std::size_t n = std::min(kPiece, text.size() - at);
+            const bool last = at + n == text.size();
+            status = XML_Parse(parser_.get(), text.data() + at, static_cast<int>(n), last ? 1 : 0);
+            at += n;
+            if (last) break;
+        }
         if (failure_)
             throw XMP_Error(failure_->first, failure_->second);
         if (status != XML_STATUS_OK) {
@@ -139,8 +149,13 @@ private:
         if (b.stack_.empty()) {
             elem = &b.root_;
         } else {
-            b.stack_.back()->children.emplace_back();
-            elem = &b.stack_.back()->children.back();
+            XmlElem& parent = *b.stack_.back();
+            // Beside elements only whether there is any text but white space counts (it is an
+            // error): the layout between a huge array's items is not kept.
+            if (parent.children.empty() && isXmlSpace(parent.text))
+                std::string().swap(parent.text);
+            parent.children.emplace_back();
+            elem = &parent.children.back();
         }
         splitName(name, b.uris_, elem->uri, elem->local, elem->prefix);
         elem->line = XML_GetCurrentLineNumber(b.parser_.get());
@@ -163,8 +178,23 @@ private:
     static void XMLCALL onText(void* self, const XML_Char* s, int len)
     {
         auto& b = *static_cast<TreeBuilder*>(self);
-        if (!b.stack_.empty() && len > 0)
-            b.stack_.back()->text.append(s, static_cast<std::size_t>(len));
+        if (b.stack_.empty() || len <= 0)
+            return;
+        XmlElem& e = *b.stack_.back();
+        const std::string_view piece(s, static_cast<std::size_t>(len));
+        if (!e.children.empty() && isXmlSpace(piece))
+            return;
+        if (e.text.empty() && e.children.empty()) {
+            // A large value arrives in many pieces: room for the whole run of text up to the next
+            // markup, once, instead of doubling (which would hold up to three times the value).
+            const auto at = static_cast<std::size_t>(XML_GetCurrentByteIndex(b.parser_.get()));
+            if (at < b.input_.size()) {
+                const std::size_t end = std::min(b.input_.find('<', at), b.input_.size());
+                if (end - at > kReserveFrom)
+                    e.text.reserve(end - at);
+            }
+        }
+        e.text.append(piece);
     }
 
     static void XMLCALL onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
@@ -187,7 +217,11 @@ private:
             b.prefixes_->emplace(uri, prefix); // the first prefix seen for a URI wins
     }
 
+    // Runs of text shorter than this just grow.
+    static constexpr std::size_t kReserveFrom = 4096;
+
     std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
+    std::string_view input_;
     UriTable uris_;
     XmlElem root_;
     std::vector<XmlElem*> stack_;
@@ -200,9 +234,9 @@ class RdfReader {
 public:
     explicit RdfReader(XMPDataModel& model) : model_(model) {}
 
-    void readDocument(const XmlElem& root)
+    void readDocument(XmlElem& root)
     {
-        const XmlElem* rdf = &root;
+        XmlElem* rdf = &root;
         if (!root.isRDF("RDF") && root.uri != xmp_ns::kRDF &&
             (root.local == "xmpmeta" || root.local == "xapmeta")) {
             if (!isXmlSpace(root.text))
@@ -218,10 +252,11 @@ public:
                 failAttr(*rdf, a, "is not allowed on rdf:RDF");
         if (!isXmlSpace(rdf->text))
             fail(kXMPErr_BadRDF, *rdf, "holds text between descriptions");
-        for (const auto& child : rdf->children) {
+        for (auto& child : rdf->children) {
             if (!child.isRDF("Description"))
                 fail(kXMPErr_BadRDF, child, "is not rdf:Description (typed nodes are not supported at the top level)");
             readTopDescription(child);
+            release(child);
         }
     }
 
@@ -266,13 +301,13 @@ private:
     struct Attributes {
         std::optional<std::string> lang, parseType, resource, about;
         bool aboutEach = false;
-        std::vector<const XmlAttr*> properties;
+        std::vector<XmlAttr*> properties;
     };
 
-    static Attributes scan(const XmlElem& e)
+    static Attributes scan(XmlElem& e)
     {
         Attributes r;
-        for (const auto& a : e.attrs) {
+        for (auto& a : e.attrs) {
             switch (classify(e, a)) {
             case Role::Lang: r.lang = a.value; break;
             case Role::ParseType: r.parseType = a.value; break;
@@ -331,16 +366,25 @@ private:
         list.push_back(std::move(node));
     }
 
-    static XMPNode simpleFromAttr(const XmlAttr& a)
+    static XMPNode simpleFromAttr(XmlAttr& a)
     {
         XMPNode n;
         n.ns = a.uri;
         n.name = a.local;
-        n.value = a.value;
+        n.value = std::move(a.value);
         return n;
     }
 
-    void readTopDescription(const XmlElem& d)
+    // An element read into the model is not needed again: its memory goes at once, so that the
+    // element tree and the model of a large packet are not both held whole.
+    static void release(XmlElem& e)
+    {
+        std::string().swap(e.text);
+        std::vector<XmlAttr>().swap(e.attrs);
+        std::vector<XmlElem>().swap(e.children);
+    }
+
+    void readTopDescription(XmlElem& d)
     {
         const Attributes at = scan(d);
         if (at.aboutEach)
@@ -356,20 +400,21 @@ private:
         }
         if (!isXmlSpace(d.text))
             fail(kXMPErr_BadRDF, d, "holds text beside its properties");
-        for (const XmlAttr* a : at.properties) {
+        for (XmlAttr* a : at.properties) {
             if (a->uri == xmp_ns::kRDF && a->local != "type")
                 failAttr(d, *a, "is not a property of the top level");
             XMPNode n = simpleFromAttr(*a);
             applyLang(d, n, at.lang);
             addTop(std::move(n), d);
         }
-        for (const auto& child : d.children) {
+        for (auto& child : d.children) {
             if (child.uri == xmp_ns::kRDF && child.local != "type")
                 fail(kXMPErr_BadRDF, child, "is not allowed as a top-level property");
             XMPNode n = readPropertyElement(child);
             n.ns = child.uri;
             n.name = child.local;
             addTop(std::move(n), child);
+            release(child);
         }
     }
 
@@ -402,7 +447,7 @@ private:
     };
 
     // rdf:value holds the value of the node being read, not a node one level down.
-    XMPNode readPropertyElement(const XmlElem& e, bool isValueOfParent = false)
+    XMPNode readPropertyElement(XmlElem& e, bool isValueOfParent = false)
     {
         const DepthGuard guard(modelDepth_, isValueOfParent ? 0 : 1, e);
         if (e.uri.empty())
@@ -420,7 +465,7 @@ private:
                 fail(kXMPErr_BadRDF, e, "has both rdf:parseType and rdf:resource");
             if (!isXmlSpace(e.text))
                 fail(kXMPErr_BadRDF, e, "holds text in a resource");
-            node = readResourceContent(e, e.children, at.properties);
+            node = readResourceContent(e, &e.children, at.properties);
         } else if (at.resource) {
             if (!e.children.empty() || !e.text.empty())
                 fail(kXMPErr_BadRDF, e, "has rdf:resource and content");
@@ -435,7 +480,7 @@ private:
                 fail(kXMPErr_BadRDF, e, "has property attributes and a child element");
             if (e.children.size() != 1)
                 fail(kXMPErr_BadRDF, e, "holds more than one node element");
-            const XmlElem& c = e.children[0];
+            XmlElem& c = e.children[0];
             if (c.isRDF("Bag") || c.isRDF("Seq") || c.isRDF("Alt"))
                 node = readArray(c);
             else if (c.isRDF("Description"))
@@ -445,29 +490,29 @@ private:
         } else if (!at.properties.empty()) {
             if (!isXmlSpace(e.text))
                 fail(kXMPErr_BadRDF, e, "has property attributes and text");
-            node = readResourceContent(e, {}, at.properties);
+            node = readResourceContent(e, nullptr, at.properties);
         } else {
-            node.value = e.text;
+            node.value = std::move(e.text);
         }
         applyLang(e, node, at.lang);
         return node;
     }
 
-    XMPNode readNestedDescription(const XmlElem& d)
+    XMPNode readNestedDescription(XmlElem& d)
     {
         const Attributes at = scan(d);
         if (at.parseType || at.resource || at.aboutEach)
             fail(kXMPErr_BadRDF, d, "may not carry rdf:parseType, rdf:resource or rdf:aboutEach here");
         if (!isXmlSpace(d.text))
             fail(kXMPErr_BadRDF, d, "holds text beside its properties");
-        XMPNode node = readResourceContent(d, d.children, at.properties);
+        XMPNode node = readResourceContent(d, &d.children, at.properties);
         applyLang(d, node, at.lang);
         return node;
     }
 
     // The content of a resource: a struct, or with rdf:value a value with qualifiers.
-    XMPNode readResourceContent(const XmlElem& owner, const std::vector<XmlElem>& children,
-                                const std::vector<const XmlAttr*>& attrs)
+    XMPNode readResourceContent(const XmlElem& owner, std::vector<XmlElem>* children,
+                                const std::vector<XmlAttr*>& attrs)
     {
         std::optional<XMPNode> value;
         std::vector<XMPNode> named;
@@ -477,18 +522,19 @@ private:
                 fail(kXMPErr_BadXMP, where, "repeats rdf:value");
             value = std::move(v);
         };
-        for (const XmlAttr* a : attrs) {
+        for (XmlAttr* a : attrs) {
             if (a->uri == xmp_ns::kRDF && a->local == "value") {
                 XMPNode v;
-                v.value = a->value;
+                v.value = std::move(a->value);
                 setValue(std::move(v), owner);
             } else {
                 addUnique(named, names, simpleFromAttr(*a), owner, "the field or qualifier");
             }
         }
-        for (const auto& c : children) {
+        for (auto& c : children ? *children : noElements_) {
             if (c.isRDF("value")) {
                 setValue(readPropertyElement(c, true), c);
+                release(c);
                 continue;
             }
             if (c.uri == xmp_ns::kRDF && c.local != "type")
@@ -497,6 +543,7 @@ private:
             n.ns = c.uri;
             n.name = c.local;
             addUnique(named, names, std::move(n), c, "the field or qualifier");
+            release(c);
         }
         if (!value) {
             XMPNode s;
@@ -512,7 +559,7 @@ private:
         return std::move(*value);
     }
 
-    XMPNode readArray(const XmlElem& c)
+    XMPNode readArray(XmlElem& c)
     {
         for (const auto& a : c.attrs) {
             const Role r = classify(c, a);
@@ -526,7 +573,7 @@ private:
         array.form = c.local == "Seq" ? ArrayForm::Seq : c.local == "Alt" ? ArrayForm::Alt : ArrayForm::Bag;
         array.children.reserve(c.children.size());
         NameSet languages;
-        for (const auto& li : c.children) {
+        for (auto& li : c.children) {
             if (!li.isRDF("li"))
                 fail(kXMPErr_BadRDF, li, li.uri == xmp_ns::kRDF && li.local.size() > 1 && li.local[0] == '_'
                                              ? "is a numbered container member; XMP arrays use rdf:li"
@@ -541,11 +588,13 @@ private:
                     fail(kXMPErr_BadXMP, li, "repeats the language \"" + *lang + "\" in an alternative array");
             }
             array.children.push_back(std::move(item));
+            release(li);
         }
         return array;
     }
 
     XMPDataModel& model_;
+    std::vector<XmlElem> noElements_;
     int modelDepth_ = 0;
     bool aboutSeen_ = false;
     std::unordered_set<std::string> topNames_;
@@ -555,20 +604,24 @@ private:
 
 void XMPMetaObject::parse(std::string_view packet)
 {
-    std::string text = packetToUtf8(packet);
+    std::string converted;
+    std::string_view text = packetToUtf8(packet, converted);
     // Only the packet counts: bytes a file holds after the trailer are not part of it.
-    if (const auto trailer = text.rfind("<?xpacket end="); trailer != std::string::npos)
-        if (const auto close = text.find("?>", trailer); close != std::string::npos)
-            text.resize(close + 2);
+    if (const auto trailer = text.rfind("<?xpacket end="); trailer != std::string_view::npos)
+        if (const auto close = text.find("?>", trailer); close != std::string_view::npos)
+            text = text.substr(0, close + 2);
     XMPDataModel fresh;
     std::map<std::string, std::string, std::less<>> prefixes;
     if (!isXmlSpace(text)) {
         TreeBuilder builder; // owns the URIs the element tree points into
-        const XmlElem root = builder.run(text, prefixes);
+        XmlElem root = builder.run(text, prefixes);
+        std::string().swap(converted);
+        // The reader takes the texts over and lets go of each element once read.
         RdfReader(fresh).readDocument(root);
     }
     model_ = std::move(fresh);
     packetPrefixes_ = std::move(prefixes);
+    parsedLength_ = packet.size();
 }
 
 } // namespace xmp_core

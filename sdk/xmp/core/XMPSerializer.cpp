@@ -19,41 +19,89 @@ namespace {
 constexpr std::string_view kPacketHeader = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
 constexpr XMP_StringLen kDefaultPadding = 2048;
 
-void appendEscaped(std::string& out, std::string_view text, bool attribute)
-{
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#xD;"; break;
-        case '"':
-            if (attribute)
-                out += "&quot;";
-            else
-                out += c;
-            break;
-        case '\t':
-            if (attribute)
-                out += "&#x9;";
-            else
-                out += c;
-            break;
-        case '\n':
-            if (attribute)
-                out += "&#xA;";
-            else
-                out += c;
-            break;
-        default: out += c;
-        }
+// The first pass only counts, so the text is made once, in a buffer of its final size.
+class CountingOut {
+public:
+    CountingOut& operator+=(char) { ++size_; return *this; }
+    CountingOut& operator+=(std::string_view text) { size_ += text.size(); return *this; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_ = 0;
+};
+
+// The second pass hands the text on in pieces, so no copy of the whole text is ever held here.
+class PieceOut {
+public:
+    explicit PieceOut(const TextSink& sink) : sink_(sink) { piece_.reserve(kPieceSize); }
+    PieceOut& operator+=(char c)
+    {
+        piece_ += c;
+        if (piece_.size() >= kPieceSize) flush();
+        return *this;
     }
+    PieceOut& operator+=(std::string_view text)
+    {
+        if (piece_.size() + text.size() > kPieceSize) {
+            flush();
+            if (text.size() >= kPieceSize) {
+                sink_.append(text);
+                sent_ += text.size();
+                return *this;
+            }
+        }
+        piece_ += text;
+        return *this;
+    }
+    bool empty() const { return size() == 0; }
+    std::size_t size() const { return sent_ + piece_.size(); }
+    void flush()
+    {
+        if (piece_.empty()) return;
+        sink_.append(piece_);
+        sent_ += piece_.size();
+        piece_.clear();
+    }
+
+private:
+    static constexpr std::size_t kPieceSize = 64 * 1024;
+    const TextSink& sink_;
+    std::string piece_;
+    std::size_t sent_ = 0;
+};
+
+template <class Out>
+void appendEscaped(Out& out, std::string_view text, bool attribute)
+{
+    // Runs that need no escape go on whole: a large value is not handed on byte by byte.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escaped = nullptr;
+        switch (c) {
+        case '&': escaped = "&amp;"; break;
+        case '<': escaped = "&lt;"; break;
+        case '>': escaped = "&gt;"; break;
+        case '\r': escaped = "&#xD;"; break;
+        case '"': escaped = attribute ? "&quot;" : nullptr; break;
+        case '\t': escaped = attribute ? "&#x9;" : nullptr; break;
+        case '\n': escaped = attribute ? "&#xA;" : nullptr; break;
+        default: break;
+        }
+        if (!escaped) continue;
+        out += text.substr(run, i - run);
+        out += std::string_view(escaped);
+        run = i + 1;
+    }
+    out += text.substr(run);
 }
 
+template <class Out>
 class Serializer {
 public:
-    Serializer(const XMPMetaObject& object, const SerializeSettings& settings)
-        : object_(object), settings_(settings)
+    Serializer(const XMPMetaObject& object, const SerializeSettings& settings, Out& out)
+        : object_(object), settings_(settings), out_(out)
     {
         newline_ = settings.newline.empty() ? std::string_view("\n") : settings.newline;
         indent_ = settings.indent.empty() ? std::string_view("  ") : settings.indent;
@@ -69,7 +117,7 @@ public:
         assignPrefixes();
     }
 
-    std::string run()
+    void run()
     {
         const bool wrapper = !(settings_.options & kXMP_OmitPacketWrapper);
         if (!wrapper && (settings_.options & (kXMP_ReadOnlyPacket | kXMP_ExactPacketLength)))
@@ -82,7 +130,7 @@ public:
         writeRDF(0);
         out_ += newline_;
         if (!wrapper)
-            return std::move(out_);
+            return;
         const std::string trailer = (settings_.options & kXMP_ReadOnlyPacket) ? "<?xpacket end=\"r\"?>"
                                                                                : "<?xpacket end=\"w\"?>";
         std::size_t padding = settings_.padding ? settings_.padding : kDefaultPadding;
@@ -97,8 +145,7 @@ public:
         const std::size_t lineLength = 100;
         for (std::size_t written = 0; written < padding; ++written)
             out_ += ((written + 1) % lineLength == 0 && written + 1 < padding) ? '\n' : ' ';
-        out_ += trailer;
-        return std::move(out_);
+        out_ += std::string_view(trailer);
     }
 
 private:
@@ -220,10 +267,14 @@ private:
         out_ += "</rdf:RDF>";
     }
 
+    // A long value is written as an element even in the compact form: an XML parser holds a whole
+    // start tag, attributes and all, at once, but passes the content of an element on in pieces.
+    static constexpr std::size_t kLongestAttributeValue = 4096;
+
     bool asAttribute(const XMPNode& p) const
     {
         return compact_ && p.kind == NodeKind::Simple && !p.isURI && p.qualifiers.empty() &&
-               p.value.find_first_of("\t\n\r") == std::string::npos;
+               p.value.size() <= kLongestAttributeValue && p.value.find_first_of("\t\n\r") == std::string::npos;
     }
 
     void writeDescription(std::string_view schema, const std::vector<const XMPNode*>& properties, int level)
@@ -354,18 +405,33 @@ private:
     bool compact_ = false;
     int modelDepth_ = 0;
     std::map<std::string, std::string, std::less<>> prefixes_;
-    std::string out_;
+    Out& out_;
 };
 
 } // namespace
 
-std::string XMPMetaObject::serialize(const SerializeSettings& settings) const
+void XMPMetaObject::serialize(const SerializeSettings& settings, const TextSink& sink) const
 {
     constexpr XMP_OptionBits known =
         kXMP_OmitPacketWrapper | kXMP_ReadOnlyPacket | kXMP_UseCompactFormat | kXMP_ExactPacketLength;
     if (settings.options & ~known)
         throw XMP_Error(kXMPErr_BadOptions, "SerializePacket: unsupported option bits");
-    return Serializer(*this, settings).run();
+    // Every refusal (options, depth, length) comes from the counting pass, before the sink hears
+    // anything; the writing pass then cannot fail but for memory.
+    CountingOut counted;
+    Serializer<CountingOut>(*this, settings, counted).run();
+    sink.begin(counted.size());
+    PieceOut pieces(sink);
+    Serializer<PieceOut>(*this, settings, pieces).run();
+    pieces.flush();
+}
+
+std::string XMPMetaObject::serialize(const SerializeSettings& settings) const
+{
+    std::string text;
+    serialize(settings, TextSink{[&text](std::size_t total) { text.reserve(total); },
+                                 [&text](std::string_view piece) { text += piece; }});
+    return text;
 }
 
 } // namespace xmp_core
