@@ -91,7 +91,7 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
     }
     command.work = [&](const FileTarget& target) {
         auto instance = session.OpenAccepted(target.path, kOpenForRead);
-        const std::string packet = instance->ReadPacket();
+        std::string packet = instance->ReadPacket();
         FileOutcome outcome;
         AddFileNotices(*instance, outcome);
         // The plug-in's only read warning: AS-11 metadata that is there but cannot be decoded.
@@ -130,9 +130,13 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
         } catch (const XMP_Error& e) {
             throw HostError(target.shown, std::string("the XMP packet does not parse: ") + e.GetErrMsg());
         }
-        outcome.out = packet;
-        if (!packet.empty() && packet.back() != '\n')
+        // Moved, with room for the line end made exactly: a large packet is not held twice.
+        const bool ended = packet.empty() || packet.back() == '\n';
+        outcome.out = std::move(packet);
+        if (!ended) {
+            outcome.out.reserve(outcome.out.size() + 1);
             outcome.out += '\n';
+        }
         return outcome;
     };
     return RunFiles(options.runner, command);

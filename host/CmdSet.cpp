@@ -154,24 +154,32 @@ FileOutcome StoreChanged(HostSession& session, const StoreOptions& store, bool q
                          const PacketChange& change, const std::vector<FileCondition>& conditions)
 {
     auto instance = session.OpenAccepted(target.path, StoreOpenFlags(store));
-    const std::string packetText = instance->ReadPacket();
-    SXMPMeta packet;
-    try {
-        packet.ParsePacket(packetText);
-    } catch (const XMP_Error& e) {
-        throw HostError("", std::string("the XMP packet does not parse: ") + e.GetErrMsg());
-    }
     FileOutcome outcome;
-    // The condition looks at the file as it is, before any change.
-    if (!MeetsConditions(conditions, packet)) {
-        outcome.notMatching = true;
-        return outcome;
-    }
     std::optional<std::vector<std::string>> lines;
-    try {
-        lines = change(packet, target);
-    } catch (const XMP_Error& e) {
-        throw HostError("", e.GetErrMsg());
+    std::string newText;
+    {
+        // Each form of the packet goes once the next is made, and the model before the plug-in
+        // takes the new text: a large packet is held at most twice here.
+        std::string packetText = instance->ReadPacket();
+        SXMPMeta packet;
+        try {
+            packet.ParsePacket(packetText);
+        } catch (const XMP_Error& e) {
+            throw HostError("", std::string("the XMP packet does not parse: ") + e.GetErrMsg());
+        }
+        std::string().swap(packetText);
+        // The condition looks at the file as it is, before any change.
+        if (!MeetsConditions(conditions, packet)) {
+            outcome.notMatching = true;
+            return outcome;
+        }
+        try {
+            lines = change(packet, target);
+        } catch (const XMP_Error& e) {
+            throw HostError("", e.GetErrMsg());
+        }
+        if (lines)
+            packet.SerializePacket(&newText);
     }
     if (!lines) {
         AddFileNotices(*instance, outcome);
@@ -180,8 +188,6 @@ FileOutcome StoreChanged(HostSession& session, const StoreOptions& store, bool q
             outcome.out = "unchanged: the file already holds every value asked\n";
         return outcome;
     }
-    std::string newText;
-    packet.SerializePacket(&newText);
     instance->StorePacket(newText, store.safe);
 
     AddFileNotices(*instance, outcome);

@@ -4,7 +4,8 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 
 #include "host/Commands.hpp"
 #include "host/FileNotices.hpp"
@@ -38,12 +39,13 @@ std::string ReadPacketFile(const std::string& path)
                                                                                  : error.message()));
     if (size > kMaxPacketBytes)
         throw HostError(path, "cannot read the packet: larger than 1 GiB");
+    // Straight into a string of the file's size: a large packet is read, not copied twice.
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof())
-        throw HostError(path, "cannot read the packet: read failed");
-    std::string packet = text.str();
+    std::string packet(static_cast<std::size_t>(size), '\0');
+    errno = 0;
+    if (!in || !in.read(packet.data(), static_cast<std::streamsize>(packet.size())))
+        throw HostError(path, std::string("cannot read the packet: ") +
+                                  (errno != 0 ? std::strerror(errno) : "read failed (the file shrank while it was read)"));
     if (packet.find('\0') != std::string::npos)
         throw HostError(path, "cannot store the packet: it holds a NUL byte");
     return packet;

@@ -54,7 +54,7 @@ private:
 
 } // namespace
 
-CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, const MXFStoreRequest& request)
+CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, MXFStoreRequest&& request)
 {
     HostCommitFiles files;
     std::unique_ptr<CommitFile> media;
@@ -75,7 +75,7 @@ CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, co
     rq.sidecarPath = request.sidecarPath;
     if (!request.newSidecar.empty()) {
         rq.sidecarChange = SidecarChange::Write;
-        rq.newSidecar = request.newSidecar;
+        rq.newSidecar = std::move(request.newSidecar);
     }
     rq.heldSidecar = held ? &*held : nullptr;
     rq.sidecar = request.sidecar;

@@ -28,7 +28,8 @@ struct MXFStoreRequest {
 
 // Writes `plan` and the sidecar all together or not at all. Raises XMP_Error with the true cause
 // when the store did not happen (both files are then as they were); the session loads afresh.
-CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, const MXFStoreRequest& request);
+// The request's new sidecar is taken over, not copied.
+CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, MXFStoreRequest&& request);
 
 // Right after an instance's session opened its media file: when a store of it was interrupted
 // (its journal beside this name, or named by the marker on the file), the file and its sidecar

@@ -24,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 namespace XMP_PLUGIN {
@@ -207,23 +208,31 @@ void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
         Report(kReportReadWarning, *warning);
 }
 
-void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::string& packet)
+void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, std::string_view packet)
 {
     ComputeSidecarPath();
     MXFFileSession& mediaFile = Media(true);
     const bool planOnly = (openFlags & kOpenPlanOnly) != 0;
 
-    // Everything is decided before anything is written: a refused value, damaged metadata or a
-    // layout that cannot take the change raises here, and neither file changes.
-    const UpdatePlan plan = PlanMXFUpdate(mediaFile, packet);
+    // Everything is decided before anything is written: a packet that does not parse, a refused
+    // value, damaged metadata or a layout that cannot take the change raises here, and neither
+    // file changes (an empty sidecar left behind would pass for the file's whole XMP later). One
+    // parse serves the plan and the new sidecar, and the model is gone before the commit, which
+    // holds the old sidecar and the new one: a large packet is held as few times as it can be.
+    UpdatePlan plan;
     std::string newPacket;
-    try {
-        // The packet is checked before any file is touched: one that does not parse must not
-        // leave an empty sidecar behind, which later reads would take for the file's whole XMP.
-        BuildSidecarPacket(mediaFile, packet, newPacket);
-    } catch (...) {
-        mediaFile.ForgetLoadedMetadata();
-        throw;
+    {
+        if (packet.size() > std::numeric_limits<XMP_StringLen>::max())
+            throw XMP_Error(kXMPErr_BadParam, "packet longer than 4 GiB");
+        SXMPMeta meta;
+        meta.ParsePacket(packet.data(), static_cast<XMP_StringLen>(packet.size()), 0);
+        plan = PlanMXFUpdate(mediaFile, meta);
+        try {
+            BuildSidecarPacket(mediaFile, meta, newPacket);
+        } catch (...) {
+            mediaFile.ForgetLoadedMetadata();
+            throw;
+        }
     }
     if (planOnly) {
         mediaFile.ForgetLoadedMetadata();
@@ -264,7 +273,7 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, const std::
     request.keepBackup = (openFlags & kOpenKeepBackup) != 0;
     CommitOutcome outcome;
     try {
-        outcome = CommitMXFStore(mediaFile, plan, request);
+        outcome = CommitMXFStore(mediaFile, plan, std::move(request));
     } catch (const XMP_Error& e) {
         throw XMP_Error(e.GetID(), std::string("The MXF file's AS-11 metadata was not updated: ") + e.GetErrMsg());
     }

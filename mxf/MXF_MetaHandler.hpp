@@ -39,7 +39,7 @@ public:
     ~MXF_MetaHandler() override;
 
     void ReadPacket(XMP_FileRef* file, std::string& packet) override;
-    void StorePacket(XMP_FileRef* file, bool safeUpdate, const std::string& packet) override;
+    void StorePacket(XMP_FileRef* file, bool safeUpdate, std::string_view packet) override;
     void FillMetadataFiles(std::vector<std::string>& metadataFiles) override;
     void GetAssociatedResources(std::vector<std::string>& resources) override;
     bool QueryFileModDate(XMPDateValue& modDate) override;

@@ -9,10 +9,8 @@ namespace XMP_PLUGIN {
 
 namespace {
 
-void StampIdentifier(const std::string& identifier, const std::string& in, std::string& out)
+void Stamp(const std::string& identifier, SXMPMeta& meta, std::string& out)
 {
-    SXMPMeta meta;
-    meta.ParsePacket(in, 0);
     if (!identifier.empty())
         meta.WriteText(xmp_ns::kDC, "dc:identifier", identifier, kXMP_DeleteExisting);
     // An empty AS-11 value asks for the item's removal; once stored, the sidecar keeps no trace
@@ -21,6 +19,13 @@ void StampIdentifier(const std::string& identifier, const std::string& in, std::
     std::string serialized;
     meta.SerializePacket(&serialized, kXMP_OmitPacketWrapper | kXMP_UseCompactFormat, 0, "", "", 0);
     out = std::move(serialized);
+}
+
+void StampIdentifier(const std::string& identifier, const std::string& in, std::string& out)
+{
+    SXMPMeta meta;
+    meta.ParsePacket(in, 0);
+    Stamp(identifier, meta, out);
 }
 
 } // namespace
@@ -33,6 +38,11 @@ void BuildSidecarPacket(std::string_view mediaPath, const std::string& in, std::
 void BuildSidecarPacket(MXFFileSession& session, const std::string& in, std::string& out)
 {
     StampIdentifier(GetMaterialIdentifier(session), in, out);
+}
+
+void BuildSidecarPacket(MXFFileSession& session, SXMPMeta& packet, std::string& out)
+{
+    Stamp(GetMaterialIdentifier(session), packet, out);
 }
 
 } // namespace XMP_PLUGIN

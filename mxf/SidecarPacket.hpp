@@ -2,6 +2,8 @@
 // Every packet the handler makes passes through here: parsed, stamped with the media's
 // dc:identifier, and serialised compact and without packet wrapper.
 
+#include "sdk/xmp/SXMPMeta.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -15,5 +17,8 @@ class MXFFileSession;
 void BuildSidecarPacket(std::string_view mediaPath, const std::string& in, std::string& out);
 // The same with the identifier of a session's load.
 void BuildSidecarPacket(MXFFileSession& session, const std::string& in, std::string& out);
+// The same for a packet parsed already (a store's, which has other uses for it): `packet` is
+// stamped in place.
+void BuildSidecarPacket(MXFFileSession& session, SXMPMeta& packet, std::string& out);
 
 } // namespace XMP_PLUGIN

@@ -39,14 +39,10 @@ std::optional<std::string> DocumentWarning(MXFFileSession& session)
 bool ImportNativeMetadata(MXFFileSession& session, std::string& packet)
 {
     if (session.AS11() != AS11Presence::Usable) return false;
+    SXMPMeta meta;
     try {
-        SXMPMeta meta;
         meta.ParsePacket(packet, 0);
         ImportAS11Metadata(session.HeaderMetadata(), meta);
-        std::string updated;
-        meta.SerializePacket(&updated, kPacketSerializeOptions, 0);
-        packet = std::move(updated);
-        return true;
     } catch (const XMP_Error& e) {
         // A packet that does not parse, or a title or language the packet cannot take: the
         // packet stays as it came, all AS-11 values or none. Only decoded metadata and the packet
@@ -58,6 +54,12 @@ bool ImportNativeMetadata(MXFFileSession& session, std::string& packet)
         // BaseException): the same all-or-none rule.
         return false;
     }
+    // The old text goes before the new one is made: a large packet is held as text and model,
+    // or model and new text, never all three. Serialising a model that parsed cannot be refused,
+    // so what could fail now (memory) is an error, not the packet left as it was.
+    std::string().swap(packet);
+    meta.SerializePacket(&packet, kPacketSerializeOptions, 0);
+    return true;
 }
 
 bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet)

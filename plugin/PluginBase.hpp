@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugin/ErrorCallbackInfo.hpp"
@@ -26,7 +27,8 @@ public:
     virtual ~PluginBase();
 
     virtual void ReadPacket(XMP_FileRef* file, std::string& packet) = 0;
-    virtual void StorePacket(XMP_FileRef* file, bool safeUpdate, const std::string& packet) = 0;
+    // The packet is the host's text, valid for the call: a large packet is not copied first.
+    virtual void StorePacket(XMP_FileRef* file, bool safeUpdate, std::string_view packet) = 0;
     virtual void StorePacketCopy(XMP_FileRef* source, XMP_FileRef* copy,
                                  const std::string& packet);
     virtual void FillMetadataFiles(std::vector<std::string>& metadataFiles);

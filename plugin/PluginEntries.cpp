@@ -207,8 +207,7 @@ std::int32_t StorePacket(XMP_PluginHandle handle, XMP_FileRef file, XMP_Bool saf
 {
     return RunEntry(record, kPluginCode_StorePacket, handle && packet, [&] {
         XMP_FileRef local = file;
-        const std::string text(packet);
-        Instance(handle)->StorePacket(&local, safeUpdate != 0, text);
+        Instance(handle)->StorePacket(&local, safeUpdate != 0, std::string_view(packet));
         record->code = kPluginCode_Success;
     });
 }

@@ -272,6 +272,15 @@ Sha256Digest JournalDigest(std::span<const std::uint8_t> bytes)
 std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal)
 {
     LittleEndianWriter out;
+    // Room for the whole record at once: it holds the old sidecar, which may be large, and growing
+    // by doubling would hold it up to three times over.
+    std::size_t length = kHeaderSize + journal.mediaName.size() + journal.sidecarTempName.size() + kTrailerSize +
+                         (journal.oldSidecar ? journal.oldSidecar->size() : 0);
+    for (const JournalRange& range : journal.ranges) {
+        length += kRangeHeaderSize + range.oldBytes.size();
+        for (const std::vector<Sha256Digest>& states : range.blockStates) length += 1 + states.size() * kDigestSize;
+    }
+    out.bytes.reserve(length);
     out.put(std::span<const std::uint8_t>(kMagic));
     out.put(kVersion);
     std::uint16_t flags = 0;

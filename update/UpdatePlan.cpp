@@ -89,7 +89,11 @@ const char* UpdateResultName(UpdateResult result)
     return "unknown";
 }
 
-UpdatePlan PlanMXFUpdate(MXFFileSession& session, std::string_view packet)
+namespace {
+
+// The plan around `apply`, which changes the decoded metadata from the packet.
+template <class Apply>
+UpdatePlan PlanWith(MXFFileSession& session, Apply&& apply)
 {
     UpdatePlan plan;
     plan.fileSizeBefore = plan.fileSizeAfter = session.FileSize();
@@ -126,7 +130,7 @@ UpdatePlan PlanMXFUpdate(MXFFileSession& session, std::string_view packet)
         // Track durations beyond any programme's length (close to 2^63 edit units).
         Refuse(std::string("the material package's duration cannot be counted: ") + e.what(), std::nullopt);
     }
-    const AS11StoreChanges changes = ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
+    const AS11StoreChanges changes = apply(metadata, programmeSeconds);
     const std::vector<std::uint8_t> newMetadata = SerializeForUpdate(*metadata);
     for (const AS11ItemChange& change : changes.changed)
         plan.changed.push_back(change.property + ": " + change.before + " -> " + change.after);
@@ -193,6 +197,22 @@ UpdatePlan PlanMXFUpdate(MXFFileSession& session, std::string_view packet)
     for (const auto& p : plan.writes.patches) plan.fileSizeAfter = std::max(plan.fileSizeAfter, p.offset + p.bytes.size());
     guard.release();
     return plan;
+}
+
+} // namespace
+
+UpdatePlan PlanMXFUpdate(MXFFileSession& session, std::string_view packet)
+{
+    return PlanWith(session, [packet](const SDK::Metadata::PartitionMetadataHandle& metadata, auto programmeSeconds) {
+        return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
+    });
+}
+
+UpdatePlan PlanMXFUpdate(MXFFileSession& session, const SXMPMeta& packet)
+{
+    return PlanWith(session, [&packet](const SDK::Metadata::PartitionMetadataHandle& metadata, auto programmeSeconds) {
+        return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
+    });
 }
 
 std::string UpdateReportText(const UpdatePlan& plan, bool planOnly)

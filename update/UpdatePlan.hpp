@@ -6,6 +6,7 @@
 // safely) is raised with its reason, so that nothing is written at all.
 
 #include "mxfaccess/MXFFileSession.hpp"
+#include "sdk/xmp/SXMPMeta.hpp"
 #include "update/WritePlan.hpp"
 
 #include <cstdint>
@@ -54,6 +55,8 @@ struct UpdatePlan {
 // layout) with a message naming the cause and, for the file, the offset; the objects are then
 // already forgotten.
 UpdatePlan PlanMXFUpdate(MXFFileSession& session, std::string_view packet);
+// The same from a packet parsed already.
+UpdatePlan PlanMXFUpdate(MXFFileSession& session, const SXMPMeta& packet);
 
 // The update report for the host: "mxfxmp-report 1" and its key: value lines. `planOnly` names
 // the result "planned-..." (nothing was written).

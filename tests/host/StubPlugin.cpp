@@ -44,7 +44,7 @@ public:
     }
 
     // Records what arrived, and how.
-    void StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& packet) override
+    void StorePacket(XMP_FileRef*, bool safeUpdate, std::string_view packet) override
     {
         std::ofstream(filePath + ".stored", std::ios::binary)
             << (safeUpdate ? "safe\n" : "in place\n") << packet;

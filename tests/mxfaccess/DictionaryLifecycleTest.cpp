@@ -24,7 +24,7 @@ class DictionaryHandler final : public PluginBase {
 public:
     using PluginBase::PluginBase;
     void ReadPacket(XMP_FileRef*, std::string&) override {}
-    void StorePacket(XMP_FileRef*, bool, const std::string&) override {}
+    void StorePacket(XMP_FileRef*, bool, std::string_view) override {}
     static bool MatchFileFormat(const char*) { return false; }
     static bool MatchFolderFormat(const char*, const char*, const char*, const char*) { return false; }
     static bool InitializeHandlerType() {

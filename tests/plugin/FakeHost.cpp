@@ -87,7 +87,7 @@ void SetHostList(XMP_ListRef list, const char* const* items, std::uint32_t count
         hostList.items.emplace_back(items[i]);
 }
 
-void TestHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& packet)
+void TestHandler::StorePacket(XMP_FileRef*, bool safeUpdate, std::string_view packet)
 {
     script.storedPacket = packet;
     script.storedSafe = safeUpdate;
@@ -95,9 +95,9 @@ void TestHandler::StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& 
     case HandlerScript::Throw::Nothing:
         return;
     case HandlerScript::Throw::XMPError:
-        throw XMP_Error(123, std::string("stored ") + packet);
+        throw XMP_Error(123, "stored " + std::string(packet));
     case HandlerScript::Throw::Standard:
-        throw std::runtime_error(std::string("cannot store ") + packet);
+        throw std::runtime_error("cannot store " + std::string(packet));
     case HandlerScript::Throw::Other:
         throw 42;
     }

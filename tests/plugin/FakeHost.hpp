@@ -66,7 +66,7 @@ public:
     ~TestHandler() override { ++script.destroyed; }
 
     void ReadPacket(XMP_FileRef*, std::string& packet) override { packet = script.packet; }
-    void StorePacket(XMP_FileRef*, bool safeUpdate, const std::string& packet) override;
+    void StorePacket(XMP_FileRef*, bool safeUpdate, std::string_view packet) override;
     void GetAssociatedResources(std::vector<std::string>& resources) override
     {
         resources = script.resources;
@@ -93,7 +93,7 @@ class BaseOnlyHandler : public XMP_PLUGIN::PluginBase {
 public:
     using PluginBase::PluginBase;
     void ReadPacket(XMP_FileRef*, std::string&) override {}
-    void StorePacket(XMP_FileRef*, bool, const std::string&) override {}
+    void StorePacket(XMP_FileRef*, bool, std::string_view) override {}
     static bool MatchFileFormat(const char*) { return false; }
     static bool MatchFolderFormat(const char*, const char*, const char*, const char*)
     {
