@@ -11,7 +11,7 @@ if [ "${1:-build}" = bench ]; then
 fi
 if [ "${1:-build}" = test ]; then
   want+=(chromium dpkg-dev ffmpeg fonts-dejavu-core g++-mingw-w64-x86-64-posix libimage-exiftool-perl mediainfo
-         pkg-config python3 python3-html5lib raptor2-utils strace wine wine64
+         pkg-config python3 python3-html5lib raptor2-utils strace time wine wine64
          curl nginx-light ceph-mon ceph-osd radosgw ceph-common python3-boto3)
 fi
 missing=()
