@@ -23,7 +23,10 @@ phase "Clang ASan+UBSan build and tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER=clang -DMXFXMP_WERROR=ON -DMXFXMP_SANITIZE=ON -DMXFXMP_FUZZ=ON >/dev/null
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# intercept_tls_get_addr=0: Clang 14's LeakSanitizer guesses the extent of a dlopen'd library's
+# thread-local block from its address and, for one that lands 16 bytes past a page (libgnutls,
+# loaded with libcurl under the plug-in), scans a range that is not there and crashes at exit.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 900 </dev/null
 
 for extra in scripts/test-phase-*.sh; do

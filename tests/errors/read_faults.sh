@@ -19,6 +19,8 @@ LAYOUT=$3
 SCOPE=${4:-${MXFXMP_READ_FAULTS:-}}
 
 command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
+# LeakSanitizer cannot run under ptrace; the sanitizer tree's other checks still do.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 WORK=$(mktemp -d)
 trap "rm -rf $WORK" EXIT; [ -n "${KEEP:-}" ] && trap "echo $WORK" EXIT
