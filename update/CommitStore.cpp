@@ -185,12 +185,25 @@ private:
                                             "through that name; nothing was written");
     }
 
+    // The journal's record with the old sidecar lent to it for the encoding.
+    std::vector<std::uint8_t> EncodeOwnJournal()
+    {
+        journal_.oldSidecar = std::move(oldSidecar_);
+        struct GiveBack {
+            std::optional<std::string>& to;
+            std::optional<std::string>& from;
+            ~GiveBack() { to = std::move(from); from.reset(); }
+        } giveBack{oldSidecar_, journal_.oldSidecar};
+        return EncodeJournal(journal_);
+    }
+
     UpdateJournal MakeJournal(bool sidecarChanges)
     {
         UpdateJournal journal = BuildJournal(rq_.mediaPath, *rq_.media, rq_.plan,
                                              newBackup_ ? JournalRanges::Whole : JournalRanges::Changed);
         journal.sidecarChanges = sidecarChanges;
-        journal.oldSidecar = oldSidecar_;
+        // The old sidecar joins the journal only while it is encoded (EncodeOwnJournal): a large
+        // one is not held twice for the whole store.
         if (rq_.sidecarChange == SidecarChange::Write) {
             journal.newSidecarSize = rq_.newSidecar.size();
             journal.newSidecarDigest = JournalDigest(BytesOf(rq_.newSidecar));
@@ -219,7 +232,7 @@ private:
         if (files_.exists(progress_.journalPath))
             throw XMP_Error(kXMPErr_ExternalFailure,
                             progress_.journalPath + " of an earlier update is still there; open the file again to roll it back");
-        const std::vector<std::uint8_t> bytes = EncodeJournal(journal_);
+        const std::vector<std::uint8_t> bytes = EncodeOwnJournal();
         progress_.journalTemp = JournalTempPathFor(rq_.mediaPath);
         const Host_IO::FileIdentity identity =
             WriteNewRecord(files_, progress_.journalTemp, bytes,
