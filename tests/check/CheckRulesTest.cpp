@@ -532,7 +532,8 @@ TEST(CheckRulesTest, EachFixtureBreaksExactlyItsRule)
     RunCases(X2Cases(), ValidX2, ck::CheckOptions{false, "x2"}, {}, covered);
     for (const ck::FileRule& rule : ck::FileRules())
         EXPECT_TRUE(covered.count(std::string(rule.id))) << "no fixture breaks " << rule.id;
-    // Rules the fixture writer cannot break yet are judged on the independent tool's files.
+    // Rules the fixture writer cannot break yet are judged on the independent tool's files;
+    // core-framework and silent-channels are broken in tests of their own (here and --deep).
     const std::set<std::string> elsewhere{"silent-channels", "internal-essence", "track-mapping", "sound-coding",
                                           "track-numbering", "picture-tracks",  "core-framework", "closed-captions"};
     for (const char* key : {"ukdpp-hd", "ukdpp-sd", "x2"}) {
@@ -618,6 +619,20 @@ TEST(CheckRulesTest, ChosenShimIsJudged)
     const Verdicts failed = Given(asked, {Verdict::Fail});
     EXPECT_TRUE(failed.count({"shim", Verdict::Fail})) << Describe(asked);
     EXPECT_TRUE(failed.count({"picture-coding", Verdict::Fail})) << Describe(asked);
+}
+
+// A UK DPP file without its core framework, judged as the shim asks: the framework is missing,
+// and so is the ShimName that would have named the shim.
+TEST(CheckRulesTest, MissingCoreFrameworkFails)
+{
+    fx::FixtureOptions o = ValidHD();
+    o.as11.core.reset();
+    const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(o), "fixture.mxf", nullptr, {false, "ukdpp-hd"});
+    const Verdicts failed = Given(report, {Verdict::Fail});
+    EXPECT_TRUE(failed.count({"core-framework", Verdict::Fail})) << Describe(report);
+    EXPECT_TRUE(failed.count({"shim", Verdict::Fail})) << Describe(report);
+    const ck::CheckReport passing = ck::test::CheckBytes(fx::buildFixture(ValidHD()), "fixture.mxf", nullptr, {false, "ukdpp-hd"});
+    EXPECT_TRUE(Given(passing, {Verdict::Pass}).count({"core-framework", Verdict::Pass})) << Describe(passing);
 }
 
 // The checker reports an interrupted update and leaves both files as they are: rolling back is
