@@ -14,12 +14,48 @@ _mxfxmp_option_choices()
             s = substr($2, RSTART + 2, RLENGTH - 3); gsub(",", " ", s); print s } }'
 }
 
+# Bash cuts the words at every character of COMP_WORDBREAKS, ":" and "=" among them, so that
+# COMP_WORDS holds "as11c" ":" "prog" where the user typed as11c:prog. The words are taken again
+# from the line as typed, cut at spaces only; _mxfxmp_trim_replies then gives bash the part of
+# each reply after the last break character, which is all it replaces.
+_mxfxmp_words()
+{
+    local line=${COMP_LINE:0:COMP_POINT}
+    read -ra _mxfxmp_line_words <<<"$line"
+    [[ -z $line || $line == *[[:space:]] ]] && _mxfxmp_line_words+=("")
+}
+
+_mxfxmp_trim_replies()
+{
+    local cur=$1 i
+    local breaks=${COMP_WORDBREAKS//[[:space:]]/}
+    [[ -n $breaks ]] || return
+    local kept=${cur%"${cur##*[$breaks]}"}
+    [[ -n $kept ]] || return
+    for i in "${!COMPREPLY[@]}"; do
+        COMPREPLY[i]=${COMPREPLY[i]#"$kept"}
+    done
+}
+
 _mxfxmp()
 {
-    local program=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+    local cur
+    _mxfxmp_complete
+    _mxfxmp_trim_replies "$cur"
+}
+
+_mxfxmp_complete()
+{
+    local -a _mxfxmp_line_words
+    _mxfxmp_words
+    local cword=$((${#_mxfxmp_line_words[@]} - 1))
+    local program=${COMP_WORDS[0]}
+    cur=${_mxfxmp_line_words[cword]}
+    local prev=""
+    ((cword > 0)) && prev=${_mxfxmp_line_words[cword - 1]}
     local command="" i word
-    for ((i = 1; i < COMP_CWORD; i++)); do
-        word=${COMP_WORDS[i]}
+    for ((i = 1; i < cword; i++)); do
+        word=${_mxfxmp_line_words[i]}
         case $word in
         --plugin | --dictionaries) ((i++)) ;;
         -*) ;;

@@ -8,9 +8,10 @@ set -euo pipefail
 build=$1 cmake=$2 cpack=$3 interop=$4 consumer=$5 cc=$6
 sample=$interop/e_d10_ukdpp_sd_2parts.mxf
 [ -f "$sample" ] || { echo "no interop files in $interop"; exit 77; }
-for tool in dpkg-deb pkg-config mediainfo python3; do
+for tool in dpkg-deb pkg-config mediainfo python3 lintian; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh test)"; exit 1; }
 done
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -30,12 +31,16 @@ done
 # What the package holds, as dpkg lists it.
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
 for path in ./usr/bin/mxfxmp ./usr/lib/mxfxmp/mxfxmp ./usr/lib/mxfxmp/libmxfxmp.so ./usr/lib/mxfxmp/Dictionaries/mxf_file.bin \
-  ./usr/lib/mxfxmp/Dictionaries/mxf_file_as11.bin ./usr/include/mxfxmp/plugin.h ./usr/lib/pkgconfig/mxfxmp.pc \
-  ./usr/lib/cmake/mxfxmp/mxfxmpConfig.cmake ./usr/share/man/man1/mxfxmp.1 ./usr/share/bash-completion/completions/mxfxmp \
-  ./usr/share/doc/mxfxmp/examples/read_packet.c; do
+  ./usr/lib/mxfxmp/Dictionaries/mxf_file_as11.bin ./usr/include/mxfxmp/plugin.h ./usr/share/pkgconfig/mxfxmp.pc \
+  ./usr/lib/cmake/mxfxmp/mxfxmpConfig.cmake ./usr/share/man/man1/mxfxmp.1.gz ./usr/share/bash-completion/completions/mxfxmp \
+  ./usr/share/doc/mxfxmp/examples/read_packet.c ./usr/share/doc/mxfxmp/copyright ./usr/share/doc/mxfxmp/changelog.gz; do
   grep -qx -- "$path" "$work/contents" || fail "the package lacks $path"
 done
 [ "$(dpkg-deb -f "$deb" Description | grep -c ';')" = 0 ] || fail "the package description: $(dpkg-deb -f "$deb" Description)"
+# Debian's own judge of packages has nothing to say (it warns against running as root, which CI does).
+lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+grep -v 'running with root privileges is not recommended' "$work/lintian" >"$work/lintian.tags" || true
+[ ! -s "$work/lintian.tags" ] || fail "lintian: $(cat "$work/lintian.tags")"
 dpkg-deb -x "$deb" "$work/root"
 [ -L "$work/root/usr/bin/mxfxmp" ] || fail "the package has no /usr/bin/mxfxmp link"
 
@@ -123,7 +128,8 @@ PY
   [ $status = 2 ] || fail "bad usage exits $status"
 
   # Every command has its help; the man page holds each one's and renders cleanly.
-  local man=$root/share/man/man1/mxfxmp.1
+  local man=$t/mxfxmp.1
+  gzip -dc "$root/share/man/man1/mxfxmp.1.gz" >"$man"
   for command in $("$m" --help | awk '/^Subcommands:$/ { on = 1; next } /^$/ { on = 0 } on && /^  [^ ]/ { print $1 }'); do
     "$m" "$command" --help | grep -q '^Usage: mxfxmp '"$command" || fail "$command --help"
     grep -qx ".SS $command" "$man" || fail "the man page lacks $command"
@@ -132,18 +138,63 @@ PY
     [ -z "$(groff -man -Tutf8 -ww -z "$man" 2>&1)" ] || fail "man page warnings: $(groff -man -Tutf8 -ww -z "$man" 2>&1)"
   fi
 
-  # Completion: commands, options and property names from the installed program itself.
+  # A sheet out and back: Python's csv module reads it cell for cell as read --json gives the
+  # values; given back through a pipe it changes no byte; edited by Python (byte-order mark,
+  # CR LF, a quoted comma and line break) it reaches the files, as MediaInfo reads them.
+  local sums=$t/sums
+  (cd "$t/files" && md5sum clip*.mxf sub/clip*.mxf clip*.xmp sub/clip*.xmp >"$sums")
+  (cd "$t/files" && "$m" read --csv clip1.mxf clip2.mxf >"$t/sheet.csv" && "$m" read --json clip1.mxf clip2.mxf >"$t/sheet.json") ||
+    fail "read --csv"
+  python3 - "$t/sheet.csv" "$t/sheet.json" <<'PY' || fail "read --csv: $(head -c 400 "$t/sheet.csv")"
+import csv, json, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8'), strict=True))
+objects = json.load(open(sys.argv[2], encoding='utf-8'))
+assert [r['SourceFile'] for r in rows] == [o['SourceFile'] for o in objects] == ['clip1.mxf', 'clip2.mxf'], rows
+for row, obj in zip(rows, objects):
+    assert row['as11c:programmeTitle'] == obj['as11c:programmeTitle'] == 'Fixed title', row
+    assert row['as11u:totalNoOfParts'] == str(obj['as11u:totalNoOfParts']), row
+PY
+  (cd "$t/files" && "$m" read --csv clip1.mxf clip2.mxf | "$m" set -q --csv -) 2>"$t/err" || fail "read --csv | set --csv: $(cat "$t/err")"
+  (cd "$t/files" && md5sum -c --quiet "$sums") || fail "a sheet given back changed a file"
+  python3 - "$t/sheet.csv" "$t/files/edited.csv" <<'PY'
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))
+rows[1]['as11c:programmeTitle'] = 'From a sheet, "quoted"'
+rows[1]['as11u:synopsis'] = 'One line,\nand another'
+w = csv.DictWriter(open(sys.argv[2], 'w', newline='', encoding='utf-8-sig'), fieldnames=list(rows[0]))
+w.writeheader()
+w.writerows(rows)
+PY
+  "$m" set --csv "$t/files/edited.csv" >/dev/null 2>"$t/err" || fail "set --csv: $(cat "$t/err")"
+  mediainfo --Output=XML "$t/files/clip2.mxf" | grep -q '<ProgrammeTitle>From a sheet, &quot;quoted&quot;</ProgrammeTitle>' ||
+    fail "set --csv: mediainfo does not show the title"
+  mediainfo --Output=XML "$t/files/clip1.mxf" | grep -q '<ProgrammeTitle>Fixed title</ProgrammeTitle>' ||
+    fail "set --csv changed a row that asked for nothing"
+
+  # A master's metadata onto a copy; conditions; a view for people; NUL-separated lists.
+  "$m" set --from "$t/files/clip2.mxf" "$t/files/clip3.mxf" >/dev/null 2>"$t/err" || fail "set --from: $(cat "$t/err")"
+  mediainfo --Output=XML "$t/files/clip3.mxf" | grep -q '<ProgrammeTitle>From a sheet, &quot;quoted&quot;</ProgrammeTitle>' ||
+    fail "set --from: mediainfo does not show the master's title"
+  "$m" read --json --if "as11c:programmeTitle ~ '^From'" -r "$t/files" >"$t/if.json" 2>"$t/err" || fail "read --if: $(cat "$t/err")"
+  python3 -c 'import json,sys; f=[o["SourceFile"].rsplit("/",1)[1] for o in json.load(open(sys.argv[1]))]; assert f==["clip2.mxf","clip3.mxf"], f' \
+    "$t/if.json" || fail "read --if: $(cat "$t/if.json")"
+  grep -q '2 files read, 0 failed, 8 not matching' "$t/err" || fail "read --if count: $(cat "$t/err")"
+  "$m" read --text "$t/files/clip0.mxf" >"$t/text" || fail "read --text"
+  grep -q '^as11u:lineUpStart  *: [0-9][0-9]:[0-9][0-9]:[0-9][0-9]:[0-9][0-9] (frame ' "$t/text" || fail "read --text: $(cat "$t/text")"
+  grep -q '^Part 1 of 2  *: 10:00:00:00, duration ' "$t/text" || fail "read --text parts: $(cat "$t/text")"
+  printf '%s\0' "$t/files/clip0.mxf" "$t/files/sub/clip5.mxf" | "$m" read --json -0 - >"$t/null.json" 2>/dev/null ||
+    fail "read -0"
+  [ "$(grep -c '"SourceFile"' "$t/null.json")" = 2 ] || fail "read -0: $(head -c 300 "$t/null.json")"
+
+  # Completion: commands, options, option values, files and property names from the installed
+  # program itself, typed with TAB into a real interactive bash on a pseudo-terminal (bash cuts
+  # words at the ":" of every property name).
   local completion=$root/share/bash-completion/completions/mxfxmp
-  [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" set as11c:programmeT); COMP_CWORD=2; _mxfxmp; echo "${COMPREPLY[*]}"' _ \
-       "$completion" "$m")" = "as11c:programmeTitle=" ] || fail "completion of a property name"
-  [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" set --dry); COMP_CWORD=2; _mxfxmp; echo "${COMPREPLY[*]}"' _ \
-       "$completion" "$m")" = "--dry-run" ] || fail "completion of an option"
-  [ "$(bash -c 'source "$1"; COMP_WORDS=("$2" check --format h); COMP_CWORD=3; _mxfxmp; echo "${COMPREPLY[*]}"' _ \
-       "$completion" "$m")" = "html" ] || fail "completion of an option's value"
+  python3 "$here/completion_pty.py" "$completion" "$root/bin" "$t/pty" || fail "completion in an interactive bash"
 
   # A host in C against the installed header, through pkg-config; the plug-in needs the
   # dictionaries beside the executable.
-  local pc=$root/lib/pkgconfig
+  local pc=$root/share/pkgconfig
   mkdir -p "$t/chost"
   ln -s "$(PKG_CONFIG_PATH=$pc pkg-config --variable=dictionariesdir mxfxmp)" "$t/chost/Dictionaries"
   "$cc" -std=c11 -Wall -Wextra -Werror $(PKG_CONFIG_PATH=$pc pkg-config --cflags mxfxmp) \

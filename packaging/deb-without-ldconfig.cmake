@@ -1,0 +1,32 @@
+# After CPack wrote the Debian package: the postinst and postrm it made run only ldconfig, which
+# a plug-in in a private folder (lib/mxfxmp/) does not need. The package is unpacked, the two
+# scripts removed, and packed again with the same compression and root as owner.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT package MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(tree "${package}.tree")
+  file(REMOVE_RECURSE "${tree}")
+  execute_process(COMMAND dpkg-deb -R "${package}" "${tree}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -R ${package} failed")
+  endif()
+  foreach(script postinst postrm)
+    if(EXISTS "${tree}/DEBIAN/${script}")
+      file(READ "${tree}/DEBIAN/${script}" text)
+      # Only scripts that do nothing else are taken out.
+      string(REGEX REPLACE "#[^\n]*\n|set -e\n|if \\[ \"\\$1\" = \"[a-z]*\" \\]; then\n|[ \t]*ldconfig\n|fi\n|\n" "" rest "${text}")
+      if(rest STREQUAL "")
+        file(REMOVE "${tree}/DEBIAN/${script}")
+      else()
+        message(FATAL_ERROR "${script} of ${package} does more than ldconfig: ${text}")
+      endif()
+    endif()
+  endforeach()
+  execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip -b "${tree}" "${package}"
+                  RESULT_VARIABLE status OUTPUT_QUIET)
+  file(REMOVE_RECURSE "${tree}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -b ${package} failed")
+  endif()
+endforeach()
