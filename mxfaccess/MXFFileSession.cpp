@@ -1,5 +1,6 @@
 #include "mxfaccess/MXFFileSession.hpp"
 
+#include "io/ReadFailure.hpp"
 #include "mapping/AS11Import.hpp"
 #include "mxfaccess/AS11Presence.hpp"
 #include "mxfaccess/Dictionaries.hpp"
@@ -73,6 +74,30 @@ std::unique_ptr<SDK::DataIO::DataSource> OpenRemote(const std::string& path)
         throw XMP_Error(kXMPErr_BadParam, std::string(e.what()));
     }
 }
+
+// What the session reads of a remote file goes through this: a range the store or the network
+// would not give is the one read failure (code 114), as for a local file. A RemoteError is a
+// std::exception, which the answers that stand for damage would otherwise take in.
+class RemoteReads final : public SDK::DataIO::DataSource {
+public:
+    explicit RemoteReads(SDK::DataIO::DataSource& remote) : remote_(remote) {}
+    std::size_t read(std::uint8_t* buffer, std::size_t size) override
+    {
+        const std::uint64_t at = remote_.absoluteOffset();
+        try {
+            return remote_.read(buffer, size);
+        } catch (const mxfxmp::remote::RemoteError& e) {
+            throw Host_IO::ReadFailure(e.what(), at);
+        }
+    }
+    void seek(std::uint64_t absoluteOffset) override { remote_.seek(absoluteOffset); }
+    std::uint64_t absoluteOffset() const override { return remote_.absoluteOffset(); }
+    std::uint64_t size() const override { return remote_.size(); }
+    std::uint64_t bytesRead() const override { return remote_.bytesRead(); }
+
+private:
+    SDK::DataIO::DataSource& remote_;
+};
 #endif
 
 } // namespace
@@ -151,6 +176,7 @@ void MXFFileSession::Close() noexcept
 {
     reader_.reset();
     source_.reset();
+    remoteReads_.reset();
     remote_.reset();
     if (handle_ != Host_IO::kInvalidFileHandle) {
         try {
@@ -177,8 +203,11 @@ SDK::DataIO::DataSource& MXFFileSession::Source()
         remote_ = OpenRemote(path_);
         size_ = remote_->size();
     }
+    if (remote_) {
+        if (!remoteReads_) remoteReads_ = std::make_unique<RemoteReads>(*remote_);
+        return *remoteReads_;
+    }
 #endif
-    if (remote_) return *remote_;
     if (!source_ && reopenFailure_) std::rethrow_exception(reopenFailure_);
     if (!source_) throw XMP_Error(kXMPErr_InternalFailure, "the media file is not open");
     return *source_;
@@ -599,6 +628,7 @@ void MXFFileSession::AfterWrite() noexcept
     if (remoteLocation_) {
         // The object is a new one: read afresh, when something asks.
         if (remote_) bytesReadBefore_ += remote_->bytesRead();
+        remoteReads_.reset();
         remote_.reset();
         return;
     }

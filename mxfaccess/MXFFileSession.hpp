@@ -132,7 +132,12 @@ public:
     MXF::SDK::MXFIO::Reader2& Reader();
     MXF::SDK::DataIO::DataSource& Source();
     // The remote source of a remote session (null otherwise).
-    MXF::SDK::DataIO::DataSource* RemoteSource() { return remoteLocation_ ? &Source() : nullptr; }
+    MXF::SDK::DataIO::DataSource* RemoteSource()
+    {
+        if (!remoteLocation_) return nullptr;
+        (void)Source();
+        return remote_.get();
+    }
 
     // Before the first write: the file still has the size and modification time it had when it
     // was loaded, and every byte range read since holds what it held. Raises XMP_Error otherwise.
@@ -172,6 +177,7 @@ private:
     std::unique_ptr<HostFileDataSource> source_;
     bool remoteLocation_ = false;
     std::unique_ptr<MXF::SDK::DataIO::DataSource> remote_;
+    std::unique_ptr<MXF::SDK::DataIO::DataSource> remoteReads_; // remote_'s reads, failures as read failures
     std::exception_ptr reopenFailure_;
     std::unique_ptr<MXF::SDK::MXFIO::Reader2> reader_;
     Statistics stats_;
