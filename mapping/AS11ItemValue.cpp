@@ -68,6 +68,8 @@ std::optional<Types::Value> ItemValue(const MXF::SDK::Metadata::SimpleElement* e
     try {
         return *element->value();
     } catch (...) {
+        // Kept: the item's bytes (decoded metadata, nothing read here) are no value of its kind;
+        // an odd-length text is mended below, anything else shows as absent.
     }
     const auto bytes = element->bytes();
     if (element->kind() != Types::ValueKind::kUTF16String || bytes.size() % 2 == 0)
@@ -81,6 +83,7 @@ std::optional<Types::Value> ItemValue(const MXF::SDK::Metadata::SimpleElement* e
             return even;
         return Types::Value(Types::UTF16String(text->value() + u'\uFFFD', false));
     } catch (...) {
+        // Kept: not even the even part is text; the item counts as absent.
         return std::nullopt;
     }
 }
@@ -144,6 +147,7 @@ std::string ShowItemValue(AS11ValueKind kind, const std::optional<Types::Value>&
     try {
         write = ConvertForImport(kind, shown);
     } catch (...) {
+        // Kept: a value the packet could not show is shown as a number or "(unreadable)".
     }
     if (!write) {
         // Totals the parts set may be of a neighbouring integer type.

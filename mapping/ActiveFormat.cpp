@@ -32,6 +32,8 @@ FileVersion ReadFileVersion(const Metadata::PartitionMetadata& metadata) noexcep
             return {};
         return {version->major, version->minor};
     } catch (...) {
+        // Kept: a preface version the decoded metadata cannot give reads as unknown (nothing is
+        // read from the file here).
         return {};
     }
 }

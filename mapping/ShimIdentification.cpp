@@ -33,6 +33,8 @@ bool IdentifyShim(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata, s
             *placeholder = shim->placeholder;
         return true;
     } catch (...) {
+        // Kept: a shim name that cannot be taken from the decoded metadata is no shim this
+        // plug-in recognises (nothing is read from the file here).
         return false;
     }
 }
