@@ -5,13 +5,15 @@
 # Each run must either succeed exactly as without the fault (same output, same files) or exit 1
 # with a message naming what failed: "Input/output error" or "... at offset N" for the plug-in's
 # own reads. After `set` the MXF file and its sidecar are the old ones or the new ones, byte for
-# byte (a run that exits 1 leaves the old ones), and the next read finds no journal to apply.
+# byte (a run that exits 1 leaves the old ones), and no journal is left beside them.
 #
 # usage: read_faults.sh MXFXMP FIXTURE-WRITER LAYOUT [all]
 #   LAYOUT: ukdpp, kag512, single-pass, delivery (4 MiB + 8 KiB reserve), or interop:FILE
 # By default the calls on the MXF file, its sidecar and its journal are failed; with "all" (or
 # MXFXMP_READ_FAULTS=all) also those on the plug-in library and the dictionaries, which do not
-# depend on the layout. MXFXMP_READ_FAULTS=wide fails lseek and the stat calls as well.
+# depend on the layout. MXFXMP_READ_FAULTS=wide fails lseek, the stat calls and the reads of
+# extended attributes as well (the message then names Host_IO's operation). KEEP=1 keeps the
+# work folder and prints its path.
 set -u
 MXFXMP=$1
 FIXTURE=$2
