@@ -4,11 +4,13 @@
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11ItemValue.hpp"
 #include "mapping/AS11Namespaces.hpp"
+#include "mapping/MaterialPackage.hpp"
 #include "mapping/AS11PacketValue.hpp"
 #include "mapping/ActiveFormatExport.hpp"
 #include "mapping/DocumentExport.hpp"
 #include "mapping/ShimValueRules.hpp"
 #include "sdk/mxf/Metadata/MetadataSet.hpp"
+#include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
 #include "sdk/mxf_as11/CoreMetadataKeys.hpp"
 #include "sdk/mxf_as11/UKDPPMetadataKeys.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
@@ -161,6 +163,34 @@ void PlanTotals(std::vector<AS11ItemEdit>& edits, Metadata::MetadataSet* ukdpp, 
     }
 }
 
+// Writers name the material package after the programme: the independent tool does, and keeps
+// the two equal when it wraps again. A new title renames the package when the package had the
+// old title's name; a package named otherwise keeps its name.
+std::optional<AS11ItemEdit> PlanPackageName(const Metadata::PartitionMetadata& metadata, const Metadata::MetadataSet& core,
+                                            const std::vector<AS11ItemEdit>& edits)
+{
+    const auto title = std::find_if(edits.begin(), edits.end(), [&](const AS11ItemEdit& e) {
+        return e.set == &core && e.label == CoreMetadataKeys::as_11_programme_title && e.value;
+    });
+    if (title == edits.end())
+        return std::nullopt;
+    const std::optional<Types::Value> oldTitle = CurrentValue(core.findElement(CoreMetadataKeys::as_11_programme_title));
+    const Metadata::Structural::MaterialPackage package = FindMaterialPackage(metadata);
+    if (!oldTitle || !package)
+        return std::nullopt;
+    const std::optional<Types::Value> oldName =
+        CurrentValue(package->findElement(Metadata::StructuralMetadataULs::packageName));
+    if (!oldName || !HoldsSameValue(AS11ValueKind::Text, *oldName, *oldTitle, false))
+        return std::nullopt;
+    AS11ItemEdit edit;
+    edit.set = package.set();
+    edit.label = Metadata::StructuralMetadataULs::packageName;
+    edit.value = title->value;
+    edit.change = {"material package name", ShowItemValue(AS11ValueKind::Text, oldName),
+                   ShowItemValue(AS11ValueKind::Text, title->value)};
+    return edit;
+}
+
 AS11ItemChange PartsChange(const std::optional<std::vector<SegmentationComponent>>& before,
                            const SegmentationPlan& after)
 {
@@ -263,6 +293,9 @@ AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHa
     }
     if (auto afd = PlanActiveFormatExport(metadata, packet))
         edits.push_back(std::move(*afd));
+    if (core)
+        if (auto name = PlanPackageName(*metadata, *core, edits))
+            edits.push_back(std::move(*name));
     std::vector<AS11ItemChange> documentChanges;
     const std::vector<AS11ItemEdit> documentEdits = PlanDocumentExport(*metadata, packet, documentChanges);
 

@@ -241,6 +241,22 @@ TEST_F(HostBatch, ConditionsPassOverTheFilesThatDoNotMatch)
     EXPECT_TRUE(Contains(bad.err, "--if: expected a value after as11c:seriesTitle = at column 20")) << bad.err;
 }
 
+// Writers name the material package after the programme; a new title renames a package that
+// had the old title's name, as ffprobe and MediaInfo read it.
+TEST_F(HostBatch, TheMaterialPackageNameFollowsTheProgrammeTitle)
+{
+    const fs::path file = Fixture("f.mxf");
+    const Outcome before = mxfxmp::writetest::Run("ffprobe -v quiet -show_format -of json " + Quote(file.string()));
+    ASSERT_TRUE(Contains(before.out, "\"material_package_name\": \"Fixture Programme\"")) << before.out;
+    const Outcome set = Host({"set", file.string(), "as11c:programmeTitle=Épisode neuf"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(Contains(set.out, "changed: material package name: \"Fixture Programme\" -> \"Épisode neuf\"")) << set.out;
+    const Outcome after = mxfxmp::writetest::Run("ffprobe -v quiet -show_format -of json " + Quote(file.string()));
+    EXPECT_TRUE(Contains(after.out, "\"material_package_name\": \"Épisode neuf\"")) << after.out;
+    EXPECT_TRUE(Contains(MediaInfo(file), Tag("PackageName", "Épisode neuf")) ||
+                Contains(MediaInfo(file), "Épisode neuf"));
+}
+
 TEST_F(HostBatch, RequestsThatContradictEachOtherAreUsageErrors)
 {
     const fs::path file = Fixture("f.mxf");

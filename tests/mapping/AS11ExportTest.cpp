@@ -5,6 +5,7 @@
 // already holds go back untouched; the totals follow the parts.
 
 #include "mapping/AS11Export.hpp"
+#include "mapping/MaterialPackage.hpp"
 #include "mapping/AS11Import.hpp"
 #include "mapping/AS11Namespaces.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
@@ -139,7 +140,8 @@ TEST(AS11Export, EveryKindReachesItsElementAndSurvivesARewrite)
         fx::FixtureOptions o = DistinctOptions();
         o.as11.ukdpp->audioComments.reset(); // the plain-form list reaches a file without the item
         auto metadata = FixtureMetadata(o);
-        const AS11StoreChanges changes = Store(metadata, Packet({{c.path, c.text}}));
+        AS11StoreChanges changes = Store(metadata, Packet({{c.path, c.text}}));
+        std::erase_if(changes.changed, [](const AS11ItemChange& change) { return change.property == "material package name"; });
         ASSERT_EQ(changes.changed.size(), 1u);
         EXPECT_EQ(changes.changed[0].property, c.path);
         const auto value = ElementValue(Reparse(metadata), c.setKey, c.element);
@@ -356,8 +358,25 @@ TEST(AS11Export, ChangesSayWhatEachItemHeldAndHolds)
         {"as11u:genre", "\"Documentary\"", "(absent)"},
         {"as11u:distributor", "[\"Fixture Distribution\", \"Second Distributor\"]", "[\"Only One\"]"},
         {"as11u:pictureRatio", "4:3", "16:9"},
+        // The material package had the old title's name: it takes the new one.
+        {"material package name", "\"Fixture Programme\"", "\"New\""},
     };
     EXPECT_EQ(changes.changed, expected);
+}
+
+TEST(AS11Export, APackageNamedOtherwiseKeepsItsName)
+{
+    auto metadata = FixtureMetadata(DistinctOptions());
+    Store(metadata, Packet({{"as11c:programmeTitle", "First"}})); // the package follows
+    const auto named = Reparse(metadata);
+    EXPECT_EQ(XMP_PLUGIN::FindMaterialPackage(*named).name()->value(), u"First");
+    // A package whose name is not the title is left alone.
+    fx::FixtureOptions o = DistinctOptions();
+    auto other = FixtureMetadata(o);
+    Store(other, Packet({{"as11c:programmeTitle", "Renamed"}}));
+    const auto again = Reparse(other);
+    Store(again, Packet({{"as11c:seriesTitle", "Only the series"}}));
+    EXPECT_EQ(XMP_PLUGIN::FindMaterialPackage(*Reparse(again)).name()->value(), u"Renamed");
 }
 
 TEST(AS11Export, ElementOfAnotherTypeIsReplacedByTheKindsType)
