@@ -1,5 +1,6 @@
 #include "mapping/AS11ItemRules.hpp"
 
+#include "mapping/AS11Namespaces.hpp"
 #include "mapping/AS11PropertyMap.hpp"
 
 #include <algorithm>
@@ -197,7 +198,6 @@ constexpr std::array kRules{
           "the AFD code; the byte's 16:9 flag follows the coded frame"),
 };
 
-constexpr std::string_view kAFDPath = "as11s:afd";
 
 std::string Lower(std::string_view text)
 {
@@ -342,7 +342,7 @@ std::vector<AS11PropertyInfo> ListAS11Properties()
         for (const AS11PropertyEntry& entry : entries)
             list.push_back({entry.propertyPath, entry.kind, FindAS11ItemRule(entry.propertyPath)});
     }
-    list.push_back({kAFDPath, AS11ValueKind::UInt8, FindAS11ItemRule(kAFDPath)});
+    list.push_back({kAFDPropertyPath, AS11ValueKind::UInt8, FindAS11ItemRule(kAFDPropertyPath)});
     return list;
 }
 

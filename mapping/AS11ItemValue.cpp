@@ -27,7 +27,7 @@ std::optional<std::int64_t> Number(const Types::Value& value)
     return number;
 }
 
-std::optional<std::u16string> TextOf(const Types::Value& value)
+std::optional<std::u16string> Utf16TextOf(const Types::Value& value)
 {
     const auto* text = value.getIf<Types::UTF16String>();
     if (!text)
@@ -100,12 +100,12 @@ bool HoldsSameValue(AS11ValueKind kind, const Types::Value& current, const Types
     case AS11ValueKind::Text:
     case AS11ValueKind::Language:
     case AS11ValueKind::AudioLanguage: {
-        const auto a = TextOf(current), b = TextOf(requested);
+        const auto a = Utf16TextOf(current), b = Utf16TextOf(requested);
         return a && b && *a == *b;
     }
     case AS11ValueKind::TextList: {
         // The list the file's text reads as, joined again, against the packet's list.
-        const auto a = TextOf(current), b = TextOf(requested);
+        const auto a = Utf16TextOf(current), b = Utf16TextOf(requested);
         if (!a || !b)
             return false;
         const auto items = SplitTextList(MXF::SDK::Utils::Utf16ToUtf8(*a));
@@ -141,7 +141,7 @@ std::string ShowItemValue(AS11ValueKind kind, const std::optional<Types::Value>&
     if (!value)
         return "(absent)";
     Types::Value shown = *value;
-    if (const auto text = TextOf(*value))
+    if (const auto text = Utf16TextOf(*value))
         shown = Types::UTF16String(*text);
     std::optional<AS11PropertyWrite> write;
     try {

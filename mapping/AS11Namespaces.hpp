@@ -15,4 +15,7 @@ inline constexpr const char* kAS11CorePrefix = "as11c";
 inline constexpr const char* kAS11UKDPPPrefix = "as11u";
 inline constexpr const char* kAS11StructuralPrefix = "as11s";
 
+// The picture's active format code: the one structural property.
+inline constexpr const char* kAFDPropertyPath = "as11s:afd";
+
 } // namespace XMP_PLUGIN

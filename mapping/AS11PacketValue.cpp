@@ -17,7 +17,6 @@ namespace {
 
 using What = AS11PacketRequest::What;
 
-constexpr const char* kAFDPath = "as11s:afd";
 constexpr std::size_t kShownLimit = 60;
 
 AS11PacketRequest Set(Types::Value value, std::string shown)
@@ -235,7 +234,7 @@ AS11PacketRequest ReadPacketRequest(const SXMPMeta& packet, const AS11PropertyEn
 
 namespace {
 
-constexpr AS11PropertyEntry kAFDEntry{AS11ValueKind::UInt8, {}, kAS11StructuralNS, kAFDPath, false};
+constexpr AS11PropertyEntry kAFDEntry{AS11ValueKind::UInt8, {}, kAS11StructuralNS, kAFDPropertyPath, false};
 
 bool IsRemoval(const SXMPMeta& packet, const AS11PropertyEntry& entry)
 {

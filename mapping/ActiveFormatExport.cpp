@@ -2,6 +2,7 @@
 
 #include "mapping/AS11ItemCheck.hpp"
 #include "mapping/AS11ItemRules.hpp"
+#include "mapping/AS11Namespaces.hpp"
 #include "mapping/AS11PacketValue.hpp"
 #include "mapping/ActiveFormat.hpp"
 #include "mapping/ActiveFormatCoding.hpp"
@@ -17,7 +18,6 @@ namespace StructuralMetadataULs = Metadata::StructuralMetadataULs;
 
 namespace {
 
-constexpr const char* kAFDPath = "as11s:afd";
 
 // Whether the coded frame is 16:9 (else 4:3): the descriptor's aspect ratio when it has one,
 // otherwise what the byte said so far.
@@ -52,7 +52,7 @@ std::optional<AS11ItemEdit> PlanActiveFormatExport(const Metadata::PartitionMeta
     if (descriptor == nullptr) {
         if (request.what == AS11PacketRequest::What::Remove)
             return std::nullopt;
-        RefuseValue(kAFDPath, request.shown, "the file has no picture descriptor to hold an AFD");
+        RefuseValue(kAFDPropertyPath, request.shown, "the file has no picture descriptor to hold an AFD");
     }
 
     const FileVersion version = ReadFileVersion(*metadata);
@@ -69,7 +69,7 @@ std::optional<AS11ItemEdit> PlanActiveFormatExport(const Metadata::PartitionMeta
     AS11ItemEdit edit;
     edit.set = descriptor;
     edit.label = StructuralMetadataULs::activeFormatDescriptor;
-    edit.change = {kAFDPath, ShowCode(oldByte, version), "(absent)"};
+    edit.change = {kAFDPropertyPath, ShowCode(oldByte, version), "(absent)"};
     if (request.what == AS11PacketRequest::What::Remove) {
         if (!element || !element->hasValue())
             return std::nullopt;
@@ -77,8 +77,8 @@ std::optional<AS11ItemEdit> PlanActiveFormatExport(const Metadata::PartitionMeta
     }
 
     const std::int32_t code = request.value->getIf<Types::UInt8>()->value();
-    if (const auto broken = BrokenItemRule(*FindAS11ItemRule(kAFDPath), *request.value))
-        RefuseValue(kAFDPath, request.shown, *broken);
+    if (const auto broken = BrokenItemRule(*FindAS11ItemRule(kAFDPropertyPath), *request.value))
+        RefuseValue(kAFDPropertyPath, request.shown, *broken);
     // The byte already carrying this code stays as it is, whatever else its bits say.
     if (oldByte && DecodeActiveFormat(*oldByte, version) == code)
         return std::nullopt;

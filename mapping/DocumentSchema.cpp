@@ -256,7 +256,7 @@ constexpr DocumentSchema kCommercials{"Commercials_Promos_DM", kDMCommercialsNS,
                                       kCommercialsElements, kSharedElements};
 constexpr const DocumentSchema* kSchemas[] = {&kProgrammes, &kCommercials};
 
-bool IsDigit(char c)
+bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -288,7 +288,7 @@ bool Digits(std::string_view text, std::size_t& at, std::size_t min, std::size_t
 {
     const std::size_t begin = at;
     long long v = 0;
-    while (at < text.size() && IsDigit(text[at])) {
+    while (at < text.size() && IsAsciiDigit(text[at])) {
         if (at - begin < 18) v = v * 10 + (text[at] - '0');
         ++at;
     }
@@ -424,7 +424,7 @@ bool MatchesLanguage(std::string_view text)
     while (at < text.size()) {
         if (text[at++] != '-') return false;
         n = 0;
-        while (at < text.size() && (IsAsciiLetter(text[at]) || IsDigit(text[at]))) ++at, ++n;
+        while (at < text.size() && (IsAsciiLetter(text[at]) || IsAsciiDigit(text[at]))) ++at, ++n;
         if (n < 1 || n > 8) return false;
     }
     return true;

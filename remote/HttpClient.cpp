@@ -1,5 +1,6 @@
 #include "remote/HttpClient.hpp"
 
+#include "remote/AsciiText.hpp"
 #include "remote/RemoteLocation.hpp"
 #include "remote/SigV4.hpp"
 #include "remote/XmlTree.hpp"
@@ -61,13 +62,6 @@ struct Transfer {
     bool tooLong = false;
 };
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto& t = *static_cast<Transfer*>(user);
@@ -85,7 +79,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         const auto first = value.find_first_not_of(" \t");
         const auto last = value.find_last_not_of(" \t\r\n");
         value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
-        t.response.headers[Lower(line.substr(0, colon))] = value;
+        t.response.headers[AsciiLower(line.substr(0, colon))] = value;
     }
     return size * count;
 }

@@ -1,5 +1,7 @@
 #include "remote/RemoteSettings.hpp"
 
+#include "remote/AsciiText.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,19 +12,12 @@ namespace mxfxmp::remote {
 
 namespace {
 
-std::string Trim(std::string text)
+std::string TrimLine(std::string text)
 {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 std::string ReadFile(const std::string& path)
@@ -54,7 +49,7 @@ bool IsHostLiteral(const std::string& endpoint)
 
 bool Truthy(const std::string& value)
 {
-    const std::string v = Lower(value);
+    const std::string v = AsciiLower(value);
     return v == "1" || v == "true" || v == "yes" || v == "path";
 }
 
@@ -67,17 +62,17 @@ std::map<std::string, std::map<std::string, std::string>> ParseAwsFile(const std
     std::string line, section, nested;
     while (std::getline(lines, line)) {
         const bool indented = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-        line = Trim(line);
+        line = TrimLine(line);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
-            section = Trim(line.substr(1, line.size() - 2));
+            section = TrimLine(line.substr(1, line.size() - 2));
             nested.clear();
             continue;
         }
         const auto equals = line.find('=');
         if (equals == std::string::npos) continue;
-        const std::string key = Lower(Trim(line.substr(0, equals)));
-        const std::string value = Trim(line.substr(equals + 1));
+        const std::string key = AsciiLower(TrimLine(line.substr(0, equals)));
+        const std::string value = TrimLine(line.substr(equals + 1));
         if (!indented) nested.clear();
         if (indented && !nested.empty()) {
             sections[section][nested + "." + key] = value;
@@ -141,7 +136,7 @@ RemoteSettings ReadSettings(const std::map<std::string, std::string>& environmen
     if (!style.empty())
         s.pathStyle = Truthy(style);
     else if (!file("s3.addressing_style").empty())
-        s.pathStyle = Lower(file("s3.addressing_style")) == "path";
+        s.pathStyle = AsciiLower(file("s3.addressing_style")) == "path";
     else
         s.pathStyle = !s.endpoint.empty() && IsHostLiteral(s.endpoint); // an address has no bucket names
     s.caBundle = env("AWS_CA_BUNDLE");

@@ -1,5 +1,7 @@
 #include "remote/SigV4.hpp"
 
+#include "remote/AsciiText.hpp"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -41,7 +43,7 @@ std::string Hmac(const std::string& key, const std::string& text)
     return std::string(reinterpret_cast<const char*>(md), length);
 }
 
-std::string Trim(const std::string& text)
+std::string CanonicalHeaderValue(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
@@ -59,13 +61,6 @@ std::string Trim(const std::string& text)
         }
     }
     return out;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 } // namespace
@@ -103,8 +98,8 @@ std::vector<std::string> SignS3Request(const std::string& method, const std::str
         for (const std::string& h : *list) {
             const auto colon = h.find(':');
             if (colon == std::string::npos) continue;
-            const std::string value = Trim(h.substr(colon + 1));
-            const std::string name = Lower(Trim(h.substr(0, colon)));
+            const std::string value = CanonicalHeaderValue(h.substr(colon + 1));
+            const std::string name = AsciiLower(CanonicalHeaderValue(h.substr(0, colon)));
             if (name.empty()) continue;
             auto& slot = canonical[name];
             slot = slot.empty() ? value : slot + "," + value;

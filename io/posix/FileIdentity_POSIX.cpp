@@ -4,6 +4,7 @@
 #include "io/FileIdentity.hpp"
 
 #include "io/Host_IO_Errors.hpp"
+#include "io/posix/SharedOpen.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -24,10 +25,7 @@ constexpr const char* kMarkerName = "user.mxfxmp.journal";
 // Markers are a path and a few numbers; a larger value is not one of ours.
 constexpr std::size_t kMaxMarker = 8192;
 
-int ToFd(FileHandle handle)
-{
-    return static_cast<int>(handle);
-}
+using posix::ToFd;
 
 struct stat StatOf(FileHandle handle)
 {

@@ -66,11 +66,7 @@ FileMode ModeOf(const std::string& path)
     return FileMode::IsOther;
 }
 
-int ToFd(FileHandle handle)
-{
-    return static_cast<int>(handle);
-}
-
+using posix::ToFd;
 using posix::CloseQuietly;
 
 // Opens with the sharing a Windows open would have. When another opener is in the way, `holder`

@@ -29,4 +29,10 @@ void SyncFolder(int dirfd, const char* name);
 // close(2) that keeps errno.
 void CloseQuietly(int fd);
 
+// A handle is the descriptor itself on POSIX.
+inline int ToFd(FileHandle handle)
+{
+    return static_cast<int>(handle);
+}
+
 } // namespace Host_IO::posix

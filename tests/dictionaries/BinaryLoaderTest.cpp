@@ -19,17 +19,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-mm::UL ul(const char* text) { return mm::parseUL(text).value(); }
+mm::UL labelOf(const char* text) { return mm::parseUL(text).value(); }
 
 // Two types, a parent and a child set, an item on each; the child's item is a reference.
 Bytes smallDictionaryFile() {
     mm::Dictionary d;
     const auto uuid = d.addType({"UUID", mm::TypeKind::UUID, {}});
     const auto refs = d.addType({"Refs", mm::TypeKind::Array, mm::TypeKind::StrongRef});
-    const auto base = d.addSet({ul("06.0e.2b.34.02.53.01.01.0d.01.01.01.01.01.01.00"), "Base", {}, false, {}});
-    const auto leaf = d.addSet({ul("06.0e.2b.34.02.53.01.01.0d.01.01.01.01.01.0f.00"), "Leaf", base, true, {}});
-    d.addProperty(base, {ul("06.0e.2b.34.01.01.01.01.01.01.15.02.00.00.00.00"), 0x3c0a, "InstanceUID", uuid, true, {}, 0});
-    d.addProperty(leaf, {ul("06.0e.2b.34.01.01.01.02.06.01.01.04.06.09.00.00"), 0x1001, "Components", refs, true,
+    const auto base = d.addSet({labelOf("06.0e.2b.34.02.53.01.01.0d.01.01.01.01.01.01.00"), "Base", {}, false, {}});
+    const auto leaf = d.addSet({labelOf("06.0e.2b.34.02.53.01.01.0d.01.01.01.01.01.0f.00"), "Leaf", base, true, {}});
+    d.addProperty(base, {labelOf("06.0e.2b.34.01.01.01.01.01.01.15.02.00.00.00.00"), 0x3c0a, "InstanceUID", uuid, true, {}, 0});
+    d.addProperty(leaf, {labelOf("06.0e.2b.34.01.01.01.02.06.01.01.04.06.09.00.00"), 0x1001, "Components", refs, true,
                          d.set(base).key, 0});
     return mm::Loading::BinaryWriter::write(d);
 }
