@@ -251,7 +251,7 @@ int RunCheck(const GlobalOptions& global, const CheckCommandOptions& options)
         command.prepare = [&](const std::vector<FileTarget>& targets) { pages->Prepare(targets); };
         command.deliver = [&](const FileTarget& target, FileOutcome& outcome) { pages->Deliver(target, outcome); };
     }
-    const int status = RunFiles(options.runner, command);
+    const int status = AfterConditions(options.conditions, RunFiles(options.runner, command));
     if (!pages)
         return status;
     pages->WriteIndex(generator);

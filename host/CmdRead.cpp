@@ -139,7 +139,7 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
         }
         return outcome;
     };
-    return RunFiles(options.runner, command);
+    return AfterConditions(options.conditions, RunFiles(options.runner, command));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "host/MasterCopy.hpp"
 #include "host/NameText.hpp"
 #include "host/PacketEdits.hpp"
+#include "host/PacketNamespaces.hpp"
 #include "host/PathText.hpp"
 #include "host/PropertyNames.hpp"
 #include "host/SheetEdits.hpp"
@@ -261,24 +263,31 @@ std::vector<ExpandedInput> SheetTargets(const SetOptions& options)
 }
 
 // Plans every file before the first is stored: one the store would refuse (a value the rules or
-// the file's layout refuse, a file that is not there) leaves every file as it was. `decorate`
-// may wrap each command's work (to name a sheet's row in failures).
-int RunPlannedFirst(HostSession& session, const SetOptions& options, const std::function<std::vector<ExpandedInput>()>& targets,
-                    const PacketChange& change, const std::function<FileCommand(FileCommand)>& decorate,
-                    const std::string& source)
+// the file's layout refuse, a file that is not there, a name its packet does not declare), or a
+// condition's name that no file declared, leaves every file as it was. `decorate` may wrap each
+// command's work (to name a sheet's row in failures).
+int RunPlannedFirst(HostSession& session, const SetOptions& options, const FileList& files, const PacketChange& change,
+                    const std::function<FileCommand(FileCommand)>& decorate, const std::string& source)
 {
     StoreOptions plan = options.store;
     plan.dryRun = true;
     RunnerOptions quietly = options.runner;
     quietly.quiet = !options.store.dryRun || options.runner.quiet;
-    const int planned = RunTargets(quietly, targets(), decorate(StoreCommand(session, plan, quietly.quiet, change, options.conditions)));
+    const int planned =
+        RunFileList(quietly, files, decorate(StoreCommand(session, plan, quietly.quiet, change, options.conditions)));
+    const int named = AfterConditions(options.conditions, kExitSuccess);
     if (options.store.dryRun)
-        return planned;
+        return named != kExitSuccess ? named : planned;
+    if (named != kExitSuccess) {
+        std::cerr << "mxfxmp: " << source << ": nothing was written\n";
+        return named;
+    }
     if (planned != kExitSuccess) {
         std::cerr << "mxfxmp: " << source << ": nothing was written: the files above cannot take it\n";
         return planned;
     }
-    return RunTargets(options.runner, targets(), decorate(StoreCommand(session, options.store, options.runner.quiet, change, options.conditions)));
+    return RunFileList(options.runner, files,
+                       decorate(StoreCommand(session, options.store, options.runner.quiet, change, options.conditions)));
 }
 
 int RunSheet(const GlobalOptions& global, const SetOptions& options)
@@ -303,13 +312,13 @@ int RunSheet(const GlobalOptions& global, const SetOptions& options)
                 return work(target);
             } catch (const HostError& error) {
                 const std::string& what = error.WhatFailed();
-                throw HostError("", "line " + std::to_string(rowOf.at(Utf8Path(target.path))->line) + " of the sheet: " +
-                                        (what.empty() || what == Utf8Path(target.path) ? "" : what + ": ") + error.Why());
+                RaiseRetold(error, "", "line " + std::to_string(rowOf.at(Utf8Path(target.path))->line) + " of the sheet: " +
+                                           (what.empty() || what == Utf8Path(target.path) ? "" : what + ": ") + error.Why());
             }
         };
         return command;
     };
-    return RunPlannedFirst(session, options, [&] { return SheetTargets(options); }, change, onRows, sheet.shown);
+    return RunPlannedFirst(session, options, FileList::Of(SheetTargets(options)), change, onRows, sheet.shown);
 }
 
 int RunFromMaster(const GlobalOptions& global, const SetOptions& options)
@@ -347,8 +356,7 @@ int RunFromMaster(const GlobalOptions& global, const SetOptions& options)
         return lines;
     };
     const auto asIs = [](FileCommand command) { return command; };
-    return RunPlannedFirst(session, options, [&] { return ExpandInputs(options.runner); }, change, asIs,
-                           "--from " + master.shown);
+    return RunPlannedFirst(session, options, FileList::Expand(options.runner), change, asIs, "--from " + master.shown);
 }
 
 int RunSet(const GlobalOptions& global, const SetOptions& options)
@@ -361,7 +369,18 @@ int RunSet(const GlobalOptions& global, const SetOptions& options)
     const PacketChange change = [&](SXMPMeta& packet, const FileTarget&) -> std::optional<std::vector<std::string>> {
         return ApplyEdits(options.edits, packet);
     };
-    return RunFiles(options.runner, StoreCommand(session, options.store, options.runner.quiet, change, options.conditions));
+    // A name only the files' packets can resolve is checked in every file before the first is
+    // written: a prefix one of them lacks (a slip, more likely than not) writes nothing.
+    const bool perFile = ConditionsResolvePerFile(options.conditions) ||
+                         std::any_of(options.edits.properties.begin(), options.edits.properties.end(),
+                                     [](const PropertyEdit& edit) { return IsResolvedPerFile(edit.name); });
+    if (perFile) {
+        const auto asIs = [](FileCommand command) { return command; };
+        return RunPlannedFirst(session, options, FileList::Expand(options.runner), change, asIs, "set");
+    }
+    return AfterConditions(options.conditions,
+                           RunFiles(options.runner, StoreCommand(session, options.store, options.runner.quiet, change,
+                                                                 options.conditions)));
 }
 
 } // namespace

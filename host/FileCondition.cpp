@@ -4,15 +4,17 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <optional>
 #include <regex>
 #include <vector>
 
 #include "check/Timecode.hpp"
 #include "host/HostError.hpp"
-#include "host/PacketEdits.hpp"
+#include "host/PacketNamespaces.hpp"
 #include "host/PropertyNames.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
@@ -131,6 +133,9 @@ struct FileCondition::Node {
     Op op = Op::Equal;
     std::string value;
     std::optional<std::regex> pattern; // Matches
+    // A name each file's packet resolves: whether some packet it was judged on declared it.
+    bool perFile = false;
+    mutable std::atomic<bool> judged{false}, declared{false};
 
     bool Judge(const SXMPMeta& packet) const;
     bool JudgeOne(const std::string& held, const SXMPMeta& packet) const;
@@ -194,7 +199,16 @@ bool FileCondition::Node::Judge(const SXMPMeta& packet) const
     case Kind::Exists:
     case Kind::Compare: break;
     }
-    const std::string ns = PropertyNamespace(property);
+    // A file whose packet does not declare the name's prefix holds no such property.
+    const std::optional<std::string> found = PacketNamespaces(packet).Find(property);
+    if (perFile) {
+        judged.store(true, std::memory_order_relaxed);
+        if (found)
+            declared.store(true, std::memory_order_relaxed);
+    }
+    if (!found)
+        return false;
+    const std::string& ns = *found;
     std::string text;
     XMP_OptionBits options = 0;
     if (!packet.ReadText(ns.c_str(), property.c_str(), &text, &options))
@@ -350,7 +364,7 @@ private:
         if (name.kind != Token::Kind::Word || name.text.find(':') == std::string::npos)
             Fail(name, "expected a property name such as as11c:programmeTitle, not \"" + name.text + "\"");
         try {
-            (void)PropertyNamespace(name.text);
+            RequirePropertyNameForm(name.text);
             RequireKnownPropertyName(name.text);
         } catch (const HostError& error) {
             Fail(name, error.WhatFailed() + ": " + error.Why());
@@ -373,9 +387,11 @@ private:
             Take();
             node->kind = Node::Kind::Exists;
             node->property = PropertyName();
+            node->perFile = IsResolvedPerFile(node->property);
             return node;
         }
         node->property = PropertyName();
+        node->perFile = IsResolvedPerFile(node->property);
         const Token& op = Take();
         if (op.kind != Token::Kind::Op)
             Fail(op, "expected an operator (= != < <= > >= ~) after " + node->property);
@@ -417,6 +433,38 @@ bool FileCondition::Matches(const SXMPMeta& packet) const
     return root_->Judge(packet);
 }
 
+namespace {
+
+template <class Visit>
+void EachName(const FileCondition::Node* node, const Visit& visit)
+{
+    if (node == nullptr)
+        return;
+    if (node->kind == FileCondition::Node::Kind::Exists || node->kind == FileCondition::Node::Kind::Compare)
+        visit(*node);
+    EachName(node->left.get(), visit);
+    EachName(node->right.get(), visit);
+}
+
+} // namespace
+
+bool FileCondition::NamesResolvedPerFile() const
+{
+    bool any = false;
+    EachName(root_.get(), [&](const Node& node) { any = any || node.perFile; });
+    return any;
+}
+
+std::vector<std::string> FileCondition::NamesNoPacketDeclared() const
+{
+    std::vector<std::string> names;
+    EachName(root_.get(), [&](const Node& node) {
+        if (node.perFile && node.judged.load(std::memory_order_relaxed) && !node.declared.load(std::memory_order_relaxed))
+            names.push_back(node.property);
+    });
+    return names;
+}
+
 FileCondition::FileCondition(std::unique_ptr<Node> root) : root_(std::move(root)) {}
 
 void AddConditionOption(CLI::App& command, std::vector<std::string>& texts)
@@ -451,6 +499,28 @@ bool MeetsConditions(const std::vector<FileCondition>& conditions, const SXMPMet
         if (!condition.Matches(packet))
             return false;
     return true;
+}
+
+bool ConditionsResolvePerFile(const std::vector<FileCondition>& conditions)
+{
+    for (const FileCondition& condition : conditions)
+        if (condition.NamesResolvedPerFile())
+            return true;
+    return false;
+}
+
+int AfterConditions(const std::vector<FileCondition>& conditions, int status)
+{
+    bool misnamed = false;
+    for (const FileCondition& condition : conditions) {
+        for (const std::string& name : condition.NamesNoPacketDeclared()) {
+            std::cerr << "mxfxmp: usage: --if: " << name << ": unknown namespace prefix \""
+                      << name.substr(0, name.find(':')) << "\": neither the XMP core nor any file's packet "
+                      << "declares it" << NearestNamesText(name) << '\n';
+            misnamed = true;
+        }
+    }
+    return misnamed ? kExitUsage : status;
 }
 FileCondition::FileCondition(FileCondition&&) noexcept = default;
 FileCondition& FileCondition::operator=(FileCondition&&) noexcept = default;

@@ -11,7 +11,9 @@
 // (= 2019 is any day of 2019), positions and durations as frames or as a timecode HH:MM:SS:FF
 // counted from the start (at the packet's marker rate, else 25 frames a second), texts as texts.
 // A list matches when one of its items does. A property the packet lacks matches no comparison;
-// only `not exists NAME` is true of it.
+// only `not exists NAME` is true of it. A prefix the XMP core does not know (a broadcaster's
+// document's) is looked up in each file's packet: a file that does not declare it lacks the
+// property, and a run in which no file declared it ends as bad usage.
 
 #include <memory>
 #include <string>
@@ -28,6 +30,11 @@ public:
     static FileCondition Parse(std::string_view text);
 
     bool Matches(const SXMPMeta& packet) const;
+    // Whether it names a property whose prefix each file's packet declares (a broadcaster's
+    // document); a file that does not declare it holds no such property.
+    bool NamesResolvedPerFile() const;
+    // Those names, of the ones judged at least once, that no packet judged declared.
+    std::vector<std::string> NamesNoPacketDeclared() const;
 
     struct Node;
     FileCondition(FileCondition&&) noexcept;
@@ -55,5 +62,12 @@ std::vector<FileCondition> ParseConditions(const std::vector<std::string>& texts
 
 // Whether the packet meets every condition (true when there are none).
 bool MeetsConditions(const std::vector<FileCondition>& conditions, const SXMPMeta& packet);
+
+// Whether a condition names a property resolved in each file's packet.
+bool ConditionsResolvePerFile(const std::vector<FileCondition>& conditions);
+
+// After a run: `status`, or bad usage, told on stderr with the nearest names, when a name whose
+// prefix only a file's packet can declare was declared by none of the packets it was judged on.
+int AfterConditions(const std::vector<FileCondition>& conditions, int status);
 
 } // namespace mxfxmp::host

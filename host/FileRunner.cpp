@@ -258,6 +258,7 @@ FileOutcome RunOne(const FileCommand& command, const Entry& entry)
         failed.error = what.empty() || what == entry.target.shown || what == Utf8Path(entry.target.path)
                            ? error.Why()
                            : what + ": " + error.Why();
+        failed.badUsage = error.BadUsage();
         return failed;
     } catch (const XMP_Error& error) {
         // What the XMP core or the plug-in's own code (run by check) raised: a read failure names
@@ -457,7 +458,17 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command)
     return RunEntries(options, InputExpander(options.recursive, options.nullSeparated).Expand(options.inputs), command);
 }
 
-int RunTargets(const RunnerOptions& options, std::vector<ExpandedInput> targets, const FileCommand& command)
+struct FileList::Content {
+    Inputs inputs;
+};
+
+FileList FileList::Expand(const RunnerOptions& options)
+{
+    return FileList(std::make_shared<const Content>(
+        Content{InputExpander(options.recursive, options.nullSeparated).Expand(options.inputs)}));
+}
+
+FileList FileList::Of(std::vector<ExpandedInput> targets)
 {
     Inputs inputs;
     for (auto& target : targets) {
@@ -466,7 +477,12 @@ int RunTargets(const RunnerOptions& options, std::vector<ExpandedInput> targets,
                                        std::move(identity), SIZE_MAX});
     }
     inputs.expanded = true;
-    return RunEntries(options, std::move(inputs), command);
+    return FileList(std::make_shared<const Content>(Content{std::move(inputs)}));
+}
+
+int RunFileList(const RunnerOptions& options, const FileList& files, const FileCommand& command)
+{
+    return RunEntries(options, files.content_->inputs, command);
 }
 
 namespace {
@@ -506,7 +522,7 @@ int RunEntries(const RunnerOptions& options, Inputs inputs, const FileCommand& c
     ProgressLine progress(!options.quiet && StderrIsTerminal(), total);
     std::size_t done = 0, failed = 0, warned = 0, failing = 0, outputs = 0, notMatching = 0, sidecarOnly = 0,
                 repeated = 0, unchanged = 0;
-    bool outputLost = false;
+    bool outputLost = false, misused = false;
     auto print = [&](std::string_view text) {
         if (!outputLost && !WriteStdout(text))
             outputLost = true;
@@ -544,6 +560,7 @@ int RunEntries(const RunnerOptions& options, Inputs inputs, const FileCommand& c
             WriteStderr("mxfxmp: " + entry.target.shown + ": warning: " + warning + "\n");
         if (outcome->error) {
             ++failed;
+            misused = misused || outcome->badUsage;
             WriteStderr("mxfxmp: " + entry.target.shown + ": " + *outcome->error + "\n");
             continue;
         }
@@ -605,6 +622,8 @@ int RunEntries(const RunnerOptions& options, Inputs inputs, const FileCommand& c
             line += ", " + std::to_string(repeated) + (repeated == 1 ? " name" : " names") + " of a file named before";
         WriteStderr(line + "\n");
     }
+    if (misused)
+        return kExitUsage;
     if (failed > 0 || failing > 0 || outputLost || (handled == 0 && repeated == 0))
         return kExitFailure;
     return kExitSuccess;

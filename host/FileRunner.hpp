@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ struct FileOutcome {
     std::vector<std::string> warnings;
     std::vector<std::string> notes;   // printed "mxfxmp: FILE: note: why"; change no status
     std::optional<std::string> error; // set: the file failed
+    bool badUsage = false;            // ... for a slip of the user's found in it: the run exits as bad usage
     bool skipped = false;             // not a file the command wants (found in a folder only)
     bool notMatching = false;         // passed over by the command's condition; counted apart
     bool sidecarOnly = false;         // a store that could write only the sidecar; counted apart
@@ -105,14 +107,31 @@ std::vector<ExpandedInput> ExpandInputs(const RunnerOptions& options);
 // escapes and what they decode to exists, the decoded bytes.
 std::filesystem::path PathOfGivenName(const std::string& text);
 
+// The files of a run, expanded once (stdin read, folders listed, each file's identity taken),
+// for a command that goes over the same files twice: planned, then stored.
+class FileList {
+public:
+    static FileList Expand(const RunnerOptions& options);
+    // Files the command found itself (the rows of a sheet): each is handled as a file named on
+    // the command line, one with an error fails with it.
+    static FileList Of(std::vector<ExpandedInput> targets);
+
+    struct Content;
+
+private:
+    explicit FileList(std::shared_ptr<const Content> content) : content_(std::move(content)) {}
+    std::shared_ptr<const Content> content_;
+    friend int RunFileList(const RunnerOptions& options, const FileList& files, const FileCommand& command);
+};
+
 // Expands the inputs, runs the command on each file and prints as described above. Returns 0
 // when every file was done (warnings are told on stderr and in the count, they fail nothing),
-// 1 when some failed, some was done `failing`, or stdout could not be written.
+// 1 when some failed, some was done `failing`, or stdout could not be written, and 2 when a file
+// failed for bad usage (a UsageError).
 int RunFiles(const RunnerOptions& options, const FileCommand& command);
 
-// RunFiles over files the command found itself (the rows of a sheet): each target is handled as
-// a file named on the command line, one with an error fails with it.
-int RunTargets(const RunnerOptions& options, std::vector<ExpandedInput> targets, const FileCommand& command);
+// RunFiles over a list expanded before; it may be run more than once.
+int RunFileList(const RunnerOptions& options, const FileList& files, const FileCommand& command);
 
 // The workers a run starts for `files` files: -j N, else `perCore` per core of the machine, never
 // more than there are files and never fewer than one.

@@ -9,6 +9,7 @@
 
 #include "host/HostError.hpp"
 #include "host/PacketCsv.hpp"
+#include "host/PacketNamespaces.hpp"
 #include "host/PropertyNames.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/SegmentationPlan.hpp"
@@ -96,8 +97,8 @@ void RequireValidSelection(const MasterSelection& selection)
                 throw HostError(name, "each file keeps its own identifier; it is never copied");
             if (name.find(':') == std::string::npos)
                 throw HostError(name, "expected a prefixed property name such as as11c:programmeTitle");
+            RequirePropertyNameForm(name);
             RequireKnownPropertyName(name);
-            (void)PropertyNamespace(name);
         }
     }
     for (const std::string& name : selection.except) {

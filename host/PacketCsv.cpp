@@ -6,6 +6,7 @@
 
 #include "host/CsvTable.hpp"
 #include "host/HostError.hpp"
+#include "host/PacketNamespaces.hpp"
 #include "host/PropertyNames.hpp"
 
 namespace mxfxmp::host {
@@ -155,7 +156,7 @@ std::vector<PropertyEdit> CsvCellEdits(const CsvColumn& column, std::string_view
     const CsvCellRequest request = ReadCsvCell(cell, column.list);
     if (request.what == CsvCellRequest::What::Leave)
         return {};
-    const std::string ns = PropertyNamespace(column.property);
+    const std::string ns = PacketNamespaces(packet).Of(column.property);
     std::string held;
     XMP_OptionBits options = 0;
     const bool present = packet.ReadText(ns.c_str(), column.property.c_str(), &held, &options);

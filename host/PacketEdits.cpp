@@ -6,11 +6,11 @@
 #include <set>
 
 #include "host/HostError.hpp"
+#include "host/PacketNamespaces.hpp"
 #include "host/PropertyNames.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PacketValue.hpp"
 #include "mapping/AS11PropertyMap.hpp"
-#include "mapping/DocumentMap.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 namespace mxfxmp::host {
@@ -37,20 +37,6 @@ std::int64_t WholeNumber(std::string_view text, std::string_view what)
         throw HostError("--part " + std::string(what), "expected a whole number of frames, not \"" +
                                                            std::string(text) + "\"");
     return value;
-}
-
-// The namespace URI of a prefixed name; raises HostError for a name without a known prefix.
-std::string NamespaceOf(const std::string& name)
-{
-    const auto colon = name.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
-        throw HostError(name, "expected a prefixed name such as as11c:programmeTitle");
-    // The embedded documents' namespaces are known by their prefixes before any file is read.
-    XMP_PLUGIN::RegisterDocumentNamespaces();
-    std::string uri;
-    if (!SXMPMeta::GetNamespaceURI(name.substr(0, colon).c_str(), &uri))
-        throw HostError(name, "unknown namespace prefix \"" + name.substr(0, colon) + "\"");
-    return uri;
 }
 
 // Items of an array, 0 for anything that is not one.
@@ -140,11 +126,6 @@ std::vector<std::string> ApplyParts(const PacketEdits& edits, SXMPMeta& packet)
 
 } // namespace
 
-std::string PropertyNamespace(const std::string& name)
-{
-    return NamespaceOf(name);
-}
-
 PropertyEdit ParseAssignment(std::string_view text)
 {
     const auto equals = text.find('=');
@@ -157,7 +138,7 @@ PropertyEdit ParseAssignment(std::string_view text)
         edit.kind = PropertyEdit::Kind::AppendItem;
         edit.name.resize(edit.name.size() - 2);
     }
-    (void)NamespaceOf(edit.name);
+    RequirePropertyNameForm(edit.name);
     return edit;
 }
 
@@ -222,9 +203,12 @@ void RequireStorableForms(const std::vector<PropertyEdit>& edits)
 {
     SXMPMeta scratch;
     PacketEdits asked;
-    asked.properties = edits;
+    // Names each file's packet resolves are no AS-11 items: nothing to judge of them here.
+    for (const PropertyEdit& edit : edits)
+        if (!IsResolvedPerFile(edit.name))
+            asked.properties.push_back(edit);
     (void)ApplyEdits(asked, scratch);
-    for (const PropertyEdit& edit : edits) {
+    for (const PropertyEdit& edit : asked.properties) {
         const XMP_PLUGIN::AS11PropertyEntry* entry = XMP_PLUGIN::FindAS11PropertyEntry(edit.name);
         const bool afd = edit.name == "as11s:afd";
         if (entry == nullptr && !afd)
@@ -251,9 +235,14 @@ std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet)
     std::set<std::string> arraysStarted;
     std::map<std::string, XMP_OptionBits> arrayForms;
     const auto& all = edits.properties;
+    // Every name is resolved in the packet as read, before the first change.
+    const PacketNamespaces namespaces(packet);
+    std::vector<std::string> namespaceOf;
+    namespaceOf.reserve(all.size());
+    for (const PropertyEdit& edit : all) namespaceOf.push_back(namespaces.Of(edit.name));
     for (std::size_t e = 0; e < all.size(); ++e) {
         const PropertyEdit& edit = all[e];
-        const std::string ns = NamespaceOf(edit.name);
+        const std::string& ns = namespaceOf[e];
         const std::string before = Quoted(packet, ns, edit.name);
         switch (edit.kind) {
         case PropertyEdit::Kind::Set: {

@@ -34,11 +34,9 @@ struct PacketEdits {
     std::int64_t partRateDenominator = 1;
 };
 
-// The namespace URI of a prefixed name; raises HostError for a name without a known prefix.
-std::string PropertyNamespace(const std::string& name);
-
 // "PREFIX:NAME=VALUE" sets a text; "PREFIX:NAME[]=VALUE" appends an item to an ordered array
-// (the first such item of a name replaces the array's old items). Raises HostError.
+// (the first such item of a name replaces the array's old items). Raises HostError for a
+// malformed one; a prefix the XMP core does not know is left for each file's packet to declare.
 PropertyEdit ParseAssignment(std::string_view text);
 // "START+DURATION" in frames, both whole numbers, DURATION 0 for an unmarked part.
 PartEdit ParsePart(std::string_view text);
@@ -55,7 +53,8 @@ void RequireConsistentEdits(const std::vector<PropertyEdit>& edits);
 // the rules applied to what changes) is left to the store.
 void RequireStorableForms(const std::vector<PropertyEdit>& edits);
 
-// One line per change, "name: old -> new", for the summary.
+// One line per change, "name: old -> new", for the summary. Raises UsageError for a name whose
+// prefix the packet does not declare, before the first change.
 std::vector<std::string> ApplyEdits(const PacketEdits& edits, SXMPMeta& packet);
 
 } // namespace mxfxmp::host

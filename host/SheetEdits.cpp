@@ -16,6 +16,7 @@
 #include "host/FileRunner.hpp"
 #include "host/HostError.hpp"
 #include "host/NameText.hpp"
+#include "host/PacketNamespaces.hpp"
 #include "host/PathText.hpp"
 #include "host/PropertyNames.hpp"
 
@@ -79,11 +80,12 @@ std::optional<CsvColumn> ColumnOf(Sheet& sheet, const std::string& header, std::
     if (!column)
         throw HostError(where, "not a property name such as as11c:programmeTitle or dc:subject[]");
     try {
-        (void)PropertyNamespace(column->property);
+        RequirePropertyNameForm(column->property);
     } catch (const HostError&) {
-        sheet.notes.push_back(where + ": no namespace of that prefix is known; ignored");
+        sheet.notes.push_back(where + ": not a property name (PREFIX:NAME of XML names); ignored");
         return std::nullopt;
     }
+    // A prefix the XMP core does not know is for each row's file to declare.
     try {
         RequireKnownPropertyName(column->property);
     } catch (const HostError& error) {
@@ -227,8 +229,8 @@ std::vector<PropertyEdit> RowEdits(const Sheet& sheet, const SheetRow& row, cons
             for (auto& edit : CsvCellEdits(*sheet.columns[c], row.cells[c], packet))
                 edits.push_back(std::move(edit));
         } catch (const HostError& error) {
-            throw HostError("", "sheet line " + std::to_string(row.line) + ", column " + std::to_string(c + 1) + ": " +
-                                    error.WhatFailed() + ": " + error.Why());
+            // The line is told by whoever runs the row.
+            RaiseRetold(error, "", "column " + std::to_string(c + 1) + " (" + error.WhatFailed() + "): " + error.Why());
         }
     }
     return edits;

@@ -101,7 +101,7 @@ TEST(FileCondition, ExpressionsThatDoNotParseSayWhere)
         {"(exists as11u:genre", "expected \")\""},
         {"exists as11u:genre exists as11u:genre", "expected \"and\", \"or\" or the end"},
         {"as11u:genr = x", "as11u:genr: no such property; did you mean as11u:genre?"},
-        {"zz:x = 1", "unknown namespace prefix"},
+        {"9z:x = 1", "\"9z:x\" is not PREFIX:NAME of XML names"},
         {"title = x", "expected a property name such as as11c:programmeTitle, not \"title\""},
         {"as11c:seriesTitle ~ '('", "not a regular expression"},
     };

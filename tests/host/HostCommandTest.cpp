@@ -62,7 +62,7 @@ TEST(HostCommandTest, UsageErrorsExitWith2)
         "set " + file,                          // nothing to change
         "set as11c:programmeTitle=x",           // no file
         "set " + file + " X=Y",                 // not PREFIX:NAME=VALUE
-        "set " + file + " nosuch:name=1",       // unknown namespace prefix
+        "set " + file + " 9nosuch:name=1",      // a prefix no XML names
         "set " + file + " --part 10",           // not START+DURATION
         "read --bogus " + file,                 // unknown option
         "read -j 0 " + file,                    // no workers

@@ -25,9 +25,12 @@ TEST(PacketEdits, ArgumentFormsAndTheirErrors)
     EXPECT_EQ(item.name, "as11u:distributor");
     EXPECT_EQ(ParseAssignment("as11c:seriesTitle=").value, "");
 
-    for (const char* bad : {"as11c:programmeTitle", "=x", "title=x", "zz:title=x", ":x=y"}) {
+    for (const char* bad : {"as11c:programmeTitle", "=x", "title=x", ":x=y", "9z:title=x", "xmlz:title=x",
+                            "pg0:Programmes_DM/9x:y=1", "zz:a/b=1"}) {
         EXPECT_THROW(ParseAssignment(bad), HostError) << bad;
     }
+    // A prefix the XMP core does not know is left for each file's packet to declare.
+    EXPECT_EQ(ParseAssignment("zz:title=x").name, "zz:title");
     const auto part = ParsePart("150+200");
     EXPECT_EQ(part.startFrame, 150);
     EXPECT_EQ(part.durationFrames, 200);
@@ -79,6 +82,44 @@ TEST(PacketEdits, TextsArraysAndRemovals)
     EXPECT_EQ(changes[1], "as11u:distributor: [\"Old distributor\"] -> [\"BBC\", \"ITV\"]");
     EXPECT_EQ(changes[2], "as11u:genre: \"Drama\" -> (removed)");
     EXPECT_EQ(changes[3], "dc:format: \"application/mxf\" -> (absent)");
+}
+
+// A broadcaster's document's prefix resolves in the packet that declares it, in any step of a
+// path; a packet that does not is bad usage, told before anything changes.
+TEST(PacketEdits, APrefixOnlyAPacketDeclaresResolvesInThatPacket)
+{
+    constexpr const char* kHouse = "urn:example:house";
+    SXMPMeta packet;
+    packet.ParsePacket(R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+<rdf:Description rdf:about="" xmlns:zz="urn:example:house" xmlns:q="urn:example:q">
+<zz:Delivery rdf:parseType="Resource"><zz:Rating>TV-PG</zz:Rating><q:Extra>1</q:Extra></zz:Delivery>
+</rdf:Description></rdf:RDF></x:xmpmeta>)");
+    PacketEdits edits;
+    edits.properties = {ParseAssignment("zz:Delivery/zz:Rating=TV-14"), ParseAssignment("zz:Delivery/q:Extra=2"),
+                        ParseAssignment("zz:Added=yes")};
+    const auto lines = ApplyEdits(edits, packet);
+    EXPECT_EQ(lines.front(), "zz:Delivery/zz:Rating: \"TV-PG\" -> \"TV-14\"");
+    std::string value;
+    ASSERT_TRUE(packet.ReadText(kHouse, "zz:Delivery/zz:Rating", &value));
+    EXPECT_EQ(value, "TV-14");
+    ASSERT_TRUE(packet.ReadText(kHouse, "zz:Delivery/q:Extra", &value));
+    EXPECT_EQ(value, "2");
+    ASSERT_TRUE(packet.ReadText(kHouse, "zz:Added", &value));
+
+    for (const char* name : {"zy:Delivery=1", "zz:Delivery/qq:Extra=1"}) {
+        SXMPMeta other = packet;
+        PacketEdits asked;
+        asked.properties = {ParseAssignment("as11c:programmeTitle=Kept"), ParseAssignment(name)};
+        try {
+            (void)ApplyEdits(asked, other);
+            ADD_FAILURE() << name;
+        } catch (const HostError& error) {
+            EXPECT_TRUE(error.BadUsage()) << name;
+            EXPECT_NE(error.Why().find("unknown namespace prefix"), std::string::npos) << error.Why();
+            EXPECT_NE(error.Why().find("(this file's own names: zz:Added zz:Delivery)"), std::string::npos) << error.Why();
+        }
+        EXPECT_FALSE(other.DoesPropertyExist(kCore, "as11c:programmeTitle")) << name;
+    }
 }
 
 TEST(PacketEdits, PartsReplaceOnlyTheSegmentationMarkers)

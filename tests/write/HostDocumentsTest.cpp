@@ -333,6 +333,156 @@ TEST(FixtureXDocuments, ABroadcastersOwnDocumentIsReadAndWrittenWithItsAttribute
     EXPECT_EQ(documents[0]["text"], fx::programmesDocument());
 }
 
+// The broadcaster's document of the x9 preset as the file holds it now, read apart from the
+// plug-in; every other document must be as written.
+std::string OwnDocumentText(const fs::path& file)
+{
+    std::string own;
+    for (const Json& d : Extract(file)) {
+        if (d["status"] != 4)
+            continue;
+        if (Contains(d["text"].get<std::string>(), fx::kBroadcasterNamespace))
+            own = d["text"];
+        else
+            EXPECT_EQ(d["text"], fx::programmesDocument());
+    }
+    return own;
+}
+
+std::string Replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& changes)
+{
+    for (const auto& [from, to] : changes) {
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Its prefix is known only from the file's packet, yet `set` names it as any other: a value, an
+// attribute, a removal and an element added, resolved in the file's own packet; `--if` chooses the
+// files that carry it. A file whose packet does not declare the prefix is bad usage, and then no
+// file is written.
+TEST(FixtureXDocuments, ABroadcastersOwnDocumentIsChangedBySetAndChosenByIf)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path x9 = Write(dir.path(), fx::presetOptions("x9"), "x9.mxf");
+    const fs::path x2 = Write(dir.path(), fx::presetOptions("x2"), "x2.mxf");
+    const std::string x2Before = mxfxmp::test::readFile(x2);
+    ASSERT_EQ(OwnDocumentText(x9), fx::broadcasterDocument());
+
+    const Outcome set = Host({"set", x9.string(), "hd:Delivery/hd:Rating=TV-14 & <late>",
+                              "hd:Delivery/hd:Slot/?hd:kind=late", "--delete", "hd:Delivery/hd:Network",
+                              "hd:Delivery/hd:Region=Gulf Coast"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(Contains(set.out, "changed: hd:Delivery/hd:Rating: \"TV-PG\" -> \"TV-14 & <late>\"")) << set.out;
+    const std::string changed = Replaced(fx::broadcasterDocument(),
+                                         {{"TV-PG", "TV-14 &amp; &lt;late&gt;"},
+                                          {"\"prime\"", "\"late\""},
+                                          {"  <hd:Network>Fixture One</hd:Network>\n", "  <hd:Region>Gulf Coast</hd:Region>\n"}});
+    EXPECT_EQ(OwnDocumentText(x9), changed);
+    std::string after = mxfxmp::test::readFile(x9);
+
+    // Bad usage, found once the files are read: nothing is written to either.
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {{"set", x2.string(), x9.string(), "hd:Delivery/hd:Rating=R"},
+         "mxfxmp: " + x2.string() + ": hd:Delivery/hd:Rating: unknown namespace prefix \"hd\": neither the XMP core "
+                                    "nor this file's packet declares it"},
+        {{"set", x9.string(), "hdd:Delivery/hd:Rating=R"},
+         "unknown namespace prefix \"hdd\": neither the XMP core nor this file's packet declares it (this file's own "
+         "names: hd:Delivery)"},
+        {{"set", x9.string(), "hd:Delivery/hx:Rating=R"}, "unknown namespace prefix \"hx\""},
+        {{"set", x2.string(), x9.string(), "--if", "exists hdd:Delivery", "as11u:genre=Drama"},
+         "mxfxmp: usage: --if: hdd:Delivery: unknown namespace prefix \"hdd\": neither the XMP core nor any file's "
+         "packet declares it"},
+        {{"read", x2.string(), x9.string(), "--if", "not exists hdd:Delivery"}, "mxfxmp: usage: --if: hdd:Delivery"},
+        // Names no file can have are refused before any file is opened.
+        {{"set", x9.string(), "1hd:Delivery/hd:Rating=R"}, "mxfxmp: usage: 1hd:Delivery/hd:Rating: not a property name"},
+        {{"set", x9.string(), "xmlhd:Delivery=R"}, "mxfxmp: usage: xmlhd:Delivery: prefixes that start with \"xml\" are reserved"},
+    };
+    for (const Refused& r : refused) {
+        const Outcome o = Host(r.args);
+        EXPECT_EQ(o.status, 2) << r.message << "\n" << o.err;
+        EXPECT_TRUE(Contains(o.err, r.message)) << o.err;
+        EXPECT_TRUE(mxfxmp::test::readFile(x9) == after) << r.message;
+        EXPECT_TRUE(mxfxmp::test::readFile(x2) == x2Before) << r.message;
+    }
+
+    // --if picks the file that carries the document; the other is passed over, untouched.
+    const Outcome chosen = Host({"set", x2.string(), x9.string(), "--if", "hd:Delivery/hd:Rating ~ '^TV-14'",
+                                 "hd:Delivery/hd:Rating=TV-MA"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_TRUE(Contains(chosen.err, "1 file updated, 0 failed, 1 not matching")) << chosen.err;
+    EXPECT_EQ(OwnDocumentText(x9), Replaced(changed, {{"TV-14 &amp; &lt;late&gt;", "TV-MA"}}));
+    EXPECT_TRUE(mxfxmp::test::readFile(x2) == x2Before);
+    const Outcome read = Host({"read", "--json", x2.string(), x9.string(), "--if", "not exists hd:Delivery"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const Json json = Json::parse(read.out);
+    ASSERT_EQ(json.size(), 1u) << read.out;
+    EXPECT_EQ(json[0]["SourceFile"], x2.string());
+}
+
+// A sheet's column of such a prefix (a document whose root holds text is one top-level value)
+// is resolved per row's file; a row whose file does not declare it names its line, and then no
+// file is written.
+TEST(FixtureXDocuments, ASheetColumnOfABroadcastersDocumentReachesItsFile)
+{
+    mxfxmp::test::ScratchDir dir;
+    fx::FixtureOptions options = fx::presetOptions("x9");
+    const std::string rating = "<?xml version=\"1.0\"?>\n<hr:Rating xmlns:hr=\"urn:example:rating\">TV-PG</hr:Rating>\n";
+    options.as11.documents.back() = fx::embedded(rating, "urn:example:rating");
+    const fs::path x9 = Write(dir.path(), options, "x9.mxf");
+    const fs::path x2 = Write(dir.path(), fx::presetOptions("x2"), "x2.mxf");
+    const std::string x2Before = mxfxmp::test::readFile(x2);
+
+    const Outcome sheet = Host({"read", "--csv", x9.string(), x2.string()});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    // Python's csv module reads the sheet and writes the changed one, as a script would.
+    const std::string script = R"(
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))
+column = rows[0].index('hr:Rating')
+assert rows[1][column] == 'TV-PG' and rows[2][column] == '', rows
+rows[1][column] = sys.argv[3]
+rows[2][column] = sys.argv[4]
+csv.writer(open(sys.argv[2], 'w', newline='', encoding='utf-8')).writerows(rows)
+)";
+    mxfxmp::test::writeFile(dir / "sheet.csv", sheet.out);
+    mxfxmp::test::writeFile(dir / "edit.py", script);
+    const auto edit = [&](const std::string& x9Cell, const std::string& x2Cell) {
+        const Outcome py = mxfxmp::writetest::Run("python3 " + Quote((dir / "edit.py").string()) + " " +
+                                                  Quote((dir / "sheet.csv").string()) + " " +
+                                                  Quote((dir / "new.csv").string()) + " " + Quote(x9Cell) + " " +
+                                                  Quote(x2Cell));
+        ASSERT_EQ(py.status, 0) << py.err;
+    };
+
+    edit("TV-Y7", "TV-Y7");
+    const std::string x9Before = mxfxmp::test::readFile(x9);
+    const Outcome refused = Host({"set", "--csv", (dir / "new.csv").string()});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "mxfxmp: " + x2.string() + ": line 3 of the sheet: column 12 (hr:Rating): "
+                                      "unknown namespace prefix \"hr\""))
+        << refused.err;
+    EXPECT_TRUE(mxfxmp::test::readFile(x9) == x9Before);
+    EXPECT_TRUE(mxfxmp::test::readFile(x2) == x2Before);
+
+    edit("TV-Y7", "");
+    const Outcome stored = Host({"set", "--csv", (dir / "new.csv").string()});
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    std::string text;
+    for (const Json& d : Extract(x9))
+        if (d["status"] == 4 && Contains(d["text"].get<std::string>(), "urn:example:rating"))
+            text = d["text"];
+    EXPECT_EQ(text, Replaced(rating, {{"TV-PG", "TV-Y7"}}));
+    EXPECT_TRUE(mxfxmp::test::readFile(x2) == x2Before);
+}
+
 TEST(FixtureXDocuments, ADocumentThatIsNotWellFormedIsNamedAndTheRestOfTheFileIsRead)
 {
     mxfxmp::test::ScratchDir dir;
