@@ -159,7 +159,7 @@ CheckReport JudgeFacts(FileFacts facts, const CheckOptions& options)
 
 CheckReport CheckFile(const std::filesystem::path& path, std::string shown, const CheckOptions& options)
 {
-    return JudgeFacts(ReadFileFacts(path, std::move(shown), options.deep), options);
+    return JudgeFacts(ReadFileFacts(path, std::move(shown), FactsToRead{options.deep, options.packet}), options);
 }
 
 } // namespace mxfxmp::check

@@ -7,8 +7,9 @@
 #include "check/PictureCoding.hpp"
 #include "check/TimelineSvg.hpp"
 #include "check/TimelineView.hpp"
-#include "mapping/AS11ItemRules.hpp"
+#include "mapping/ShimProfile.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace mxfxmp::check {
@@ -41,16 +42,15 @@ public:
     // <td> with the column's name for the stacked layout of narrow windows.
     void Cell(std::string_view label, std::string_view text, std::string_view cls = {})
     {
-        Raw("<td data-label=\"");
-        Raw(label);
-        Raw("\"");
-        if (!cls.empty()) {
-            Raw(" class=\"");
-            Raw(cls);
-            Raw("\"");
-        }
-        Raw(">");
+        Open(label, cls);
         Text(text);
+        Raw("</td>");
+    }
+    // The same, for a text that may be a path: it wraps at its folders first.
+    void PathCell(std::string_view label, std::string_view text, std::string_view cls = {})
+    {
+        Open(label, cls);
+        Path(text);
         Raw("</td>");
     }
     void Head(std::initializer_list<std::string_view> columns)
@@ -65,6 +65,19 @@ public:
     }
 
 private:
+    void Open(std::string_view label, std::string_view cls)
+    {
+        Raw("<td data-label=\"");
+        Raw(label);
+        Raw("\"");
+        if (!cls.empty()) {
+            Raw(" class=\"");
+            Raw(cls);
+            Raw("\"");
+        }
+        Raw(">");
+    }
+
     std::string& out_;
 };
 
@@ -135,18 +148,12 @@ TimelineView TimelineOf(const CheckReport& result)
     const ProgrammeView programme = ProgrammeOf(facts);
     for (const PartView& p : programme.parts)
         in.parts.push_back({p.number, p.total, p.offset, p.duration});
-    if (const MetadataCopyFacts* copy = facts.values(); copy && copy->hasUKDPP) {
-        for (const ItemFacts& item : copy->ukdpp) {
-            const bool lineUp = item.rule->itemName == "LineUpStart";
-            if (!lineUp && item.rule->itemName != "IdentClockStart")
-                continue;
-            const auto position = item.value ? IntegerValue(*item.value) : std::nullopt;
-            if (!position)
-                continue;
-            in.marks.push_back({lineUp ? TimelineSpot::Kind::LineUp : TimelineSpot::Kind::IdentClock,
-                                ItemName(*item.rule), position, std::nullopt});
-        }
-    }
+    // The marks the rules judge: positions, or the X shims' timecode texts placed against the
+    // material's start (the view counts them as the timecode does, drop frame included).
+    in.timecodeCountsFrames = TimecodeCountsPictureFrames(facts);
+    for (const LayoutMarkView& m : LayoutMarksOf(facts))
+        in.marks.push_back({m.lineUp ? TimelineSpot::Kind::LineUp : TimelineSpot::Kind::IdentClock, m.name,
+                            m.position, m.timecode});
     for (const Finding& f : result.findings) {
         if (f.verdict != Verdict::Fail && f.verdict != Verdict::Warn)
             continue;
@@ -154,6 +161,18 @@ TimelineView TimelineOf(const CheckReport& result)
             in.problems.push_back({*place, f.verdict == Verdict::Fail, std::string(f.rule), f.message});
     }
     return BuildTimelineView(in);
+}
+
+// "0 FAIL · 2 WARN · 34 PASS · 2 NOT JUDGED · 1 NOTE": NOT JUDGED and NOTE when there are some.
+std::string CountsText(const VerdictCounts& n)
+{
+    std::string text = std::to_string(n.fail) + " FAIL · " + std::to_string(n.warn) + " WARN · " +
+                       std::to_string(n.pass) + " PASS";
+    if (n.notJudged)
+        text += " · " + std::to_string(n.notJudged) + " NOT JUDGED";
+    if (n.note)
+        text += " · " + Counted(n.note, "NOTE", "NOTES");
+    return text;
 }
 
 void AppendBanner(Page& page, const CheckReport& result)
@@ -170,9 +189,7 @@ void AppendBanner(Page& page, const CheckReport& result)
     const std::string shim = ShimText(result);
     page.Text(shim.empty() ? std::string(facts.fatal.empty() ? "no AS-11 metadata" : "not read") : shim);
     page.Raw("</span><span class=\"counts\">");
-    page.Text(std::to_string(result.counts.fail) + " FAIL · " + std::to_string(result.counts.warn) + " WARN · " +
-              std::to_string(result.counts.pass) + " PASS" +
-              (result.counts.notJudged ? " · " + std::to_string(result.counts.notJudged) + " NOT JUDGED" : std::string()));
+    page.Text(CountsText(result.counts));
     page.Raw("</span></header>\n");
 }
 
@@ -186,8 +203,11 @@ void AppendFindingRows(Page& page, const CheckReport& result, Verdict shown)
         page.Raw("\">");
         page.Cell("Verdict", VerdictName(f.verdict), "v");
         page.Cell("Rule", f.rule, "rule");
-        page.Cell("Block", f.block, "block");
-        page.Cell("Item", f.item);
+        // A file judged against several profiles: which one each verdict is of.
+        const XMP_PLUGIN::ShimProfile* profile =
+            result.profiles.size() > 1 && !f.profile.empty() ? XMP_PLUGIN::FindShimProfile(f.profile) : nullptr;
+        page.Cell("Block", profile ? f.block + " (" + std::string(profile->name) + ")" : f.block, "block");
+        page.PathCell("Item", f.item, "item");
         page.Cell("Found", f.value, "value");
         // What the rule asks, then (for a verdict other than PASS) what is wrong or why.
         page.Cell("What the rule asks",
@@ -289,40 +309,6 @@ void AppendTimeline(Page& page, std::string& out, const TimelineView& view)
     page.Raw("</tbody></table></section>\n");
 }
 
-void AppendMetadata(Page& page, const FileFacts& facts)
-{
-    const MetadataCopyFacts* copy = facts.values();
-    page.Raw("<section id=\"metadata\"><h2>Metadata</h2>\n");
-    if (!copy || (!copy->hasCore && !copy->hasUKDPP)) {
-        page.Raw("<p class=\"note\">No AS-11 metadata.</p></section>\n");
-        return;
-    }
-    const TimelineClock clock = ClockOf(facts.timeline);
-    auto group = [&](std::string_view heading, const std::vector<ItemFacts>& items) {
-        page.Raw("<h3>");
-        page.Text(heading);
-        page.Raw("</h3><table class=\"properties\"><tbody>\n");
-        for (const ItemFacts& item : items) {
-            page.Raw("<tr><th scope=\"row\">");
-            page.Text(item.rule->propertyPath.empty() ? item.rule->itemName : item.rule->propertyPath);
-            page.Raw("</th>");
-            if (item.present) {
-                page.Raw("<td class=\"value\">");
-                page.Text(DisplayValue(item, clock));
-            } else {
-                page.Raw("<td class=\"absent\">(absent)");
-            }
-            page.Raw("</td></tr>\n");
-        }
-        page.Raw("</tbody></table>\n");
-    };
-    if (copy->hasCore)
-        group("AS-11 core", copy->core);
-    if (copy->hasUKDPP)
-        group("UK DPP", copy->ukdpp);
-    page.Raw("</section>\n");
-}
-
 void Row(Page& page, std::string_view name, std::string_view value)
 {
     page.Raw("<tr><th scope=\"row\">");
@@ -330,6 +316,115 @@ void Row(Page& page, std::string_view name, std::string_view value)
     page.Raw("</th><td>");
     page.Text(value);
     page.Raw("</td></tr>\n");
+}
+
+// The metadata as `read --text` shows it: the rows of the plug-in's packet, a table per group.
+void AppendMetadata(Page& page, const FileFacts& facts)
+{
+    page.Raw("<section id=\"metadata\"><h2>Metadata</h2>\n");
+    if (!facts.packetError.empty()) {
+        page.Raw("<p class=\"note\">The plug-in reads none of the file's AS-11 metadata: ");
+        page.Text(facts.packetError);
+        page.Raw(".</p>\n");
+    } else if (!facts.packet) {
+        page.Raw("<p class=\"note\">The metadata was not read.</p>\n");
+    } else if (facts.packet->empty()) {
+        page.Raw("<p class=\"note\">No AS-11 metadata.</p>\n");
+    } else {
+        const std::vector<PacketRow>& rows = *facts.packet;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i == 0 || rows[i].group != rows[i - 1].group) {
+                if (i)
+                    page.Raw("</tbody></table>\n");
+                page.Raw("<h3>");
+                page.Text(rows[i].group);
+                page.Raw("</h3><table class=\"properties packet\"><tbody>\n");
+            }
+            page.Raw("<tr><th scope=\"row\">");
+            page.Path(rows[i].name);
+            page.Raw("</th><td class=\"value\">");
+            for (std::size_t l = 0; l < rows[i].lines.size(); ++l) {
+                if (l)
+                    page.Raw("\n");
+                page.Text(rows[i].lines[l]);
+            }
+            page.Raw("</td></tr>\n");
+        }
+        page.Raw("</tbody></table>\n");
+    }
+    for (const std::string& problem : facts.packetProblems) {
+        page.Raw("<p class=\"note\">Not read into the metadata: ");
+        page.Text(problem);
+        page.Raw(".</p>\n");
+    }
+    page.Raw("</section>\n");
+}
+
+// The most of a document's text a page shows: a programme's document is a few KiB; one of many
+// MiB (in a generic stream) is cut, and says so.
+constexpr std::size_t kMostDocumentBytes = 1 << 20;
+
+// A document's text for a <pre>: line ends as an XML parser reads them (CR LF and CR are line
+// feeds), cut after kMostDocumentBytes at a character's start.
+void AppendDocumentText(Page& page, std::string_view text)
+{
+    std::size_t shown = std::min(text.size(), kMostDocumentBytes);
+    while (shown < text.size() && shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xc0) == 0x80)
+        --shown;
+    std::string lines;
+    lines.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (text[i] != '\r')
+            lines += text[i];
+        else if (i + 1 >= shown || text[i + 1] != '\n')
+            lines += '\n';
+    }
+    page.Text(lines);
+    if (shown < text.size()) {
+        page.Raw("</pre><p class=\"note\">");
+        page.Text("and " + Counted(text.size() - shown, "more byte", "more bytes") + ", not shown");
+        page.Raw("</p>");
+    } else {
+        page.Raw("</pre>");
+    }
+}
+
+// The embedded documents (the X shims' XML): what carries them, then each text, folded.
+void AppendDocuments(Page& page, const FileFacts& facts)
+{
+    if (facts.documents.empty())
+        return;
+    page.Raw("<section id=\"documents\"><h2>Embedded documents</h2>\n");
+    for (std::size_t i = 0; i < facts.documents.size(); ++i) {
+        const DocumentFacts& d = facts.documents[i];
+        page.Raw("<div class=\"document\"><h3>");
+        page.Text(d.rootName.empty() ? "Document " + std::to_string(i + 1) : d.rootName);
+        page.Raw("</h3><table class=\"properties\"><tbody>\n");
+        Row(page, "Track", d.trackID ? std::to_string(*d.trackID) + (d.staticTrack ? " (static)" : "") : "not given");
+        Row(page, "Carriage", d.carriage);
+        Row(page, "Size", Counted(static_cast<std::size_t>(d.size), "byte", "bytes"));
+        if (!d.rootNamespace.empty())
+            Row(page, "Namespace", d.rootNamespace);
+        if (!d.mimeType.empty())
+            Row(page, "MIME type", d.mimeType);
+        Row(page, "Language", d.language.empty() ? "not given" : d.language);
+        Row(page, "XML", !d.wellFormed ? "not well-formed: " + d.parseError
+                         : !d.validated ? "well-formed; its schema is not known here"
+                         : d.violations.empty() ? "well-formed, valid"
+                                                : "well-formed, " + Counted(d.violations.size(), "schema rule broken",
+                                                                            "schema rules broken"));
+        page.Raw("</tbody></table>\n");
+        if (!d.text.empty()) {
+            page.Raw("<details><summary>");
+            page.Text("The document as the file holds it (" + Counted(static_cast<std::size_t>(d.size), "byte", "bytes") + ")");
+            // A line feed after <pre> is dropped by the parser: the text starts where it starts.
+            page.Raw("</summary><pre class=\"xml\">\n");
+            AppendDocumentText(page, d.text);
+            page.Raw("</details>");
+        }
+        page.Raw("</div>\n");
+    }
+    page.Raw("</section>\n");
 }
 
 std::string Optional(const std::optional<std::uint32_t>& v) { return v ? std::to_string(*v) : std::string("?"); }
@@ -377,6 +472,22 @@ void AppendEssence(Page& page, const FileFacts& facts)
     page.Raw("</tbody></table></section>\n");
 }
 
+// What AS-11 metadata a copy carries: "AS-11 core + UK DPP + segmentation", "AS-11 shim labels
+// + segmentation" (an X shim's, whose documents the page lists apart), "no AS-11".
+std::string AS11Content(const MetadataCopyFacts& copy)
+{
+    std::string text;
+    const auto add = [&](bool has, std::string_view what) {
+        if (has)
+            text += (text.empty() ? "AS-11 " : " + ") + std::string(what);
+    };
+    add(copy.hasCore, "core");
+    add(copy.hasUKDPP, "UK DPP");
+    add(!copy.claims.specificationLabels.empty(), "shim labels");
+    add(copy.claims.segmentationFramework, "segmentation");
+    return text.empty() ? (copy.claims.as11 ? "AS-11" : "no AS-11") : text;
+}
+
 void AppendPartitions(Page& page, const FileFacts& facts)
 {
     page.Raw("<section id=\"partitions\"><h2>Partitions</h2><table class=\"stack partitions\">");
@@ -391,9 +502,7 @@ void AppendPartitions(Page& page, const FileFacts& facts)
                 const MetadataCopyFacts& copy = facts.copies[c];
                 if (copy.partition != i)
                     continue;
-                metadata += !copy.decoded ? ", cannot be decoded"
-                            : copy.hasCore ? (copy.hasUKDPP ? ", AS-11 core + UK DPP" : ", AS-11 core")
-                                           : ", no AS-11";
+                metadata += !copy.decoded ? ", cannot be decoded" : ", " + AS11Content(copy);
                 if (copy.decoded && facts.valuesCopy == c)
                     metadata += facts.valuesCopyIsFinal ? " (final: shown)" : " (shown)";
             }
@@ -465,6 +574,7 @@ std::string FormatCheckHtml(const CheckReport& result, const HtmlReportOptions& 
     if (facts.fatal.empty()) {
         AppendTimeline(page, out, TimelineOf(result));
         AppendMetadata(page, facts);
+        AppendDocuments(page, facts);
         AppendEssence(page, facts);
         AppendPartitions(page, facts);
     }
@@ -483,6 +593,8 @@ HtmlIndexRow IndexRowOf(const CheckReport& result)
     row.fails = result.counts.fail;
     row.warns = result.counts.warn;
     row.passes = result.counts.pass;
+    row.notJudged = result.counts.notJudged;
+    row.notes = result.counts.note;
     row.shim = ShimText(result);
     if (result.facts.fatal.empty() && result.facts.timeline.duration) {
         const TimelineClock clock = ClockOf(result.facts.timeline);

@@ -24,7 +24,7 @@ struct HtmlIndexRow {
     std::optional<std::string> page; // the page's file name, beside the index
     std::string error;               // why there is no page
     Verdict verdict = Verdict::Pass;
-    std::size_t fails = 0, warns = 0, passes = 0;
+    std::size_t fails = 0, warns = 0, passes = 0, notJudged = 0, notes = 0;
     std::string shim;     // "UK DPP HD 1.1"; empty when not known
     std::string duration; // the material's duration as a timecode; empty when not known
     std::size_t parts = 0;

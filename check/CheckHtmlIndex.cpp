@@ -85,7 +85,8 @@ std::string FormatCheckHtmlIndex(std::span<const HtmlIndexRow> rows, const HtmlR
     out += "</span></header>\n";
     out += "<table class=\"stack index\"><thead><tr><th data-sort=\"t\">File</th><th data-sort=\"n\">Verdict</th>"
            "<th data-sort=\"n\" class=\"num\">FAIL</th><th data-sort=\"n\" class=\"num\">WARN</th>"
-           "<th data-sort=\"n\" class=\"num\">PASS</th><th data-sort=\"t\">Shim</th><th data-sort=\"t\">Duration</th>"
+           "<th data-sort=\"n\" class=\"num\">PASS</th><th data-sort=\"n\" class=\"num\">NOT JUDGED</th>"
+           "<th data-sort=\"n\" class=\"num\">NOTE</th><th data-sort=\"t\">Shim</th><th data-sort=\"t\">Duration</th>"
            "<th data-sort=\"n\" class=\"num\">Parts</th></tr></thead><tbody>\n";
     for (const HtmlIndexRow& r : rows) {
         out += "<tr class=\"";
@@ -105,7 +106,7 @@ std::string FormatCheckHtmlIndex(std::span<const HtmlIndexRow> rows, const HtmlR
         out += "</td>";
         if (!r.page) {
             Cell(out, "Verdict", "not checked", "v fail", "-1");
-            out += "<td data-label=\"Why\" colspan=\"6\">";
+            out += "<td data-label=\"Why\" colspan=\"8\">";
             AppendHtmlText(out, r.error);
             out += "</td>";
         } else {
@@ -114,6 +115,8 @@ std::string FormatCheckHtmlIndex(std::span<const HtmlIndexRow> rows, const HtmlR
             Cell(out, "FAIL", std::to_string(r.fails), "num");
             Cell(out, "WARN", std::to_string(r.warns), "num");
             Cell(out, "PASS", std::to_string(r.passes), "num");
+            Cell(out, "NOT JUDGED", std::to_string(r.notJudged), "num");
+            Cell(out, "NOTE", std::to_string(r.notes), "num");
             Cell(out, "Shim", r.shim);
             Cell(out, "Duration", r.duration, "tc");
             Cell(out, "Parts", std::to_string(r.parts), "num");

@@ -83,6 +83,9 @@ struct CheckOptions {
     // Judge against this profile (a key, shim name or name) whatever the file claims; empty: the
     // file's own profiles. FindShimProfile must know it.
     std::string shim;
+    // Also read the metadata as the plug-in's packet (FileFacts::packet), for the reports that
+    // show it (HTML).
+    bool packet = false;
 };
 
 // Reads the file and judges it. A file that cannot be read as MXF gets its facts' `fatal` and

@@ -1,6 +1,7 @@
 #include "check/FactViews.hpp"
 
 #include "check/ItemValues.hpp"
+#include "check/RuleSupport.hpp"
 #include "check/Timecode.hpp"
 #include "mapping/ActiveFormatCoding.hpp"
 
@@ -47,6 +48,37 @@ ProgrammeView ProgrammeOf(const FileFacts& facts)
         view.breaks.push_back(std::move(br));
     }
     return view;
+}
+
+std::vector<LayoutMarkView> LayoutMarksOf(const FileFacts& facts)
+{
+    std::vector<LayoutMarkView> marks;
+    if (const MetadataCopyFacts* copy = UKDPPCopy(facts)) {
+        for (const bool lineUp : {true, false}) {
+            const ItemFacts* item = FindItem(copy->ukdpp, lineUp ? "LineUpStart" : "IdentClockStart");
+            if (const auto at = IntegerOf(item))
+                marks.push_back({lineUp, ItemName(*item->rule), item, at, std::nullopt});
+        }
+        return marks;
+    }
+    for (const DocumentFacts& d : facts.documents) {
+        if (d.rootName != "Programmes_DM")
+            continue;
+        if (d.lineUpStart)
+            marks.push_back({true, "Programmes_DM Line_Up_Start", nullptr, std::nullopt, d.lineUpStart});
+        if (d.identClockStart)
+            marks.push_back({false, "Programmes_DM Ident_Clock_Start", nullptr, std::nullopt, d.identClockStart});
+        break;
+    }
+    return marks;
+}
+
+bool TimecodeCountsPictureFrames(const FileFacts& facts)
+{
+    const auto rate = facts.timeline.editRate;
+    const TimelineClock tc = ClockOf(facts.timeline);
+    return rate && rate->denominator > 0 && rate->numerator > 0 && tc.base.framesPerSecond != 0 &&
+           (rate->numerator + rate->denominator / 2) / rate->denominator == tc.base.framesPerSecond;
 }
 
 namespace {

@@ -36,6 +36,22 @@ struct ProgrammeView {
 
 ProgrammeView ProgrammeOf(const FileFacts& facts);
 
+// A line-up or ident clock as the file states it: the UK DPP framework's positions when the file
+// carries that framework, else the timecode texts of its first Programmes_DM document (the X
+// shims). The rules judge and the reports draw these same marks.
+struct LayoutMarkView {
+    bool lineUp = true;                   // else the ident clock
+    std::string name;                     // "UKDPP LineUpStart", "Programmes_DM Line_Up_Start"
+    const ItemFacts* item = nullptr;      // the UK DPP item, when it is one
+    std::optional<std::int64_t> position; // its value: frames from the material's start
+    std::optional<std::string> timecode;  // the document's text, as written
+};
+std::vector<LayoutMarkView> LayoutMarksOf(const FileFacts& facts);
+
+// Whether the material's timecode counts the picture's frames (its base is the picture's edit
+// rate, rounded), so that a timecode text names a frame of the picture.
+bool TimecodeCountsPictureFrames(const FileFacts& facts);
+
 // "1920x1080", the frame's width and lines (field heights doubled).
 std::optional<std::uint32_t> FrameHeight(const PictureFacts& picture);
 std::optional<std::uint32_t> FrameWidth(const PictureFacts& picture);

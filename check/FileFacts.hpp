@@ -5,6 +5,7 @@
 // rules and reports can look at them after the file is closed.
 
 #include "check/AVCStream.hpp"
+#include "check/PacketRow.hpp"
 #include "mapping/ShimClaims.hpp"
 #include "sdk/mxf/Types/Rational.hpp"
 #include "sdk/mxf/Types/UMID32.hpp"
@@ -320,6 +321,13 @@ struct FileFacts {
     TimelineFacts timeline;
     EssenceFacts essence;
     std::optional<EssenceScanFacts> scan; // with --deep only
+    // The values copy's metadata as the plug-in reads it into a packet (its own import), as
+    // `Property : value` rows; read only when asked (reports that show it). Empty rows: nothing
+    // the plug-in maps. `packetError`: why the import failed (the plug-in then adds none of it);
+    // `packetProblems`: documents it left out.
+    std::optional<std::vector<PacketRow>> packet;
+    std::string packetError;
+    std::vector<std::string> packetProblems;
 
     const MetadataCopyFacts* values() const { return valuesCopy ? &copies[*valuesCopy] : nullptr; }
     // The material package's facts, or null.

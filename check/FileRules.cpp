@@ -543,36 +543,21 @@ struct LayoutMark {
     TimelinePlace::Kind kind = TimelinePlace::Kind::LineUp;
 };
 
-// The UK DPP framework's positions, or else the timecodes of a Programmes_DM document (X shims),
-// counted against the material's start timecode when the timecode counts the picture's frames.
+// The marks the file states, placed: the UK DPP framework's positions, or a Programmes_DM
+// document's timecodes counted against the material's start timecode when that timecode counts
+// the picture's frames.
 std::vector<LayoutMark> LayoutMarks(const FileFacts& facts, const TimelineClock& tc)
 {
     std::vector<LayoutMark> marks;
-    if (const MetadataCopyFacts* copy = UKDPPCopy(facts)) {
-        for (const auto& [item, kind] : {std::pair{"LineUpStart", TimelinePlace::Kind::LineUp},
-                                         std::pair{"IdentClockStart", TimelinePlace::Kind::IdentClock}}) {
-            const ItemFacts* found = FindItem(copy->ukdpp, item);
-            if (const auto at = IntegerOf(found))
-                marks.push_back({ItemName(*found->rule), DisplayValue(*found, tc), *at, kind});
+    const bool timecodes = tc.start && TimecodeCountsPictureFrames(facts);
+    for (const LayoutMarkView& m : LayoutMarksOf(facts)) {
+        const TimelinePlace::Kind kind = m.lineUp ? TimelinePlace::Kind::LineUp : TimelinePlace::Kind::IdentClock;
+        if (m.item && m.position) {
+            marks.push_back({m.name, DisplayValue(*m.item, tc), *m.position, kind});
+        } else if (m.timecode && timecodes) {
+            if (const auto at = FrameOfTimecode(*m.timecode, *tc.start, tc.base))
+                marks.push_back({m.name, *m.timecode + " (frame " + std::to_string(*at) + ")", *at, kind});
         }
-        return marks;
-    }
-    const auto rate = facts.timeline.editRate;
-    if (!tc.start || !rate || rate->denominator == 0 || tc.base.framesPerSecond == 0 ||
-        (rate->numerator + rate->denominator / 2) / rate->denominator != tc.base.framesPerSecond)
-        return marks;
-    for (const DocumentFacts& d : facts.documents) {
-        if (d.rootName != "Programmes_DM")
-            continue;
-        for (const auto& [text, name, kind] :
-             {std::tuple{&d.lineUpStart, "Programmes_DM Line_Up_Start", TimelinePlace::Kind::LineUp},
-              std::tuple{&d.identClockStart, "Programmes_DM Ident_Clock_Start", TimelinePlace::Kind::IdentClock}}) {
-            if (!*text)
-                continue;
-            if (const auto at = FrameOfTimecode(**text, *tc.start, tc.base))
-                marks.push_back({name, **text + " (frame " + std::to_string(*at) + ")", *at, kind});
-        }
-        break;
     }
     return marks;
 }

@@ -30,7 +30,8 @@ th{font-weight:600;background:#f4f4f4}
 td{overflow-wrap:anywhere}
 td.num,th.num{text-align:right}
 td.rule,td.block{overflow-wrap:normal}
-table.properties th{width:34%;font-weight:600}
+table.verdicts td.item{min-width:7em}
+table.properties th{width:34%;font-weight:600;overflow-wrap:anywhere}
 .v{font-weight:700;white-space:nowrap}
 tr.fail .v,.v.fail{color:#b3261e}
 tr.warn .v,.v.warn{color:#8a5300}
@@ -45,6 +46,7 @@ td.tc{white-space:nowrap}
 .absent{color:#6b6b6b;font-style:italic}
 .note{color:#4a4a4a}
 details summary{cursor:pointer;font-weight:600;margin:.4rem 0}
+pre.xml{font-family:"DejaVu Sans Mono",ui-monospace,Menlo,Consolas,monospace;font-size:.85em;white-space:pre-wrap;overflow-wrap:anywhere;background:#f7f7f7;border:1px solid #e3e3e3;border-radius:4px;padding:.5rem;margin:.3rem 0;max-height:40rem;overflow:auto}
 svg.timeline{display:block;margin:.6rem 0 .4rem;font:11px -apple-system,"Segoe UI",Roboto,"Noto Sans","DejaVu Sans",Arial,sans-serif}
 svg .material{fill:#edf1f6;stroke:#8e9aa8}
 svg .part-block,svg .lane-block{fill:#3c6db4}
@@ -88,6 +90,7 @@ body{max-width:none;padding:0;font-size:10pt}
 .banner,tr.fail,tr.warn,svg.timeline,.swatch{-webkit-print-color-adjust:exact;print-color-adjust:exact}
 h2{break-after:avoid}
 tr,svg.timeline{break-inside:avoid}
+pre.xml{max-height:none;overflow:visible}
 a{color:inherit;text-decoration:none}
 }
 )css";

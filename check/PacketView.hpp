@@ -9,16 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "check/PacketRow.hpp"
 #include "check/Timecode.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
 namespace mxfxmp::check {
-
-struct PacketRow {
-    std::string group; // "AS-11 core (as11c)", "Parts", "Dublin Core (dc)" ...
-    std::string name;  // the prefixed property name, "Part 2 of 3" for a part
-    std::vector<std::string> lines; // at least one
-};
 
 // What turns positions into timecodes: the timecode counting and the file's start timecode;
 // without it positions show as frames.

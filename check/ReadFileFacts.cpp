@@ -3,8 +3,10 @@
 #include "check/EssenceLabels.hpp"
 #include "check/EssenceScan.hpp"
 #include "check/ItemValues.hpp"
+#include "check/PacketView.hpp"
 #include "check/ReadJournal.hpp"
 #include "io/Host_IO.hpp"
+#include "mapping/AS11Import.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PropertyMap.hpp"
 #include "mapping/DocumentSchema.hpp"
@@ -630,6 +632,31 @@ void ReadDocuments(const PartitionMetadata& metadata, FileFacts& facts)
     }
 }
 
+// The copy's metadata as the plug-in's read puts it into a packet (the same gate, the same
+// import, all or none), then as the rows `read --text` shows, positions as timecodes of the
+// material. The sidecar's own properties are not the file's, and are not read.
+void ReadPacket(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata, FileFacts& facts)
+{
+    SXMPMeta packet;
+    try {
+        if (XMP_PLUGIN::IsSupportedAS11File(metadata))
+            facts.packetProblems = XMP_PLUGIN::ImportAS11Metadata(metadata, packet);
+    } catch (const XMP_Error& e) {
+        if (e.GetID() == kXMPErr_ReadError)
+            throw;
+        facts.packetError = e.GetErrMsg();
+        return;
+    } catch (const SDK::Exceptions::BaseException& e) {
+        facts.packetError = e.what();
+        return;
+    }
+    std::optional<PacketTimeline> timeline;
+    if (facts.timeline.timecodeBase && facts.timeline.startTimecode)
+        timeline = PacketTimeline{TimecodeBase{facts.timeline.timecodeBase, facts.timeline.dropFrame},
+                                  *facts.timeline.startTimecode};
+    facts.packet = PacketRows(packet, timeline);
+}
+
 void ReadTimelineAndEssence(const PartitionMetadata& metadata, FileFacts& facts)
 {
     if (const Structural::Preface preface = Structural::findPreface(metadata))
@@ -786,7 +813,7 @@ bool IsAVCCoding(const std::optional<PictureFacts>& picture)
 
 } // namespace
 
-FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPath, bool deep)
+FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPath, const FactsToRead& extra)
 {
     FileFacts facts;
     facts.path = std::move(displayPath);
@@ -835,12 +862,14 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
             try {
                 ReadTimelineAndEssence(*metadata, facts);
                 ReadDocuments(*metadata, facts);
+                if (extra.packet)
+                    ReadPacket(metadata, facts);
             } catch (const SDK::Exceptions::BaseException& e) {
                 facts.copies[*facts.valuesCopy].error =
                     std::string("its structural metadata cannot be followed: ") + e.what();
             }
         }
-        if (deep)
+        if (extra.essence)
             facts.scan = ScanEssence(*session, IsAVCCoding(facts.essence.picture), ThirdAndFourthSoundTracks(facts));
     } catch (const SDK::Exceptions::BaseException& e) {
         facts.fatal = e.what();

@@ -12,11 +12,16 @@
 
 namespace mxfxmp::check {
 
+// What is read beyond the file's structure and metadata.
+struct FactsToRead {
+    bool essence = false; // the index table segments and the essence (FileFacts::scan)
+    bool packet = false;  // the metadata as the plug-in's packet (FileFacts::packet)
+};
+
 // What cannot be read is recorded in the facts (FileFacts::fatal for a file that is not MXF at
 // all, the copy's or component's error otherwise). An I/O failure of the file is raised
 // (XMP_Error, kXMPErr_ReadError). The AS-11 dictionary must be found (the "dictionaries"
-// directory registered). `displayPath` is the name reports use. `deep`: also read the index table
-// segments and the essence (FileFacts::scan).
-FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPath, bool deep = false);
+// directory registered). `displayPath` is the name reports use.
+FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPath, const FactsToRead& extra = {});
 
 } // namespace mxfxmp::check

@@ -212,7 +212,9 @@ TimelineView BuildTimelineView(const TimelineInput& input)
             mark.frame = in.position;
         } else if (in.timecode) {
             mark.written = *in.timecode;
-            if (!input.startTimecode)
+            if (!input.timecodeCountsFrames)
+                mark.note = "the material's timecode does not count the picture's frames";
+            else if (!input.startTimecode)
                 mark.note = "the material has no start timecode to place it against";
             else if (!(mark.frame = FrameOfTimecode(*in.timecode, *input.startTimecode, input.base)))
                 mark.note = "not a timecode at " + std::to_string(input.base.framesPerSecond) +

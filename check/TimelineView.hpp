@@ -98,6 +98,8 @@ struct TimelineInput {
         std::optional<std::string> timecode;
     };
     std::vector<Mark> marks;
+    // Whether the timecode counts the picture's frames; when not, no timecode text is placed.
+    bool timecodeCountsFrames = true;
     std::vector<TimelineProblem> problems;
 };
 

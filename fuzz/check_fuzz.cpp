@@ -48,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RegisterDictionaries();
     namespace ck = mxfxmp::check;
-    const ck::CheckReport report = ck::CheckFile(InputFile(), "fuzz.mxf", ck::CheckOptions{});
+    // The packet too, as the HTML page reads it: the plug-in's import on whatever decoded.
+    ck::CheckOptions options;
+    options.packet = true;
+    const ck::CheckReport report = ck::CheckFile(InputFile(), "fuzz.mxf", options);
     if (report.facts.opened && report.facts.bytesRead > 2 * size + 65536)
         std::abort(); // read far more than the file holds
     for (const ck::ReportFormat format :

@@ -211,7 +211,8 @@ int RunCheck(const GlobalOptions& global, const CheckCommandOptions& options)
         command.end = framing.end;
         command.empty = framing.empty;
     }
-    const check::CheckOptions checkOptions{options.deep, options.shim};
+    // The page shows the metadata as read shows it: the plug-in's packet, read by the checker.
+    const check::CheckOptions checkOptions{options.deep, options.shim, html};
     const check::ReportOptions reportOptions{options.verbose, options.strict};
     // --if judges the packet the plug-in reads, as read and set do.
     std::optional<HostSession> session;

@@ -47,6 +47,7 @@ struct Page {
     std::vector<std::string> verdicts; // "FAIL rule item" rows the page must list
     std::vector<std::string> areas;    // problem areas drawn: "overlap 6+2"
     bool markProblem = false;          // a mark drawn as a problem
+    bool notes = false;                // NOTE verdicts among the folded ones
 };
 
 std::vector<Page> Pages()
@@ -66,6 +67,12 @@ std::vector<Page> Pages()
         o.as11.ukdpp->identClockStart = 5;
         pages.push_back({"clock-after.mxf", o, {kFrames, {{3, 4}, {9, 3}}, {{7, 2}}, 0, 5},
                          {"WARN programme-layout UKDPP IdentClockStart"}, {}, true});
+    }
+    {
+        // A data track: what an optional rule notes of it, and what cannot be judged.
+        fx::FixtureOptions o = Programme({{3, 4}, {9, 3}});
+        o.essence.ancillaryDataTrack = true;
+        pages.push_back({"data-track.mxf", o, {kFrames, {{3, 4}, {9, 3}}, {{7, 2}}, 0, 1}, {}, {}, false, true});
     }
     {
         fx::FixtureOptions o = Programme({{3, 4}, {9, 3}});
@@ -126,9 +133,10 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
     ASSERT_EQ(sorted.size(), pages.size() + 1);
     EXPECT_EQ(sorted.front(), "FAIL");
     EXPECT_EQ(sorted.back(), "PASS");
-    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("3 FAIL · 1 WARN · 2 PASS"), std::string::npos)
+    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("3 FAIL · 1 WARN · 3 PASS"), std::string::npos)
         << index["wide"]["banner"];
     std::map<std::string, std::string> pageOf; // file name -> page
+    std::map<std::string, json> rowOf;         // file name -> its index row
     for (const auto& row : index["wide"]["indexRows"]) {
         const std::string file = row["cells"][0];
         ASSERT_TRUE(row["href"].is_string()) << file;
@@ -137,6 +145,7 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
         for (std::size_t at; (at = name.find('%')) != std::string::npos;)
             name.replace(at, 3, 1, static_cast<char>(std::stoi(name.substr(at + 1, 2), nullptr, 16)));
         pageOf[fs::path(file).filename().string()] = (dir / "out" / name).string();
+        rowOf[fs::path(file).filename().string()] = row;
     }
 
     for (const Page& p : pages) {
@@ -153,8 +162,9 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
             EXPECT_EQ(m["banner"].get<std::string>().rfind(p.verdicts.empty() ? "PASS" : p.verdicts.front().substr(0, 4), 0), 0u);
             ExpectTimelineAt(m, p.timeline, width);
             const std::vector<std::string> rows = VerdictRows(m);
-            for (const auto& row : m["verdictRows"])
-                EXPECT_FALSE(row[2].get<std::string>().empty()) << "a verdict without its rule block: " << row.dump();
+            const auto counts = ExpectVerdictsCounted(m, rowOf[p.file]);
+            EXPECT_TRUE(counts.contains("NOT JUDGED")) << "the essence is not read without --deep";
+            EXPECT_EQ(counts.contains("NOTE"), p.notes) << m["counts"];
             for (const std::string& v : p.verdicts)
                 EXPECT_NE(std::find(rows.begin(), rows.end(), v), rows.end()) << v << " in " << m["verdictRows"].dump();
             if (p.verdicts.empty()) {

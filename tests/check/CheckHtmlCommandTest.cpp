@@ -65,7 +65,7 @@ TEST_F(CheckHtmlCommandTest, OnePageOnStandardOutput)
     const HostRun bad = RunHost("check --format html " + In("b/clip.mxf"));
     EXPECT_EQ(bad.status, 1);
     EXPECT_TRUE(Contains(bad.out, "<span class=\"verdict\">FAIL</span>"));
-    EXPECT_TRUE(Contains(bad.out, "<td data-label=\"Item\">UKDPP PSEPass</td>"));
+    EXPECT_TRUE(Contains(bad.out, "<td data-label=\"Item\" class=\"item\">UKDPP PSEPass</td>"));
 }
 
 TEST_F(CheckHtmlCommandTest, SeveralFilesNeedAFolder)

@@ -1,5 +1,5 @@
-// The HTML report's parts that need no browser: text from files made safe for a page, page names
-// from paths, and the timeline's geometry (marks given as timecode texts, drop frame counted;
+// The HTML report's parts that need no browser: text from files made safe for a page, the
+// metadata rows and documents, page names from paths, and the timeline's geometry (marks given as timecode texts, drop frame counted;
 // the timecode scale at round labels; what lies far outside the material).
 
 #include <gtest/gtest.h>
@@ -39,6 +39,48 @@ TEST(CheckHtmlTest, TextFromAFileIsEscapedAndMadeValid)
     std::string path;
     AppendHtmlPath(path, "/srv/<x>/a\\b.mxf/");
     EXPECT_EQ(path, "/<wbr>srv/<wbr>&lt;x&gt;/<wbr>a\\<wbr>b.mxf/");
+}
+
+// What the page shows of a file's metadata: the packet's rows, escaped, a value's lines kept; an
+// embedded document as the file holds it, its line ends as XML reads them, cut after a MiB at a
+// character's start; and why the packet could not be read.
+TEST(CheckHtmlTest, MetadataRowsAndDocuments)
+{
+    CheckReport report;
+    report.facts.opened = true;
+    report.facts.packet = std::vector<PacketRow>{
+        {"AS-11 core (as11c)", "as11c:programmeTitle", {"<b>Title</b>"}},
+        {"UK DPP (as11u)", "as11u:synopsis", {"one", "two & three"}},
+        {"pg0", "pg0:Programmes_DM/pg1:Title_1", {"x"}},
+    };
+    DocumentFacts small;
+    small.rootName = "Programmes_DM";
+    small.wellFormed = small.validated = true;
+    small.text = "<a>\r\n<b>1 &lt; 2</b>\r<c/></a>";
+    small.size = small.text.size();
+    DocumentFacts large;
+    large.text = std::string((1 << 20) - 1, 'x') + "\xc3\xa9" + std::string(9, 'y'); // é across the cut
+    large.size = large.text.size();
+    report.facts.documents = {small, large};
+    std::string page = FormatCheckHtml(report, {});
+    EXPECT_NE(page.find("<h3>AS-11 core (as11c)</h3>"), std::string::npos);
+    EXPECT_NE(page.find("<th scope=\"row\">as11c:programmeTitle</th><td class=\"value\">&lt;b&gt;Title&lt;/b&gt;</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td class=\"value\">one\ntwo &amp; three</td>"), std::string::npos);
+    EXPECT_NE(page.find("pg0:Programmes_DM/<wbr>pg1:Title_1"), std::string::npos);
+    EXPECT_NE(page.find("<pre class=\"xml\">\n&lt;a&gt;\n&lt;b&gt;1 &amp;lt; 2&lt;/b&gt;\n&lt;c/&gt;&lt;/a&gt;</pre>"),
+              std::string::npos);
+    EXPECT_NE(page.find(std::string((1 << 20) - 1, 'x') + "</pre><p class=\"note\">and 11 more bytes, not shown</p>"),
+              std::string::npos);
+
+    report.facts.packet.reset();
+    report.facts.packetError = "a title the packet cannot take";
+    page = FormatCheckHtml(report, {});
+    EXPECT_NE(page.find("The plug-in reads none of the file's AS-11 metadata: a title the packet cannot take."),
+              std::string::npos);
+    report.facts.packetError.clear();
+    report.facts.packet = std::vector<PacketRow>{};
+    EXPECT_NE(FormatCheckHtml(report, {}).find("No AS-11 metadata."), std::string::npos);
 }
 
 TEST(CheckHtmlTest, PageNamesFromPaths)

@@ -188,7 +188,7 @@ TEST(DeepRulesTest, RealAVCStreamsAndWhatBreaksThem)
     ck::test::UseBuildDictionaries();
     const std::initializer_list<const char*> avc = {"avc-parameter-sets", "avc-gop",     "avc-peak-rate", "avc-mean-rate",
                                                     "avc-padding",        "avc-level",   "avc-vui-timing"};
-    const ck::FileFacts facts = ck::ReadFileFacts(x9, "x9.mxf", true);
+    const ck::FileFacts facts = ck::ReadFileFacts(x9, "x9.mxf", {.essence = true});
     ASSERT_TRUE(facts.scan);
     ASSERT_EQ(facts.scan->pictures.size(), 6u);
     // Judged as X3 for its long-GOP rules: every one kept.

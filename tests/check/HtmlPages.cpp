@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -120,6 +121,53 @@ void ExpectReadablePage(const nlohmann::json& m, const std::string& file)
     const std::string banner = m["banner"];
     EXPECT_TRUE(banner.rfind("PASS", 0) == 0 || banner.rfind("WARN", 0) == 0 || banner.rfind("FAIL", 0) == 0) << banner;
     EXPECT_NE(banner.find(file), std::string::npos) << banner;
+}
+
+std::map<std::string, int> ExpectVerdictsCounted(const nlohmann::json& m, const nlohmann::json& indexRow)
+{
+    std::map<std::string, int> counts;
+    const std::string counted = m["counts"].is_string() ? m["counts"].get<std::string>() : std::string();
+    static const char* const kKinds[] = {"FAIL", "WARN", "PASS", "NOT JUDGED", "NOTE"};
+    for (const char* kind : kKinds) {
+        // "N KIND" with KIND followed by a separator or the end ("NOTE" is no "NOT JUDGED").
+        const std::string word = std::string(" ") + kind; // after its number
+        for (std::size_t at = counted.find(word); at != std::string::npos; at = counted.find(word, at + 1)) {
+            const std::size_t end = at + word.size();
+            if (end < counted.size() && counted[end] != ' ' && counted[end] != 'S')
+                continue;
+            std::size_t digits = at;
+            while (digits > 0 && std::isdigit(static_cast<unsigned char>(counted[digits - 1])))
+                --digits;
+            if (digits < at)
+                counts[kind] = std::stoi(counted.substr(digits, at - digits));
+        }
+    }
+    EXPECT_TRUE(counts.contains("FAIL") && counts.contains("WARN") && counts.contains("PASS")) << counted;
+    const auto n = [&](const char* kind) { return counts.contains(kind) ? counts.at(kind) : 0; };
+    EXPECT_EQ(static_cast<int>(m["verdictRows"].size()), n("FAIL") + n("WARN")) << counted;
+    EXPECT_EQ(m["passRows"].get<int>(), n("PASS")) << counted;
+    std::map<std::string, int> folded;
+    for (const auto& row : m["unjudgedRows"]) {
+        ++folded[row[0].get<std::string>()];
+        EXPECT_FALSE(row[2].get<std::string>().empty()) << "a verdict without its rule block: " << row.dump();
+    }
+    EXPECT_EQ(folded["NOT JUDGED"], n("NOT JUDGED")) << counted;
+    EXPECT_EQ(folded["NOTE"], n("NOTE")) << counted;
+    EXPECT_EQ(static_cast<int>(m["unjudgedRows"].size()), n("NOT JUDGED") + n("NOTE")) << counted;
+    if (n("NOT JUDGED") + n("NOTE") > 0) {
+        EXPECT_TRUE(m["unjudged"].is_string()) << "no folded NOT JUDGED and NOTE section";
+    }
+    for (const auto& row : m["verdictRows"])
+        EXPECT_FALSE(row[2].get<std::string>().empty()) << "a verdict without its rule block: " << row.dump();
+    // The index: File, Verdict, FAIL, WARN, PASS, NOT JUDGED, NOTE, Shim, Duration, Parts.
+    const auto& cells = indexRow["cells"];
+    EXPECT_EQ(cells.size(), 10u) << indexRow.dump();
+    if (cells.size() == 10u) {
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(cells[2 + i].get<std::string>(), std::to_string(n(kKinds[i]))) << kKinds[i] << " in " << indexRow.dump();
+        EXPECT_EQ(m["banner"].get<std::string>().rfind(cells[1].get<std::string>(), 0), 0u) << indexRow.dump();
+    }
+    return counts;
 }
 
 std::vector<std::string> VerdictRows(const nlohmann::json& measured)

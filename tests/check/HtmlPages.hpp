@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ void ExpectTimelineAt(const nlohmann::json& measured, const ExpectedTimeline& ex
 // What every report page must do at one width (`measured`): be read (no error), run no script,
 // need no sideways scrolling, and open with a banner that names `file` and starts with a verdict.
 void ExpectReadablePage(const nlohmann::json& measured, const std::string& file);
+
+// Every verdict of a page (as measured at one width) is shown and counted alike: the counts of
+// its banner ("1 FAIL · 2 WARN · 30 PASS · 2 NOT JUDGED · 1 NOTE") are the rows of its FAIL and
+// WARN table, of its folded NOT JUDGED and NOTE table and of its folded PASS table, every row
+// names its rule block, and the file's row of the index (`indexRow`, as measured) gives the same
+// counts. Returns the counts by verdict.
+std::map<std::string, int> ExpectVerdictsCounted(const nlohmann::json& measured, const nlohmann::json& indexRow);
 
 // A page's FAIL and WARN rows as "VERDICT rule item" strings.
 std::vector<std::string> VerdictRows(const nlohmann::json& measured);

@@ -3,8 +3,9 @@
 
 For every page: the parse errors of html5lib in strict mode (the HTML5 parsing algorithm as
 Debian's python3-html5lib implements it), then what headless Chromium lays out when it shows the
-page in a wide and in a narrow window: the banner, the verdict rows, the boxes of the timeline's
-blocks and marks in CSS pixels, whether the page needs sideways scrolling, whether a script ran.
+page in a wide and in a narrow window: the banner, the verdict rows (the folded ones too), the
+metadata rows, the embedded documents' texts, the boxes of the timeline's blocks and marks in CSS
+pixels, whether the page needs sideways scrolling, whether a script ran.
 One Chromium start serves the whole set: a harness page frames every page twice (wide, narrow),
 unchanged, and a script of the harness measures them; the DOM it leaves (--dump-dom) carries the
 measurements, and its screenshot (--screenshot) shows the top of every page at both widths.
@@ -44,6 +45,7 @@ function measure(frame) {
     title: d.title,
     h1: (d.querySelector("h1") || {}).textContent || null,
     banner: d.getElementById("banner") ? d.getElementById("banner").textContent : null,
+    counts: d.querySelector("#banner .counts") ? d.querySelector("#banner .counts").textContent : null,
     bannerClass: d.getElementById("banner") ? d.getElementById("banner").className : null,
     scripts: all("script").length,
     scriptRan: !!d.querySelector("th.sortable"),
@@ -56,6 +58,11 @@ function measure(frame) {
       cells: Array.from(tr.cells).map(c => c.textContent),
       href: tr.querySelector("a") ? tr.querySelector("a").getAttribute("href") : null})),
     metadata: all("#metadata table.properties tr").map(tr => [tr.cells[0].textContent, tr.cells[1].textContent]),
+    metadataNotes: all("#metadata p.note").map(p => p.textContent),
+    unjudged: d.querySelector("#unjudged summary") ? d.querySelector("#unjudged summary").textContent : null,
+    unjudgedRows: all("#unjudged tbody tr").map(tr => Array.from(tr.cells).map(c => c.textContent)),
+    passRows: all("#passes tbody tr").length,
+    documents: all("#documents pre.xml").map(e => e.textContent),
     timeline: null,
   };
   if (svg) {
