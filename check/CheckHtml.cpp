@@ -16,18 +16,6 @@ namespace mxfxmp::check {
 
 namespace {
 
-std::string_view VerdictClass(Verdict v)
-{
-    switch (v) {
-    case Verdict::Fail: return "fail";
-    case Verdict::Warn: return "warn";
-    case Verdict::NotJudged: return "notjudged";
-    case Verdict::Note: return "note";
-    case Verdict::Pass: break;
-    }
-    return "pass";
-}
-
 std::string Counted(std::size_t n, std::string_view one, std::string_view many)
 {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);

@@ -16,8 +16,6 @@ constexpr std::string_view kSortScript =
     R"js(for(const th of document.querySelectorAll("th[data-sort]")){th.tabIndex=0;th.classList.add("sortable");const sort=()=>{const body=th.closest("table").tBodies[0],k=th.cellIndex,up=th.getAttribute("aria-sort")!=="ascending";for(const h of th.parentNode.cells)h.removeAttribute("aria-sort");th.setAttribute("aria-sort",up?"ascending":"descending");const key=r=>r.cells[k].dataset.key??r.cells[k].textContent;const rows=[...body.rows].sort((a,b)=>{const x=key(a),y=key(b),c=th.dataset.sort==="n"?x-y:x.localeCompare(y);return up?c:-c});body.append(...rows)};th.addEventListener("click",sort);th.addEventListener("keydown",e=>{if(e.key==="Enter"||e.key===" "){e.preventDefault();sort()}})})js";
 constexpr std::string_view kSortScriptHash = "sha256-3UXorYhZnfq8R2SkdPXffmNj78lzvHHJlIVGxEWlB3A=";
 
-std::string_view VerdictClass(Verdict v) { return v == Verdict::Fail ? "fail" : v == Verdict::Warn ? "warn" : "pass"; }
-
 // Sorting by verdict puts the worst first.
 std::string_view VerdictKey(Verdict v) { return v == Verdict::Fail ? "0" : v == Verdict::Warn ? "1" : "2"; }
 

@@ -97,6 +97,18 @@ a{color:inherit;text-decoration:none}
 
 } // namespace
 
+std::string_view VerdictClass(Verdict v)
+{
+    switch (v) {
+    case Verdict::Fail: return "fail";
+    case Verdict::Warn: return "warn";
+    case Verdict::NotJudged: return "notjudged";
+    case Verdict::Note: return "note";
+    case Verdict::Pass: break;
+    }
+    return "pass";
+}
+
 void AppendHtmlHead(std::string& out, std::string_view title, std::string_view scriptHash)
 {
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

@@ -2,6 +2,8 @@
 // What every page of the HTML report shares: its head (character set, a policy that lets the
 // page fetch and run nothing, the one style sheet), written once for the report and the index.
 
+#include "check/CheckReport.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,9 @@ void AppendHtmlHead(std::string& out, std::string_view title, std::string_view s
 
 // Appends the foot ("checked by ...") and closes the document.
 void AppendHtmlFoot(std::string& out, std::string_view generator);
+
+// The class a verdict's colours hang on: "fail", "warn", "notjudged", "note", "pass".
+std::string_view VerdictClass(Verdict v);
 
 // Marks a page this program wrote, so that a later run replaces its own pages and no one else's.
 inline constexpr std::string_view kGeneratorMeta = "<meta name=\"generator\" content=\"mxfxmp check\">";
