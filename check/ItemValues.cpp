@@ -12,6 +12,7 @@ namespace {
 namespace Types = MXF::SDK::Types;
 using XMP_PLUGIN::AS11Framework;
 
+// The whole timestamp, as the file holds it (and independent readers give it).
 std::string FormatTimestamp(const Types::Timestamp& t)
 {
     char text[48];
@@ -23,6 +24,15 @@ std::string FormatTimestamp(const Types::Timestamp& t)
         out += text;
     }
     return out;
+}
+
+// For people: the date alone when the time is midnight, as `read` shows a completion date; the
+// time too when the file gives one, so the report hides nothing the file holds.
+std::string ShownTimestamp(const Types::Timestamp& t)
+{
+    const std::string whole = FormatTimestamp(t);
+    return t.hour == 0 && t.minute == 0 && t.second == 0 && t.quarterMilliseconds == 0 ? whole.substr(0, whole.find('T'))
+                                                                                        : whole;
 }
 
 bool IsTimelinePosition(const XMP_PLUGIN::AS11ItemRule& rule)
@@ -97,7 +107,7 @@ std::string DisplayValue(const Value& value)
     if (const auto* v = value.getIf<Types::VersionType>())
         return FormatVersion(*v);
     if (const auto* t = value.getIf<Types::Timestamp>())
-        return FormatTimestamp(*t);
+        return ShownTimestamp(*t);
     if (const auto n = IntegerValue(value))
         return std::to_string(*n);
     return "(value)";
@@ -133,7 +143,9 @@ PlainValue PlainValueOf(const Value& value)
         return Utf16ToDisplayUtf8(*text);
     if (const auto* b = value.getIf<Types::Boolean>())
         return b->value();
-    if (value.getIf<Types::Rational>() || value.getIf<Types::VersionType>() || value.getIf<Types::Timestamp>())
+    if (const auto* t = value.getIf<Types::Timestamp>())
+        return FormatTimestamp(*t);
+    if (value.getIf<Types::Rational>() || value.getIf<Types::VersionType>())
         return DisplayValue(value);
     if (const auto n = IntegerValue(value))
         return *n;

@@ -242,6 +242,46 @@ TEST_F(CheckCommandTest, EveryFormatReadsTheSameWithIndependentParsers)
     EXPECT_EQ(RunCheck("--format xml " + files).status, 2);
 }
 
+// A completion date reads as `read` shows it wherever people read it: the date alone at midnight,
+// the time too when the file gives one; a date no calendar has is named in the same form.
+TEST_F(CheckCommandTest, DatesReadAsReadShowsThem)
+{
+    fx::FixtureOptions timed = Sound();
+    timed.as11.ukdpp->completionDate = fx::Timestamp{2012, 3, 5, 10, 20, 30};
+    fx::writeFixture(timed, dir_ / "timed.mxf");
+    fx::FixtureOptions impossible = Sound();
+    impossible.as11.ukdpp->completionDate = fx::Timestamp{2026, 2, 30};
+    fx::writeFixture(impossible, dir_ / "impossible.mxf");
+
+    mxfxmp::test::ScratchDir out;
+    const fs::path host = fs::read_symlink("/proc/self/exe").parent_path() / "mxfxmp";
+    const std::string readCommand = "'" + host.string() + "' read --json " + Quoted(dir_ / "good.mxf") + " >'" +
+                                    (out / "read.json").string() + "' 2>&1";
+    ASSERT_EQ(std::system(readCommand.c_str()), 0) << mxfxmp::test::readFile(out / "read.json");
+    const auto read = nlohmann::json::parse(mxfxmp::test::readFile(out / "read.json"));
+    const std::string shownByRead = read.at(0).at("as11u:completionDate");
+    EXPECT_EQ(shownByRead, "2026-01-02");
+
+    const auto good = nlohmann::json::parse(RunCheck("--json " + Quoted(dir_ / "good.mxf")).out).at(0);
+    // JSON's value is the file's timestamp whole, as independent readers give it; its display is read's.
+    EXPECT_EQ(good["ukdpp"]["CompletionDate"]["value"], shownByRead + "T00:00:00");
+    EXPECT_EQ(good["ukdpp"]["CompletionDate"]["display"], shownByRead);
+    EXPECT_TRUE(Contains(RunCheck(Quoted(dir_ / "good.mxf")).out, "CompletionDate           2026-01-02\n"));
+    const auto withTime = nlohmann::json::parse(RunCheck("--json " + Quoted(dir_ / "timed.mxf")).out).at(0);
+    EXPECT_EQ(withTime["ukdpp"]["CompletionDate"]["display"], "2012-03-05T10:20:30");
+
+    // The verdict on an impossible date names it the same way in every format.
+    for (const char* format : {"text", "json", "csv", "junit", "html"}) {
+        SCOPED_TRACE(format);
+        const Outcome o = RunCheck(std::string("--format ") + format + " " + Quoted(dir_ / "impossible.mxf"));
+        EXPECT_EQ(o.status, 1) << o.err;
+        EXPECT_TRUE(Contains(o.out, "2026-02-30")) << o.out;
+        if (std::string(format) != "json") {
+            EXPECT_FALSE(Contains(o.out, "T00:00:00")) << o.out;
+        }
+    }
+}
+
 // -q prints only the files that do not pass; --shim judges against the shim asked for.
 TEST_F(CheckCommandTest, QuietAndChosenShim)
 {
