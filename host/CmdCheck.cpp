@@ -249,6 +249,9 @@ int RunCheck(const GlobalOptions& global, const CheckCommandOptions& options)
         return outcome;
     };
     if (pages) {
+        // A page per file: a file named twice (a link, another spelling) gets one page and one
+        // index row, under its first name.
+        command.oncePerFile = true;
         command.prepare = [&](const std::vector<FileTarget>& targets) { pages->Prepare(targets); };
         command.deliver = [&](const FileTarget& target, FileOutcome& outcome) { pages->Deliver(target, outcome); };
     }

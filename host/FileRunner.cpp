@@ -498,7 +498,7 @@ int RunEntries(const RunnerOptions& options, Inputs inputs, const FileCommand& c
         std::vector<FileTarget> targets;
         targets.reserve(total);
         for (const Entry& entry : inputs.entries)
-            if (!entry.inputError)
+            if (!entry.inputError && !(command.oncePerFile && entry.sameAs != SIZE_MAX))
                 targets.push_back(entry.target);
         command.prepare(targets);
     }

@@ -77,8 +77,9 @@ struct FileCommand {
     // When the run covers more than one file, each file's output is preceded by
     // "======== FILE" on a line of its own.
     bool headed = false;
-    // Stores: a file named twice (another spelling, a link) is handled once, under its first
-    // name; each later name prints "same file as FIRST". Otherwise every name is handled.
+    // Stores, and commands writing one output per file: a file named twice (another spelling,
+    // a link) is handled once, under its first name; each later name prints "same file as
+    // FIRST". Otherwise every name is handled.
     bool oncePerFile = false;
     // Called once the inputs are expanded and before any work starts, with every file the run
     // will hand to `work` (and those `wanted` may still pass over), in order.

@@ -121,6 +121,30 @@ TEST_F(CheckHtmlCommandTest, PagesAndIndexInAFolder)
     EXPECT_FALSE(Contains(readFile(dir_ / "out/index.html"), "missing.mxf"));
 }
 
+// A file named twice (another spelling, a symbolic link) gets one page and one index row, under
+// its first name; each later name says which file it repeats, as a store does.
+TEST_F(CheckHtmlCommandTest, AFileNamedTwiceGetsOnePage)
+{
+    fs::create_symlink("a/clip.mxf", dir_ / "in/link.mxf");
+    const std::string first = (dir_ / "in/a/clip.mxf").string();
+    const HostRun run = RunHost("check --format html --output-dir " + Out() + " " + In("a/clip.mxf") + " " +
+                                In("b/../a/clip.mxf") + " " + In("link.mxf") + " " + In("b/clip.mxf"));
+    EXPECT_EQ(run.status, 1) << run.err; // b/clip.mxf fails
+    EXPECT_EQ(run.out, "same file as " + first + "\nsame file as " + first + "\n");
+    EXPECT_TRUE(Contains(run.err, "2 names of a file named before")) << run.err;
+    std::string pageA = first.substr(1) + ".html";
+    std::replace(pageA.begin(), pageA.end(), '/', '_');
+    std::string pageB = (dir_ / "in/b/clip.mxf").relative_path().string() + ".html";
+    std::replace(pageB.begin(), pageB.end(), '/', '_');
+    EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"index.html", pageA, pageB}));
+    const std::string index = readFile(dir_ / "out/index.html");
+    std::size_t rows = 0;
+    for (std::size_t at = index.find("<tr class=\""); at != std::string::npos; at = index.find("<tr class=\"", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 2u) << index;
+    EXPECT_FALSE(Contains(index, "link.mxf")) << index;
+}
+
 TEST_F(CheckHtmlCommandTest, AnIndexSomeoneElseWroteIsLeftAlone)
 {
     fs::create_directories(dir_ / "out");
