@@ -1,6 +1,7 @@
 // `mxfxmp check --format html` as its readers meet it: pages of fixture files written by the
 // project's fixture writer (parts with a break, overlapping parts, a part past the end, an
-// ident clock after the first part, a title and a file name full of markup), opened in headless
+// ident clock after the first part, a title and a file name full of markup, an X shim's document
+// full of markup), opened in headless
 // Chromium in a wide and a narrow window and parsed by html5lib in strict mode. The timeline's
 // blocks must stand where the file's frames put them, problems only where a rule placed one.
 
@@ -9,6 +10,7 @@
 #include "tests/check/CheckFixtures.hpp"
 
 #include "tests/check/HtmlPages.hpp"
+#include "tests/fixtures/FixtureDocuments.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
 #include "tests/support/TestFiles.hpp"
@@ -29,6 +31,30 @@ using nlohmann::json;
 constexpr std::int64_t kFrames = 12;
 const std::string kMarkupTitle = "<script>document.title='pwned'</script><b>bold</b> & \"quoted\" 'x'";
 const std::string kMarkupName = "<img src=x onerror=alert(1)> & co.mxf";
+
+// An X shim's programme document whose text holds what would be markup on a page: a comment
+// closing the page's own elements and opening a script, a CDATA section with a script and a
+// "]]>", entities that decode to a tag, and a line end as CR LF. Its line-up and ident clock are
+// frames 0 and 1 of the material (10:00:00:00 at 25 Hz).
+std::string TrickyDocument()
+{
+    std::string d = fx::programmesDocument();
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = d.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        d.replace(at, from.size(), to);
+    };
+    replace("<!-- written by the fixture writer -->",
+            "<!-- </pre></details></section><script>document.title='pwned'</script> -->\r");
+    replace("<pg1:Synopsis>A programme written by the fixture writer.</pg1:Synopsis>",
+            "<pg1:Synopsis><![CDATA[</pre><script>document.title='pwned'</script>]]>]]&gt; &lt;b&gt;bold&lt;/b&gt; "
+            "&amp;lt;i&amp;gt; &#60;img src=x onerror=alert(1)&#62;</pg1:Synopsis>");
+    replace("<pg1:Total_Programme_Duration>00:00:00:03<", "<pg1:Total_Programme_Duration>00:00:00:07<");
+    replace("<pg1:Ident_Clock_Start>10:00:00:00<", "<pg1:Ident_Clock_Start>10:00:00:01<");
+    return d;
+}
+const std::string kTrickySynopsis =
+    "</pre><script>document.title='pwned'</script>]]> <b>bold</b> &lt;i&gt; <img src=x onerror=alert(1)>";
 
 fx::FixtureOptions Programme(std::vector<fx::SegmentPart> parts)
 {
@@ -73,6 +99,15 @@ std::vector<Page> Pages()
         fx::FixtureOptions o = Programme({{3, 4}, {9, 3}});
         o.essence.ancillaryDataTrack = true;
         pages.push_back({"data-track.mxf", o, {kFrames, {{3, 4}, {9, 3}}, {{7, 2}}, 0, 1}, {}, {}, false, true});
+    }
+    {
+        fx::FixtureOptions o = mxfxmp::check::test::ValidX2();
+        mxfxmp::check::test::DeliveryPartitions(o, kFrames);
+        fx::setSegmentation(o, {{3, 4}, {9, 3}});
+        o.as11.documents = {fx::embedded(TrickyDocument(), fx::kProgrammesNamespace)};
+        // Without the delivery's 4 MB of fill: the X shim's rule warns of it, and the page stays small.
+        pages.push_back({"x2-document.mxf", o, {kFrames, {{3, 4}, {9, 3}}, {{7, 2}}, 0, 1},
+                         {"WARN header-fill KLV fill after the header metadata"}, {}});
     }
     {
         fx::FixtureOptions o = Programme({{3, 4}, {9, 3}});
@@ -133,7 +168,7 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
     ASSERT_EQ(sorted.size(), pages.size() + 1);
     EXPECT_EQ(sorted.front(), "FAIL");
     EXPECT_EQ(sorted.back(), "PASS");
-    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("3 FAIL · 1 WARN · 3 PASS"), std::string::npos)
+    EXPECT_NE(index["wide"]["banner"].get<std::string>().find("3 FAIL · 2 WARN · 3 PASS"), std::string::npos)
         << index["wide"]["banner"];
     std::map<std::string, std::string> pageOf; // file name -> page
     std::map<std::string, json> rowOf;         // file name -> its index row
@@ -191,6 +226,18 @@ TEST(CheckHtmlBrowserTest, FixturePagesInABrowser)
         const std::vector<std::string> rows = VerdictRows(notMxf[width]);
         EXPECT_NE(std::find(rows.begin(), rows.end(), "FAIL mxf file"), rows.end()) << notMxf[width]["verdictRows"].dump();
     }
+
+    // An embedded document reads as the text the file holds (its CR LF a line feed, as XML reads
+    // it), its markup inert; its decoded values are the metadata's.
+    const json& x2 = all[pageOf["x2-document.mxf"]]["wide"];
+    std::string shown = TrickyDocument();
+    shown.erase(shown.find('\r'), 1);
+    ASSERT_EQ(x2["documents"].size(), 1u) << x2.dump();
+    EXPECT_EQ(x2["documents"][0].get<std::string>(), shown);
+    bool synopsis = false;
+    for (const auto& row : x2["metadata"])
+        synopsis = synopsis || (row[0].get<std::string>().ends_with("Synopsis") && row[1] == kTrickySynopsis);
+    EXPECT_TRUE(synopsis) << x2["metadata"].dump();
 
     // Markup from the file reads as the text it is, in the metadata, the title and the banner.
     const json& markup = all[pageOf[kMarkupName]]["wide"];
