@@ -142,6 +142,8 @@ TimelineView TimelineOf(const CheckReport& result)
     for (const LayoutMarkView& m : LayoutMarksOf(facts))
         in.marks.push_back({m.lineUp ? TimelineSpot::Kind::LineUp : TimelineSpot::Kind::IdentClock, m.name,
                             m.position, m.timecode});
+    if (auto stated = StatedProgrammeDurationOf(facts))
+        in.total = TimelineInput::Total{std::move(stated->name), stated->frames, std::move(stated->timecode)};
     for (const Finding& f : result.findings) {
         if (f.verdict != Verdict::Fail && f.verdict != Verdict::Warn)
             continue;
@@ -293,6 +295,20 @@ void AppendTimeline(Page& page, std::string& out, const TimelineView& view)
         page.Raw("<tr class=\"part-row\"><td colspan=\"5\" class=\"note\">");
         page.Text("and " + std::to_string(view.partsLeftOut) + " more parts, not shown");
         page.Raw("</td></tr>\n");
+    }
+    if (const auto& t = view.total) {
+        // What the file states of the whole programme, beside what its own parts add up to (a
+        // programme in several files states the whole; the rules judge which it should be).
+        page.Raw("<tr class=\"total-row\">");
+        page.Cell("What", "programme duration");
+        page.Cell("Start", "");
+        page.Cell("Duration", t->frames ? t->timecode : t->written, "tc");
+        page.Cell("End", "");
+        page.Cell("Where the file says it",
+                  t->source + (t->written.empty() ? std::string() : " \"" + t->written + "\"") +
+                      (t->note.empty() ? std::string() : ": " + t->note) + "; the parts here add up to " +
+                      t->partsTimecode);
+        page.Raw("</tr>\n");
     }
     page.Raw("</tbody></table></section>\n");
 }

@@ -73,6 +73,22 @@ std::vector<LayoutMarkView> LayoutMarksOf(const FileFacts& facts)
     return marks;
 }
 
+std::optional<StatedDurationView> StatedProgrammeDurationOf(const FileFacts& facts)
+{
+    if (const MetadataCopyFacts* copy = UKDPPCopy(facts)) {
+        const ItemFacts* item = FindItem(copy->ukdpp, "TotalProgrammeDuration");
+        if (const auto frames = IntegerOf(item))
+            return StatedDurationView{ItemName(*item->rule), frames, std::nullopt};
+        return std::nullopt;
+    }
+    for (const DocumentFacts& d : facts.documents)
+        if (d.rootName == "Programmes_DM")
+            return d.totalProgrammeDuration ? std::optional(StatedDurationView{"Programmes_DM Total_Programme_Duration",
+                                                                               std::nullopt, d.totalProgrammeDuration})
+                                            : std::nullopt;
+    return std::nullopt;
+}
+
 bool TimecodeCountsPictureFrames(const FileFacts& facts)
 {
     const auto rate = facts.timeline.editRate;

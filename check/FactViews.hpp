@@ -48,6 +48,16 @@ struct LayoutMarkView {
 };
 std::vector<LayoutMarkView> LayoutMarksOf(const FileFacts& facts);
 
+// The programme's duration (its parts together) as the file states it, from the same place as
+// the marks: UK DPP TotalProgrammeDuration in frames, or a Programmes_DM document's
+// Total_Programme_Duration text. Nothing when it states none.
+struct StatedDurationView {
+    std::string name;                     // "UKDPP TotalProgrammeDuration", "Programmes_DM Total_Programme_Duration"
+    std::optional<std::int64_t> frames;   // the UK DPP item's value
+    std::optional<std::string> timecode;  // the document's text, as written
+};
+std::optional<StatedDurationView> StatedProgrammeDurationOf(const FileFacts& facts);
+
 // Whether the material's timecode counts the picture's frames (its base is the picture's edit
 // rate, rounded), so that a timecode text names a frame of the picture.
 bool TimecodeCountsPictureFrames(const FileFacts& facts);

@@ -203,6 +203,25 @@ TimelineView BuildTimelineView(const TimelineInput& input)
             continue;
         view.breaks.push_back({i, end, b.start - end, at(end), FormatTimecode(b.start - end, input.base)});
     }
+    if (const auto& in = input.total) {
+        TimelineTotal total;
+        total.source = in->source;
+        total.frames = in->frames;
+        if (!in->frames && in->timecode) {
+            total.written = *in->timecode;
+            if (!input.timecodeCountsFrames)
+                total.note = "the material's timecode does not count the picture's frames";
+            else if (!(total.frames = ParseTimecode(*in->timecode, input.base, TimecodeForm::Duration)))
+                total.note = "not a duration at " + std::to_string(input.base.framesPerSecond) +
+                             (input.base.dropFrame ? " frames per second, drop frame" : " frames per second");
+        }
+        if (total.frames)
+            total.timecode = FormatTimecode(*total.frames, input.base);
+        for (const TimelineInput::Part& p : input.parts)
+            total.partsFrames = SaturatingAdd(total.partsFrames, std::max<std::int64_t>(p.duration.value_or(0), 0));
+        total.partsTimecode = FormatTimecode(total.partsFrames, input.base);
+        view.total = std::move(total);
+    }
     for (const TimelineInput::Mark& in : input.marks) {
         TimelineMark mark;
         mark.kind = in.kind;

@@ -55,6 +55,18 @@ struct TimelineBreak {
     std::string startTimecode, durationTimecode;
 };
 
+// The programme's duration as the file states it (its parts together, breaks left out), beside
+// what the parts of this file add up to: a programme delivered in several files states the whole.
+struct TimelineTotal {
+    std::string source;                 // "UKDPP TotalProgrammeDuration", "Programmes_DM Total_Programme_Duration"
+    std::optional<std::int64_t> frames; // as stated; empty when the text cannot be read
+    std::string timecode;               // the same as a duration timecode
+    std::string written;                // the text the file holds, when it is a timecode text
+    std::string note;                   // why it cannot be read
+    std::int64_t partsFrames = 0;       // the durations of this file's parts, together
+    std::string partsTimecode;
+};
+
 struct TimelineTick {
     std::int64_t frame = 0;
     std::string label; // empty for a minor tick
@@ -72,6 +84,7 @@ struct TimelineView {
     std::vector<TimelinePart> parts; // the first kMostTimelineParts of them
     std::size_t partsLeftOut = 0;    // parts past those (a file may hold any number)
     std::vector<TimelineBreak> breaks;
+    std::optional<TimelineTotal> total; // when the file states one
     std::vector<TimelineProblem> problems;
     // The frames the picture spans: the material, widened to take in whatever lies outside it.
     std::int64_t firstFrame = 0, endFrame = 0;
@@ -100,6 +113,13 @@ struct TimelineInput {
     std::vector<Mark> marks;
     // Whether the timecode counts the picture's frames; when not, no timecode text is placed.
     bool timecodeCountsFrames = true;
+    // The stated programme duration: frames (UK DPP) or a duration timecode text (the X shims).
+    struct Total {
+        std::string source;
+        std::optional<std::int64_t> frames;
+        std::optional<std::string> timecode;
+    };
+    std::optional<Total> total;
     std::vector<TimelineProblem> problems;
 };
 

@@ -29,6 +29,7 @@ struct InteropFile {
     const char* path; // below the folder beside the project
     ExpectedTimeline timeline;
     std::vector<std::string> markProblems = {}; // the marks a rule warns of: "line-up", "ident-clock"
+    const char* total = nullptr; // the stated programme duration, as the page shows it; none: not stated
 };
 
 // Offsets and durations in frames from the material's start, from the READMEs: a part's start
@@ -40,16 +41,18 @@ struct InteropFile {
 // frame and of marks on or after the first part's frame (e, g2, h: both on frame 0 or 1 with a
 // part from frame 0).
 const InteropFile kFiles[] = {
-    {"interop/a_ukdpp_full_3parts_1080i50.mxf", {6, {{3, 1}, {4, 1}, {5, 1}}, {}, 1, 2}},
+    {"interop/a_ukdpp_full_3parts_1080i50.mxf", {6, {{3, 1}, {4, 1}, {5, 1}}, {}, 1, 2}, {}, "00:28:30:12"},
     {"interop/c_core_only_1080i50.mxf", {2, {{0, 1}}, {}, std::nullopt, std::nullopt}},
     {"interop/d_plain_op1a_1080i50.mxf", {2, {}, {}, std::nullopt, std::nullopt}},
-    {"interop/e_d10_ukdpp_sd_2parts.mxf", {3, {{0, 1}, {2, 1}}, {{1, 1}}, 0, 1}, {"line-up", "ident-clock"}},
-    {"interop/g2_ukdpp_single_pass_footer_metadata.mxf", {3, {{0, 1}, {2, 1}}, {{1, 1}}, 0, 1}, {"line-up", "ident-clock"}},
-    {"interop-x/x2_avci100_1080i25_2parts.mxf", {5, {{2, 2}, {4, 1}}, {}, 0, 1}},
+    {"interop/e_d10_ukdpp_sd_2parts.mxf", {3, {{0, 1}, {2, 1}}, {{1, 1}}, 0, 1}, {"line-up", "ident-clock"}, "00:00:00:02"},
+    {"interop/g2_ukdpp_single_pass_footer_metadata.mxf", {3, {{0, 1}, {2, 1}}, {{1, 1}}, 0, 1}, {"line-up", "ident-clock"},
+     "00:00:00:02"},
+    {"interop-x/x2_avci100_1080i25_2parts.mxf", {5, {{2, 2}, {4, 1}}, {}, 0, 1}, {}, "00:00:00:03"},
     {"interop-x/x6_promo_avci100_1080i25.mxf", {3, {{1, 2}}, {}, std::nullopt, std::nullopt}},
-    {"interop-x/x7_d10_sd_2parts.mxf", {5, {{1, 2}, {4, 1}}, {{3, 1}}, 0, 0}, {"line-up"}},
-    {"interop-x/x9_avc_high422_1080i2997_2parts.mxf", {6, {{2, 2}, {5, 1}}, {{4, 1}}, 0, 1}},
-    {"delivery/h_ukdpp_default_reserve_2parts.mxf", {3, {{0, 1}, {2, 1}}, {{1, 1}}, 0, 1}, {"line-up", "ident-clock"}},
+    {"interop-x/x7_d10_sd_2parts.mxf", {5, {{1, 2}, {4, 1}}, {{3, 1}}, 0, 0}, {"line-up"}, "00:00:00:03"},
+    {"interop-x/x9_avc_high422_1080i2997_2parts.mxf", {6, {{2, 2}, {5, 1}}, {{4, 1}}, 0, 1}, {}, "00:00:00;03"},
+    {"delivery/h_ukdpp_default_reserve_2parts.mxf", {3, {{0, 1}, {2, 1}}, {{1, 1}}, 0, 1}, {"line-up", "ident-clock"},
+     "00:00:00:02"},
 };
 
 // A property path without namespace prefixes and without "[1]": "pg0:Programmes_DM/id:Identifier[1]/
@@ -185,8 +188,24 @@ TEST(CheckHtmlInteropTest, InteropPagesInABrowser)
                 EXPECT_EQ(mark["cls"].get<std::string>().find("problem warn") != std::string::npos, problem) << mark.dump();
             }
             ExpectVerdictsCounted(m, row);
-            // The scale counts the material's own timecode: drop frame at 29.97 Hz.
             const bool dropFrame = std::string(f.path).find("2997") != std::string::npos;
+            // The stated programme duration, beside what the file's own parts add up to.
+            std::vector<json> totals;
+            for (const auto& r : m["layoutRows"])
+                if (r[0] == "total-row")
+                    totals.push_back(r);
+            ASSERT_EQ(totals.size(), f.total ? 1u : 0u) << m["layoutRows"].dump();
+            if (f.total) {
+                EXPECT_EQ(totals[0][3], f.total) << totals[0].dump();
+                std::int64_t parts = 0;
+                for (const auto& [offset, duration] : f.timeline.parts)
+                    parts += duration;
+                EXPECT_NE(totals[0][5].get<std::string>().find(std::string(dropFrame ? "00:00:00;0" : "00:00:00:0") +
+                                                              std::to_string(parts)),
+                          std::string::npos)
+                    << totals[0].dump();
+            }
+            // The scale counts the material's own timecode: drop frame at 29.97 Hz.
             ASSERT_FALSE(m["timeline"]["tickLabels"].empty());
             for (const auto& label : m["timeline"]["tickLabels"])
                 EXPECT_EQ(label.get<std::string>().find(';') != std::string::npos, dropFrame) << label;

@@ -150,6 +150,42 @@ TEST(CheckHtmlTest, MarksFromTimecodeTexts)
     EXPECT_FALSE(BuildTimelineView(noStart).marks[0].frame);
 }
 
+// The stated programme duration beside the parts' own: frames as they are, a duration text in
+// the material's counting (hours of any length, drop frame), what cannot be read kept as written.
+TEST(CheckHtmlTest, StatedProgrammeDuration)
+{
+    const TimecodeBase pal{25, false}, df{30, true};
+    struct Case {
+        TimecodeBase base;
+        TimelineInput::Total total;
+        std::optional<std::int64_t> frames;
+        std::string shown; // the Duration cell: the timecode, or the text as written
+        bool counts = true;
+    } cases[] = {
+        {pal, {"UKDPP TotalProgrammeDuration", 42762, std::nullopt}, 42762, "00:28:30:12"},
+        {pal, {"d", std::nullopt, "0:00:00:03"}, 3, "00:00:00:03"},
+        {pal, {"d", std::nullopt, "30:00:00:00"}, 30 * 3600 * 25, "30:00:00:00"},
+        {df, {"d", std::nullopt, "00:01:00;02"}, 1800, "00:01:00;02"},
+        {df, {"d", std::nullopt, "00:01:00;00"}, std::nullopt, "00:01:00;00"}, // a label drop frame skips
+        {pal, {"d", std::nullopt, "three frames"}, std::nullopt, "three frames"},
+        {pal, {"d", std::nullopt, "00:00:00:03"}, std::nullopt, "00:00:00:03", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TimelineInput in = Material(12, c.base, 0);
+        in.parts = {{1, 2, 0, 4}, {2, 2, 6, 3}, {std::nullopt, std::nullopt, 10, std::nullopt}};
+        in.total = c.total;
+        in.timecodeCountsFrames = c.counts;
+        const TimelineView view = BuildTimelineView(in);
+        ASSERT_TRUE(view.total);
+        EXPECT_EQ(view.total->frames, c.frames);
+        EXPECT_EQ(view.total->frames ? view.total->timecode : view.total->written, c.shown);
+        EXPECT_EQ(view.total->note.empty(), c.frames.has_value()) << view.total->note;
+        EXPECT_EQ(view.total->partsFrames, 7);
+    }
+    EXPECT_FALSE(BuildTimelineView(Material(12, pal, 0)).total);
+}
+
 // Labels of the scale fall on round timecodes of the material's own clock; in drop-frame
 // counting only on labels that exist.
 TEST(CheckHtmlTest, ScaleAtRoundTimecodes)

@@ -63,6 +63,7 @@ function measure(frame) {
     unjudgedRows: all("#unjudged tbody tr").map(tr => Array.from(tr.cells).map(c => c.textContent)),
     passRows: all("#passes tbody tr").length,
     documents: all("#documents pre.xml").map(e => e.textContent),
+    layoutRows: all("#timeline table.layout tbody tr").map(tr => [tr.className].concat(Array.from(tr.cells).map(c => c.textContent))),
     timeline: null,
   };
   if (svg) {
