@@ -122,6 +122,11 @@ std::unique_ptr<HandlerInstance> HostSession::OpenAccepted(const std::filesystem
 
 bool HostSession::PassesManifestCheck(const std::filesystem::path& file) const
 {
+    // A listed object: the plug-in's own check fetches the reader's first answer and keeps it,
+    // so the look costs no request of its own. One that cannot be read passes, and its open
+    // names the failure.
+    if (IsRemoteInput(Utf8Path(file)))
+        return host_->MatchFileFormat(file);
     try {
         return RunFormatChecks(Manifest().handler, file) != ByteCheck::Fails;
     } catch (const ManifestError&) {

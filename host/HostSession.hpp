@@ -40,7 +40,8 @@ public:
 
     // The manifest's byte check alone, for picking MXF files out of a folder; false for a file
     // that cannot be opened, true for one a store under way holds (its open says so). Bytes that
-    // cannot be read raise HostError.
+    // cannot be read raise HostError. A remote file is looked at by the handler's check instead
+    // (the request is the reader's first, kept for it).
     bool PassesManifestCheck(const std::filesystem::path& file) const;
 
 private:

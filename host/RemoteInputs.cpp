@@ -1,9 +1,11 @@
 #include "host/RemoteInputs.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
 #if MXFXMP_HAVE_REMOTE
+#include "remote/RemoteDataSource.hpp"
 #include "remote/RemoteLocation.hpp"
 #include "remote/S3Client.hpp"
 #endif
@@ -89,8 +91,16 @@ RemoteExpansion ExpandRemoteInput(const std::string& text, bool recursive)
 std::optional<std::vector<std::uint8_t>> RemoteFirstBytes(const std::string& url, std::uint64_t count)
 {
     try {
-        RangeAnswer answer = ReadRange(ParseRemoteLocation(url), 0, count, false, nullptr);
-        return std::move(answer.bytes);
+        const RemoteLocation location = ParseRemoteLocation(url);
+        // The reader's own first request: the answer is kept for the reader that opens the file
+        // next, so a look at the format costs no request of its own.
+        RangeAnswer answer =
+            ReadRange(location, 0, std::max(count, RemoteDataSource::kHeadWindow), false, nullptr);
+        std::vector<std::uint8_t> first(answer.bytes.begin(),
+                                        answer.bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                                   std::min<std::uint64_t>(count, answer.bytes.size())));
+        KeepFirstAnswer(location, answer);
+        return first;
     } catch (...) {
         return std::nullopt;
     }

@@ -24,7 +24,8 @@ struct RemoteExpansion {
 RemoteExpansion ExpandRemoteInput(const std::string& text, bool recursive);
 
 // The first `count` bytes of a remote file (fewer when it is shorter), by one ranged request;
-// none when they cannot be read.
+// none when they cannot be read. The request is the reader's first (kept for the reader of this
+// process that opens the file next).
 std::optional<std::vector<std::uint8_t>> RemoteFirstBytes(const std::string& url, std::uint64_t count);
 
 // Applies --s3-endpoint, --s3-path-style and --ca-bundle to this process's environment, where

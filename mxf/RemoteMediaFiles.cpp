@@ -28,10 +28,11 @@ bool MatchRemoteMXFHeader(const std::string& path)
 {
     try {
         const RemoteLocation location = ParseRemoteLocation(path);
+        // The host's look at a listed object a moment ago was this check, and kept its answer.
+        if (HoldsFirstAnswer(location)) return true;
         RangeAnswer first = ReadRange(location, 0, RemoteDataSource::kHeadWindow, false, nullptr);
-        const bool mxf = LooksLikeMXF(first.bytes);
-        if (mxf) KeepFirstAnswer(location.url.empty() ? location.Shown() : location.url, first);
-        return mxf;
+        KeepFirstAnswer(location, first);
+        return LooksLikeMXF(first.bytes);
     } catch (const RemoteError&) {
         // Not an answer about the format: the session's open asks again and names the failure.
         return true;

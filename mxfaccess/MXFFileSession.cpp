@@ -65,7 +65,7 @@ std::unique_ptr<SDK::DataIO::DataSource> OpenRemote(const std::string& path)
     using namespace mxfxmp::remote;
     try {
         const RemoteLocation location = ParseRemoteLocation(path);
-        if (auto first = TakeFirstAnswer(location.url.empty() ? location.Shown() : location.url))
+        if (auto first = TakeFirstAnswer(location))
             return std::make_unique<RemoteDataSource>(location, std::move(*first));
         return std::make_unique<RemoteDataSource>(location);
     } catch (const RemoteError& e) {

@@ -21,30 +21,45 @@ std::mutex gKeptMutex;
 std::map<std::string, KeptAnswer> gKept;
 
 constexpr std::uint64_t kMetadataWindowLimit = 8u << 20;
+constexpr auto kKeptFor = std::chrono::seconds(30);
+
+// A presigned URL is kept under its whole text: another signature may name another version.
+std::string KeptName(const RemoteLocation& location)
+{
+    return location.url.empty() ? location.Shown() : location.url;
+}
 
 } // namespace
 
-void KeepFirstAnswer(const std::string& url, const RangeAnswer& answer)
+void KeepFirstAnswer(const RemoteLocation& location, const RangeAnswer& answer)
 {
+    if (answer.offset != 0 || !LooksLikeMXF(answer.bytes)) return;
     std::lock_guard lock(gKeptMutex);
     const auto now = std::chrono::steady_clock::now();
     for (auto it = gKept.begin(); it != gKept.end();)
-        it = now - it->second.when > std::chrono::seconds(30) ? gKept.erase(it) : std::next(it);
+        it = now - it->second.when > kKeptFor ? gKept.erase(it) : std::next(it);
     // Bounded: a run over many objects checks each just before it opens it.
     if (gKept.size() >= 256) gKept.erase(gKept.begin());
-    gKept[url] = KeptAnswer{answer, now};
+    gKept[KeptName(location)] = KeptAnswer{answer, now};
 }
 
-std::unique_ptr<RangeAnswer> TakeFirstAnswer(const std::string& url)
+std::unique_ptr<RangeAnswer> TakeFirstAnswer(const RemoteLocation& location)
 {
     std::lock_guard lock(gKeptMutex);
-    const auto it = gKept.find(url);
+    const auto it = gKept.find(KeptName(location));
     if (it == gKept.end()) return nullptr;
     std::unique_ptr<RangeAnswer> answer;
-    if (std::chrono::steady_clock::now() - it->second.when <= std::chrono::seconds(30))
+    if (std::chrono::steady_clock::now() - it->second.when <= kKeptFor)
         answer = std::make_unique<RangeAnswer>(std::move(it->second.answer));
     gKept.erase(it);
     return answer;
+}
+
+bool HoldsFirstAnswer(const RemoteLocation& location)
+{
+    std::lock_guard lock(gKeptMutex);
+    const auto it = gKept.find(KeptName(location));
+    return it != gKept.end() && std::chrono::steady_clock::now() - it->second.when <= kKeptFor;
 }
 
 namespace {

@@ -73,8 +73,11 @@ std::uint64_t FooterOffsetOf(std::span<const std::uint8_t> first);
 bool LooksLikeMXF(std::span<const std::uint8_t> first);
 
 // The format check's first answer, kept for the session that follows it in this process (taken
-// once; a stale one, over 30 s old, is dropped).
-void KeepFirstAnswer(const std::string& url, const RangeAnswer& answer);
-std::unique_ptr<RangeAnswer> TakeFirstAnswer(const std::string& url);
+// once; a stale one, over 30 s old, is dropped). Only an answer that looks like MXF is kept: no
+// reader follows the others.
+void KeepFirstAnswer(const RemoteLocation& location, const RangeAnswer& answer);
+std::unique_ptr<RangeAnswer> TakeFirstAnswer(const RemoteLocation& location);
+// Whether a fresh first answer is kept for the file (a second look at its format needs no request).
+bool HoldsFirstAnswer(const RemoteLocation& location);
 
 } // namespace mxfxmp::remote

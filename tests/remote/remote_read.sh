@@ -175,6 +175,24 @@ lacks prefix.json "noise.bin" "check -r s3: a non-MXF object"
 "$MXFXMP" read -r -j 3 s3://deliveries/in/ >prefix.xmp 2>prefix.err
 contains prefix.err "files read, 0 failed" "read -r s3"
 contains prefix.xmp 'dc:source="s3 sidecar"' "read -r s3: an object's sidecar object"
+# A listed object costs no request more than a named one: the look at its first bytes is the
+# reader's first request, kept for it. Counted by the fault proxy passing everything through.
+start_fault_proxy "$WORK" "$S3_ENDPOINT" || { fail "the fault proxy did not start"; exit 1; }
+gets() { grep -c "^GET /deliveries/in/$1 " "$PROXY_LOG"; }
+declare -A named
+for cmd in check read; do
+    for f in d bodies; do
+        : >"$PROXY_LOG"
+        AWS_ENDPOINT_URL_S3=$S3_PROXY "$MXFXMP" $cmd "s3://deliveries/in/$f.mxf" >/dev/null 2>&1
+        named[$f]=$(gets "$f.mxf")
+    done
+    : >"$PROXY_LOG"
+    AWS_ENDPOINT_URL_S3=$S3_PROXY "$MXFXMP" $cmd -q -r -j 3 s3://deliveries/in/ >/dev/null 2>&1
+    for f in d bodies; do
+        expect "$(gets "$f.mxf")" "${named[$f]}" "$cmd -r s3: requests for listed $f.mxf (as when named)"
+    done
+    expect "$(gets noise.bin)" 1 "$cmd -r s3: requests for a listed non-MXF object"
+done
 "$MXFXMP" read s3://deliveries/in/ >out 2>err
 expect "$?" 1 "a prefix without -r"
 contains err "is a prefix (give -r" "a prefix without -r: message"
