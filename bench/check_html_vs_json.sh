@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `mxfxmp check --format html --output-dir` over many files in one call (-j = cores: a page per
 # file and the index) against `mxfxmp check --json` over the same files: times and ratio. The
-# files are hard links to one AS-11 file written by the independent tool. On demand only; SMOKE=1
-# is the quick check.
+# files are copies of one AS-11 file written by the independent tool (not hard links: a page set
+# checks a file named twice once); 1000 copies of the default take 3.6 GB while it runs. On
+# demand only; SMOKE=1 is the quick check.
 #
 # Usage: bench/check_html_vs_json.sh [COUNT]   (default 1000)
 #   FILE=path (default: interop file a), BUILD=build-bench, RUNS=3, JOBS_READ=cores, SMOKE=1.
@@ -21,8 +22,8 @@ source_file=${FILE:-$shared/interop/a_ukdpp_full_3parts_1080i50.mxf}
 
 machine_line
 echo "Commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
-link_copies "$count" "$source_file"
-echo "== $count hard links to $(basename "$source_file") ($(stat -c %s "$source_file") bytes), mxfxmp -j $jobs"
+file_copies "$count" "$source_file"
+echo "== $count copies of $(basename "$source_file") ($(stat -c %s "$source_file") bytes), mxfxmp -j $jobs"
 
 pages=$work/pages
 rm -rf "$pages"

@@ -264,6 +264,20 @@ plugin_stats() {
   echo
 }
 
+# COUNT copies of one file in a fresh folder under $work, each a file of its own (for commands
+# that handle a file named twice, hard links included, once); fills the array `files`. Takes
+# COUNT times the file's size on disk: remove "$work/many" after.
+file_copies() {
+  local count=$1 source=$2 dir=$work/many i
+  [ -s "$source" ] || { echo "bench: $source not found (set FILE=...)" >&2; exit 2; }
+  rm -rf "$dir" && mkdir -p "$dir" || exit 2
+  files=()
+  for i in $(seq -f '%04g' 1 "$count"); do
+    cp "$source" "$dir/f$i.mxf" || exit 2
+    files+=("$dir/f$i.mxf")
+  done
+}
+
 # COUNT hard links to one file in a fresh folder under $work (the page cache holds one copy, so
 # every tool reads the same warm bytes); fills the array `files`.
 link_copies() {
