@@ -1,9 +1,9 @@
-#include "check/Timecode.hpp"
+#include "mapping/Timecode.hpp"
 
 #include <cstdio>
 #include <limits>
 
-namespace mxfxmp::check {
+namespace XMP_PLUGIN {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::optional<std::int64_t> ParseTimecode(std::string_view text, TimecodeBase ba
     return frames;
 }
 
-} // namespace mxfxmp::check
+} // namespace XMP_PLUGIN
