@@ -296,17 +296,20 @@ AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHa
     if (core)
         if (auto name = PlanPackageName(*metadata, *core, edits))
             edits.push_back(std::move(*name));
-    std::vector<AS11ItemChange> documentChanges;
-    const std::vector<AS11ItemEdit> documentEdits = PlanDocumentExport(*metadata, packet, documentChanges);
-
     AS11StoreChanges result;
     const auto segmentation = PlanSegmentationUpdate(metadata, packet, programmeSeconds);
     std::optional<AS11ItemChange> partsChange;
+    std::optional<RebuiltPartsDuration> rebuiltParts;
+    if (segmentation && segmentation->rebuild) {
+        const auto sequence = FindSegmentationSequence(metadata);
+        partsChange = PartsChange(ReadSegmentation(sequence), segmentation->plan);
+        if (const auto rate = FindSegmentationTrack(metadata).editRate())
+            rebuiltParts = RebuiltPartsDuration{segmentation->plan.partsDuration, rate->numerator, rate->denominator};
+    }
+    std::vector<AS11ItemChange> documentChanges;
+    const std::vector<AS11ItemEdit> documentEdits = PlanDocumentExport(*metadata, packet, documentChanges, rebuiltParts);
+
     if (segmentation) {
-        if (segmentation->rebuild) {
-            const auto sequence = FindSegmentationSequence(metadata);
-            partsChange = PartsChange(ReadSegmentation(sequence), segmentation->plan);
-        }
         PlanTotals(edits, ukdpp, segmentation->plan);
         result.segmentation = {segmentation->plan.partCount, segmentation->plan.partsDuration};
     } else {

@@ -7,6 +7,7 @@
 #include "mapping/DocumentValidation.hpp"
 #include "mapping/EmbeddedDocuments.hpp"
 #include "mapping/PacketTree.hpp"
+#include "mapping/Timecode.hpp"
 #include "sdk/mxf/Metadata/TextBasedMetadataKeys.hpp"
 #include "sdk/xmp/XMP_Namespaces.hpp"
 
@@ -493,8 +494,35 @@ std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXM
     return result;
 }
 
+void FollowPartsDuration(const XmlDocument& document, const DocumentMap& map, const RebuiltPartsDuration& parts,
+                         SXMPMeta& packet)
+{
+    if (document.root().name.local != "Programmes_DM" || parts.rateNumerator <= 0 || parts.rateDenominator <= 0)
+        return;
+    const std::int64_t rounded = (parts.rateNumerator + parts.rateDenominator / 2) / parts.rateDenominator;
+    if (rounded <= 0 || rounded > 0xffff) return;
+    for (const std::size_t domain : document.root().children) {
+        if (document.elements[domain].name.local != "Programmes_DomainSpecific_DM") continue;
+        for (const std::size_t child : document.elements[domain].children) {
+            const XmlElement& e = document.elements[child];
+            if (e.name.local != "Total_Programme_Duration" || !e.children.empty()) continue;
+            const TimecodeBase base{static_cast<std::uint16_t>(rounded), e.text.find(';') != std::string::npos};
+            const char* ns = map.ns.c_str();
+            // A packet without the document (an alias-only or parts-only store) is given the file's.
+            if (!packet.DoesPropertyExist(ns, map.rootPath.c_str())) ImportDocument(document, map, packet);
+            std::string text = FormatTimecode(parts.frames, base);
+            // Hours written with one digit stay so (the D-10 writer's form) while they fit.
+            if (e.text.size() > 1 && e.text[1] == ':' && text.size() > 2 && text[0] == '0' && text[2] == ':')
+                text.erase(0, 1);
+            packet.WriteText(ns, map.elements[child].path.c_str(), text);
+            return;
+        }
+    }
+}
+
 std::vector<AS11ItemEdit> PlanDocumentExport(const MXF::SDK::Metadata::PartitionMetadata& metadata,
-                                             const SXMPMeta& packet, std::vector<AS11ItemChange>& changes)
+                                             const SXMPMeta& packet, std::vector<AS11ItemChange>& changes,
+                                             const std::optional<RebuiltPartsDuration>& parts)
 {
     std::vector<AS11ItemEdit> edits;
     for (const LoadedDocument& doc : LoadEmbeddedDocuments(metadata)) {
@@ -502,7 +530,9 @@ std::vector<AS11ItemEdit> PlanDocumentExport(const MXF::SDK::Metadata::Partition
         // The UK DPP names the document stands in for, changed, become its own properties.
         const XmlDocument& document = std::get<XmlDocument>(doc.parsed);
         SXMPMeta wanted = packet.Clone();
-        ApplyDocumentAliases(document, MapDocument(document), FrameworksOf(metadata), wanted);
+        const DocumentMap map = MapDocument(document);
+        ApplyDocumentAliases(document, map, FrameworksOf(metadata), wanted);
+        if (parts) FollowPartsDuration(document, map, *parts, wanted);
         auto rewrite = RewriteDocument(*doc.embedded.bytes, wanted);
         if (!rewrite) continue;
         AS11ItemEdit edit;

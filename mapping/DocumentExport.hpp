@@ -7,9 +7,13 @@
 // back as exactly what the packet gives; otherwise the store is refused before anything changes.
 
 #include "mapping/AS11ItemEdit.hpp"
+#include "mapping/DocumentMap.hpp"
+#include "mapping/XmlDocument.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +30,25 @@ struct DocumentRewrite {
 // XMP_Error(kXMPErr_BadValue, "<property>: <value>: <why>") for a change it refuses.
 std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXMPMeta& packet);
 
+// The summed duration of the parts a store lays out anew, in frames of the segmentation's rate.
+struct RebuiltPartsDuration {
+    std::int64_t frames = 0;
+    std::int64_t rateNumerator = 0;
+    std::int64_t rateDenominator = 1;
+};
+
+// A Programmes_DM's Total_Programme_Duration as the parts give it, in the packet, when the
+// document holds that element (the UK DPP item follows the parts the same way). Its text keeps
+// the document's counting: drop-frame when it was written with ";" at a rate of 30 or 60, hours of
+// one digit when it had one.
+void FollowPartsDuration(const XmlDocument& document, const DocumentMap& map, const RebuiltPartsDuration& parts,
+                         SXMPMeta& packet);
+
 // The item edits of every document of the header metadata the packet changes, with the changes
-// they make. Throws as RewriteDocument does.
+// they make. `parts`: the segmentation is rebuilt with that duration. Throws as RewriteDocument
+// does.
 std::vector<AS11ItemEdit> PlanDocumentExport(const MXF::SDK::Metadata::PartitionMetadata& metadata,
-                                             const SXMPMeta& packet, std::vector<AS11ItemChange>& changes);
+                                             const SXMPMeta& packet, std::vector<AS11ItemChange>& changes,
+                                             const std::optional<RebuiltPartsDuration>& parts = std::nullopt);
 
 } // namespace XMP_PLUGIN

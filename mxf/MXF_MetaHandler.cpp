@@ -228,6 +228,8 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, std::string
         meta.ParsePacket(packet.data(), static_cast<XMP_StringLen>(packet.size()), 0);
         plan = PlanMXFUpdate(mediaFile, meta);
         try {
+            // The documents as the store leaves them, not as the packet gave them.
+            ImportPlannedDocuments(mediaFile, meta);
             BuildSidecarPacket(mediaFile, meta, newPacket);
         } catch (...) {
             mediaFile.ForgetLoadedMetadata();

@@ -75,6 +75,12 @@ bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet)
     }
 }
 
+void ImportPlannedDocuments(MXFFileSession& session, SXMPMeta& packet)
+{
+    if (session.AS11() != AS11Presence::Usable) return;
+    if (const auto metadata = session.HeaderMetadata()) ImportEmbeddedDocuments(*metadata, packet);
+}
+
 std::optional<std::string> ReadWarning(MXFFileSession& session)
 {
     const MXFLoadError* fault = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // Completes a packet with the AS-11 metadata of the MXF file it belongs to.
 
+#include "sdk/xmp/SXMPMeta.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,11 @@ bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet);
 // The same from a session's load, which it shares with every other question of the instance.
 // The session's own failures (opening it) are the caller's.
 bool ImportNativeMetadata(MXFFileSession& session, std::string& packet);
+
+// After a store's plan: the embedded documents of the packet as the session's header metadata
+// now holds them (what UK DPP names and rebuilt parts changed in them too), so that the new
+// sidecar says what a read of the file will. The plan's metadata objects must still be loaded.
+void ImportPlannedDocuments(MXFFileSession& session, SXMPMeta& packet);
 
 // The read warning of a file whose AS-11 framework sets are there but whose metadata cannot be
 // used as it stands (damaged, cut short, a region its partition does not hold): the report text

@@ -612,4 +612,76 @@ TEST(DocumentAliases, AUKDPPFilesPacketCarriesItsCommonValuesIntoAnXFile)
 
 } // namespace aliases
 
+namespace totals {
+
+// Every value the sidecar (an XMP packet) gives for a name, whatever the form it is written in
+// (an element's text or an attribute of the compact form), read by Python's XML parser.
+std::vector<std::string> SidecarValues(const fs::path& sidecar, const std::string& localName)
+{
+    const std::string script =
+        "import json,sys,xml.etree.ElementTree as E\n"
+        "name=sys.argv[2];out=[]\n"
+        "for e in E.parse(sys.argv[1]).iter():\n"
+        "  if e.tag.split('}')[-1]==name and len(e)==0: out.append(e.text or '')\n"
+        "  out+= [v for k,v in e.attrib.items() if k.split('}')[-1]==name]\n"
+        "print(json.dumps(out))\n";
+    const Outcome run = Run("python3 -c " + Quote(script) + " " + Quote(sidecar.string()) + " " + Quote(localName));
+    EXPECT_EQ(run.status, 0) << run.err;
+    return Json::parse(run.out).get<std::vector<std::string>>();
+}
+
+std::string DocumentValue(const fs::path& file, const std::string& path)
+{
+    for (const auto& [p, v] : IndependentValues(FinalDocument(file)))
+        if (p == path) return v;
+    return "(absent)";
+}
+
+// A store that lays the parts out anew gives the document's total the parts' duration, in the
+// document's own counting (drop-frame at 29.97 where it was written so); the sidecar says the same
+// at once, and so it does for a title changed by its UK DPP name.
+TEST(DocumentTotals, TheTotalDurationFollowsNewPartsAndTheSidecarAgreesWithTheDocument)
+{
+    MXFXMP_REQUIRE_INTEROP_X();
+    const std::string total = "/Programmes_DM/Programmes_DomainSpecific_DM/Total_Programme_Duration";
+    const std::string title = "/Programmes_DM/Programmes_DomainSpecific_DM/Title_2";
+    struct Case {
+        const char* file;
+        std::vector<std::string> parts;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"x2_avci100_1080i25_2parts", {"--part", "0+4"}, "00:00:00:03", "00:00:00:04"},
+        {"x9_avc_high422_1080i2997_2parts", {"--part-rate", "30000/1001", "--part", "0+2", "--part", "3+3"},
+         "00:00:00;03", "00:00:00;05"},
+        {"x7_d10_sd_2parts", {"--clear-parts"}, "0:00:00:03", "0:00:00:05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        mxfxmp::test::ScratchDir dir;
+        const fs::path file = dir / "x.mxf";
+        const fs::path sidecar = dir / "x.mxf.xmp";
+        fs::copy_file(mxfxmp::test::interopXDir() / (std::string(c.file) + ".mxf"), file);
+        ASSERT_EQ(DocumentValue(file, total), c.before);
+
+        std::vector<std::string> args = {"set", file.string()};
+        args.insert(args.end(), c.parts.begin(), c.parts.end());
+        const Outcome set = Host(args);
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(DocumentValue(file, total), c.after);
+        EXPECT_EQ(SidecarValues(sidecar, "Total_Programme_Duration"), std::vector<std::string>{c.after});
+        EXPECT_EQ(ReadJson(file)["pg0:Programmes_DM"]["pg1:Programmes_DomainSpecific_DM"]["pg1:Total_Programme_Duration"],
+                  c.after);
+
+        // Only the UK DPP name given: the document and the sidecar's document both take it.
+        ASSERT_EQ(Host({"set", file.string(), "as11c:programmeTitle=Named the UK DPP way"}).status, 0);
+        EXPECT_EQ(DocumentValue(file, title), "Named the UK DPP way");
+        EXPECT_EQ(SidecarValues(sidecar, "Title_2"), std::vector<std::string>{"Named the UK DPP way"});
+        EXPECT_EQ(SidecarValues(sidecar, "programmeTitle"), std::vector<std::string>{"Named the UK DPP way"});
+    }
+}
+
+} // namespace totals
+
 } // namespace
