@@ -66,6 +66,35 @@ IndexSegmentFacts ParseIndexSegment(const std::vector<std::uint8_t>& value)
     return s;
 }
 
+// An ST 436 ANC element (item type 17h, element type 02h): its packets' DID and SDID. 8-bit
+// samples give them as the first two bytes; 10-bit ones pack three samples a big-endian word,
+// the first in bits 29..20, the low 8 bits being the value.
+bool IsAncElement(const UniversalLabel& key) { return key[12] == 0x17 && key[14] == 0x02; }
+
+void CountAncPackets(const std::vector<std::uint8_t>& value, EssenceScanFacts& scan)
+{
+    if (value.size() < 2)
+        return;
+    std::size_t packets = static_cast<std::size_t>(BigEndian({value.data(), 2}));
+    std::size_t at = 2;
+    while (packets-- > 0 && value.size() - at >= 14) {
+        const std::uint8_t coding = value[at + 3];
+        const std::uint64_t count = BigEndian({value.data() + at + 6, 4});
+        const std::uint64_t size = BigEndian({value.data() + at + 10, 4});
+        at += 14;
+        if (size == 0 || count > (value.size() - at) / size)
+            return;
+        const std::span<const std::uint8_t> payload(value.data() + at, static_cast<std::size_t>(count * size));
+        at += payload.size();
+        if (coding >= 4 && coding <= 6 && payload.size() >= 2) {
+            ++scan.ancPackets[{payload[0], payload[1]}];
+        } else if (coding >= 7 && coding <= 9 && payload.size() >= 4) {
+            const std::uint64_t word = BigEndian(payload.first(4));
+            ++scan.ancPackets[{static_cast<std::uint8_t>(word >> 20), static_cast<std::uint8_t>(word >> 10)}];
+        }
+    }
+}
+
 } // namespace
 
 EssenceScanFacts ScanEssence(XMP_PLUGIN::MXFFileSession& session, bool avc, const std::set<std::uint32_t>& silence)
@@ -107,6 +136,9 @@ EssenceScanFacts ScanEssence(XMP_PLUGIN::MXFFileSession& session, bool avc, cons
                                 scan.sequence = au.sequence;
                         }
                         scan.pictures.push_back(frame);
+                    } else if (IsAncElement(key)) {
+                        ++scan.ancElements;
+                        CountAncPackets(packet->value(), scan);
                     } else if (key[12] == 0x16) {
                         const std::uint32_t track = TrackNumberOf(key);
                         ++scan.soundElements[track];

@@ -275,6 +275,9 @@ struct EssenceScanFacts {
     // every sample of them was zero.
     std::map<std::uint32_t, std::uint64_t> soundElements;
     std::map<std::uint32_t, bool> soundSilent;
+    // Ancillary data packets (ST 436 ANC elements) by DID and SDID: how many.
+    std::uint64_t ancElements = 0;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::uint64_t> ancPackets;
 };
 
 // An undo journal beside the file: an update that was cut off. While it is there the file may

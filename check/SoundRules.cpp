@@ -129,7 +129,7 @@ void JudgeSoundDepth(const ShimRule& rule, const ProfileContext& c, FindingSink&
                                              rule.parameters.values.end();
         if (!ok) {
             sink.Broken(SoundName(i, s), s.quantizationBits ? std::to_string(bits) + "-bit" : std::string("absent"),
-                        std::string(rule.asks));
+                        IsMPEGAudio(s) ? "16 bits per sample, as AAC is coded" : std::string(rule.asks));
             broken = true;
         }
     }

@@ -120,8 +120,25 @@ void JudgeNoClosedCaptions(const ShimRule&, const ProfileContext& c, FindingSink
         sink.Pass("data tracks", "none", "no track that could carry closed captions");
         return;
     }
-    sink.NotJudged("data tracks", Counted(std::max<std::size_t>(e.dataTracks, e.data.size()), "data track", "data tracks") +
-                                      ": whether they carry closed captions shows only in their ancillary data packets");
+    const std::string tracks = Counted(std::max<std::size_t>(e.dataTracks, e.data.size()), "data track", "data tracks");
+    if (!c.deep || !c.facts.scan) {
+        sink.NotJudged("data tracks", tracks + ": whether they carry closed captions shows only in their ancillary data "
+                                               "packets: check with --deep");
+        return;
+    }
+    // Caption distribution packets (ST 334-1: DID 61h; SDID 01h CEA-708, 02h CEA-608).
+    std::uint64_t captions = 0, packets = 0;
+    for (const auto& [id, n] : c.facts.scan->ancPackets) {
+        packets += n;
+        if (id.first == 0x61 && (id.second == 0x01 || id.second == 0x02))
+            captions += n;
+    }
+    if (captions > 0)
+        sink.Broken("ancillary data", Counted(captions, "caption distribution packet", "caption distribution packets") +
+                                          " (DID 61h)",
+                    "no closed captions in the file");
+    else
+        sink.Pass("ancillary data", tracks + ", " + Counted(packets, "packet", "packets") + ", none of them captions");
 }
 
 void JudgeOptionalData(const ShimRule& rule, const ProfileContext& c, FindingSink& sink)

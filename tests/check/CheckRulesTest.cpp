@@ -324,6 +324,30 @@ std::vector<RuleCase> HDCases()
          Fails("channel-count")},
         {"six channels", [](O& o) { o.essence.soundTracks = 6; }, Fail2("channel-count", "layout-channels")},
         {"AES3 tracks", [](O& o) { o.essence.soundWrapping = fx::SoundWrapping::AES3; }, {}},
+        {"AAC sound",
+         [](O& o) {
+             o.essence.soundWrapping = fx::SoundWrapping::MPEGAudio;
+             o.essence.quantizationBits = 16;
+         },
+         Fails("sound-coding")},
+        {"PCM descriptors that say the sound is compressed",
+         [](O& o) { o.essence.soundCompression = Label("06.0e.2b.34.04.01.01.0e.04.02.02.02.03.03.01.00"); },
+         Fail2("sound-coding", "sound-depth")}, // AAC is 16-bit
+        {"sound tracks numbered 1, 2, 2, 4",
+         [](O& o) { o.essence.materialSoundTrackNumbers = {1, 2, 2, 4}; }, Fails("track-numbering")},
+        {"sound tracks numbered from 0", [](O& o) { o.essence.materialSoundTrackNumbers = {0, 1, 2, 3}; },
+         Fails("track-numbering")},
+        // The essence's place and the packages' tracks
+        {"essence said to be in another file", [](O& o) { o.essence.locators = {"file:///elsewhere/essence.mxf"}; },
+         Fails("internal-essence")},
+        {"no essence container data", [](O& o) { o.essence.essenceContainerData = false; }, Fails("internal-essence")},
+        {"a sound track of the material package on the file package's picture track",
+         [](O& o) { o.essence.materialSourceTrackIDs = {0, 2}; }, Fails("track-mapping")},
+        {"two material package tracks on one file package track",
+         [](O& o) { o.essence.materialSourceTrackIDs = {0, 0, 0, 4}; }, Fails("track-mapping")},
+        {"a material package track on no file package track",
+         [](O& o) { o.essence.materialSourceTrackIDs = {0, 0, 99}; }, Fails("track-mapping")},
+        {"two picture tracks", [](O& o) { o.essence.pictureTracks = 2; }, Fails("picture-tracks")},
         // The timecode
         {"two timecode tracks", [](O& o) { o.materialTimecodeTracks = 2; }, Fails("timecode-track")},
         {"no timecode track", [](O& o) { o.materialTimecodeTracks = 0; }, Fails("timecode-track")},
@@ -532,10 +556,9 @@ TEST(CheckRulesTest, EachFixtureBreaksExactlyItsRule)
     RunCases(X2Cases(), ValidX2, ck::CheckOptions{false, "x2"}, {}, covered);
     for (const ck::FileRule& rule : ck::FileRules())
         EXPECT_TRUE(covered.count(std::string(rule.id))) << "no fixture breaks " << rule.id;
-    // Rules the fixture writer cannot break yet are judged on the independent tool's files;
-    // core-framework and silent-channels are broken in tests of their own (here and --deep).
-    const std::set<std::string> elsewhere{"silent-channels", "internal-essence", "track-mapping", "sound-coding",
-                                          "track-numbering", "picture-tracks",  "core-framework", "closed-captions"};
+    // Broken in tests of their own: core-framework here, silent-channels and closed-captions
+    // with --deep.
+    const std::set<std::string> elsewhere{"silent-channels", "core-framework", "closed-captions"};
     for (const char* key : {"ukdpp-hd", "ukdpp-sd", "x2"}) {
         for (const XMP_PLUGIN::ShimRule& rule : XMP_PLUGIN::FindShimProfile(key)->rules) {
             if (XMP_PLUGIN::RuleNeedsEssence(rule.kind) || rule.level == XMP_PLUGIN::RuleLevel::May)

@@ -178,6 +178,40 @@ TEST(DeepRulesTest, SilenceAndIndexCoverageAreReadWithDeep)
               (Verdicts{{"index-coverage", Verdict::Fail}}));
 }
 
+// Closed captions show only in the ancillary data packets: --deep reads them, 8-bit and 10-bit
+// coded, and the UK DPP rule fails on caption distribution packets alone.
+TEST(DeepRulesTest, CaptionsAreFoundInTheAncillaryPackets)
+{
+    struct Case {
+        const char* name;
+        std::vector<fx::AncillaryPacket> packets;
+        Verdict expected;
+    };
+    // Word 16140603h: 10-bit DID 161h (61h), SDID 101h (01h), data count 203h, first sample of
+    // a 10-bit packet as the element holds it.
+    const fx::AncillaryPacket tenBit{0x16, 0x14, {0x03, 0, 0, 0, 0, 0}, 9, 0x01, 0x07};
+    const std::vector<Case> cases = {
+        {"CEA-708 caption packets", {fx::AncillaryPacket{}}, Verdict::Fail},
+        {"CEA-608 caption packets", {fx::AncillaryPacket{0x61, 0x02, {0x80, 0x80}}}, Verdict::Fail},
+        {"caption packets coded in 10 bits", {tenBit}, Verdict::Fail},
+        {"a Dolby E metadata packet beside a caption packet",
+         {fx::AncillaryPacket{0x45, 0x01, {1, 2}}, fx::AncillaryPacket{}}, Verdict::Fail},
+        {"Dolby E metadata and AFD packets only",
+         {fx::AncillaryPacket{0x45, 0x01, {1, 2}}, fx::AncillaryPacket{0x41, 0x05, {0x08}}}, Verdict::Pass},
+        {"an empty data track", {}, Verdict::Pass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx::FixtureOptions o = ck::test::ValidHD();
+        o.essence.ancillaryDataTrack = true;
+        o.essence.ancillaryPackets = c.packets;
+        const std::string bytes = fx::buildFixture(o);
+        EXPECT_EQ(Of(ck::test::CheckBytes(bytes), {"closed-captions"}), (Verdicts{{"closed-captions", Verdict::NotJudged}}));
+        EXPECT_EQ(Of(ck::test::CheckBytes(bytes, "fixture.mxf", nullptr, {true, ""}), {"closed-captions"}),
+                  (Verdicts{{"closed-captions", c.expected}}));
+    }
+}
+
 // The independent tool's AVC streams (AVC-Intra 100 and x264's long GOP) keep their shims' AVC
 // rules; the same facts with one access unit or the sequence changed break them.
 TEST(DeepRulesTest, RealAVCStreamsAndWhatBreaksThem)
