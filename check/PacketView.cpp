@@ -8,6 +8,7 @@
 #include <set>
 
 #include "mapping/AS11ItemRules.hpp"
+#include "mapping/PartMarkers.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 namespace mxfxmp::check {
@@ -103,13 +104,13 @@ std::vector<PacketRow> PartRows(const SXMPMeta& packet, const std::optional<Pack
         return rows;
     }
     for (auto track = doc.TrackListIteratorBegin(); track != doc.TrackListIteratorEnd(); ++track) {
-        if (track->TrackName() != "Markers")
+        if (track->TrackName() != XMP_PLUGIN::kMarkersTrackName)
             continue;
         const std::int64_t num = track->frameRateNumerator, den = track->frameRateDenominator;
         std::vector<std::pair<std::int64_t, std::int64_t>> parts;
         for (auto m = track->MarkerListIteratorBegin(); m != track->MarkerListIteratorEnd(); ++m) {
             const std::string* type = m->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType);
-            if (type && *type == "Segmentation")
+            if (type && *type == XMP_PLUGIN::kSegmentationMarkerType)
                 parts.emplace_back(m->first, m->second.duration);
         }
         const auto frames = [&](std::int64_t ticks) -> std::optional<std::int64_t> {

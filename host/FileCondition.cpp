@@ -16,7 +16,9 @@
 #include "host/HostError.hpp"
 #include "host/PacketNamespaces.hpp"
 #include "host/PropertyNames.hpp"
+#include "host/ValueWords.hpp"
 #include "mapping/AS11ItemRules.hpp"
+#include "mapping/PartMarkers.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 namespace mxfxmp::host {
@@ -35,18 +37,9 @@ std::optional<AS11ValueKind> KindOf(std::string_view name)
     return std::nullopt;
 }
 
-std::optional<std::int64_t> WholeNumber(std::string_view text)
-{
-    std::int64_t n = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return n;
-}
-
 std::optional<double> Number(std::string_view text)
 {
-    if (const auto n = WholeNumber(text))
+    if (const auto n = WholeNumberOf(text))
         return static_cast<double>(*n);
     double d = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), d);
@@ -55,24 +48,13 @@ std::optional<double> Number(std::string_view text)
     return d;
 }
 
-std::optional<bool> Flag(std::string_view text)
-{
-    std::string lower;
-    for (const char c : text) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower == "true" || lower == "1")
-        return true;
-    if (lower == "false" || lower == "0")
-        return false;
-    return std::nullopt;
-}
-
 std::optional<double> Ratio(std::string_view text)
 {
     const std::size_t sep = text.find_first_of(":/");
     if (sep == std::string_view::npos)
         return Number(text);
-    const auto a = WholeNumber(text.substr(0, sep));
-    const auto b = WholeNumber(text.substr(sep + 1));
+    const auto a = WholeNumberOf(text.substr(0, sep));
+    const auto b = WholeNumberOf(text.substr(sep + 1));
     if (!a || !b || *b == 0)
         return std::nullopt;
     return static_cast<double>(*a) / static_cast<double>(*b);
@@ -116,7 +98,7 @@ std::uint16_t FramesPerSecond(const SXMPMeta& packet)
         orvtemporalxmp::XMPDocOpsTemporal doc;
         doc.OpenXMP(packet, "", 0);
         for (auto it = doc.TrackListIteratorBegin(); it != doc.TrackListIteratorEnd(); ++it)
-            if (it->TrackName() == "Markers" && it->frameRateNumerator > 0 && it->frameRateDenominator > 0)
+            if (it->TrackName() == XMP_PLUGIN::kMarkersTrackName && it->frameRateNumerator > 0 && it->frameRateDenominator > 0)
                 return static_cast<std::uint16_t>(
                     (it->frameRateNumerator + it->frameRateDenominator - 1) / it->frameRateDenominator);
     } catch (const orvtemporalxmp::TemporalError&) {
@@ -148,7 +130,7 @@ bool FileCondition::Node::JudgeOne(const std::string& held, const SXMPMeta& pack
     const auto valueKind = KindOf(property);
     switch (valueKind.value_or(AS11ValueKind::Text)) {
     case AS11ValueKind::Boolean: {
-        const auto a = Flag(held), b = Flag(value);
+        const auto a = FlagOf(held), b = FlagOf(value);
         return a && b && Holds(op, Compare(*a, *b));
     }
     case AS11ValueKind::Rational: {
@@ -156,8 +138,8 @@ bool FileCondition::Node::JudgeOne(const std::string& held, const SXMPMeta& pack
         return a && b && Holds(op, Compare(*a, *b));
     }
     case AS11ValueKind::Position: {
-        const auto a = WholeNumber(held);
-        auto b = WholeNumber(value);
+        const auto a = WholeNumberOf(held);
+        auto b = WholeNumberOf(value);
         if (!b)
             b = check::ParseTimecode(value, check::TimecodeBase{FramesPerSecond(packet), false},
                                      check::TimecodeForm::Duration);

@@ -12,6 +12,7 @@
 #include "host/PacketNamespaces.hpp"
 #include "host/PropertyNames.hpp"
 #include "mapping/AS11ItemRules.hpp"
+#include "mapping/PartMarkers.hpp"
 #include "mapping/SegmentationPlan.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
@@ -20,8 +21,6 @@ namespace mxfxmp::host {
 namespace {
 
 constexpr std::string_view kIdentifier = "dc:identifier";
-constexpr const char* kMarkersTrack = "Markers";
-constexpr const char* kSegmentationType = "Segmentation";
 
 constexpr std::string_view kIdentity = "the shim's identification";
 constexpr std::string_view kOwnTimeline = "describes the file's own essence or timeline";
@@ -56,14 +55,14 @@ Track SegmentationTrackOf(const SXMPMeta& packet)
     orvtemporalxmp::XMPDocOpsTemporal doc;
     doc.OpenXMP(packet, "", 0);
     for (auto it = doc.TrackListIteratorBegin(); it != doc.TrackListIteratorEnd(); ++it) {
-        if (it->TrackName() != kMarkersTrack)
+        if (it->TrackName() != XMP_PLUGIN::kMarkersTrackName)
             continue;
         result.found = true;
         result.numerator = it->frameRateNumerator;
         result.denominator = it->frameRateDenominator;
         for (auto m = it->MarkerListIteratorBegin(); m != it->MarkerListIteratorEnd(); ++m) {
             const std::string* type = m->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType);
-            if (type != nullptr && *type == kSegmentationType)
+            if (type != nullptr && *type == XMP_PLUGIN::kSegmentationMarkerType)
                 result.parts.push_back(m->second);
         }
         break;
@@ -171,17 +170,17 @@ std::optional<std::string> CopyMasterParts(const SXMPMeta& master, SXMPMeta& pac
     doc.OpenXMP(packet, "", 0);
     orvtemporalxmp::XMPTrack* track = nullptr;
     for (auto it = doc.TrackListIteratorBegin(); it != doc.TrackListIteratorEnd(); ++it) {
-        if (it->TrackName() == kMarkersTrack) {
+        if (it->TrackName() == XMP_PLUGIN::kMarkersTrackName) {
             track = &*it;
             break;
         }
     }
     if (!track)
-        track = &doc.AddTrack(kMarkersTrack);
+        track = &doc.AddTrack(XMP_PLUGIN::kMarkersTrackName);
     std::vector<orvtemporalxmp::XMPTemporalMetadataInfo> others;
     for (auto it = track->MarkerListIteratorBegin(); it != track->MarkerListIteratorEnd(); ++it) {
         const std::string* type = it->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType);
-        if (type == nullptr || *type != kSegmentationType)
+        if (type == nullptr || *type != XMP_PLUGIN::kSegmentationMarkerType)
             others.push_back(it->second);
     }
     track->ClearMarkers();

@@ -11,6 +11,7 @@
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/AS11PacketValue.hpp"
 #include "mapping/AS11PropertyMap.hpp"
+#include "mapping/PartMarkers.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 namespace mxfxmp::host {
@@ -26,8 +27,6 @@ bool ReachesTheMXFFile(std::string_view ns)
 {
     return ns.rfind(kAS11NamespaceStem, 0) == 0 || ns == kAS11StructuralNamespace;
 }
-constexpr const char* kMarkersTrack = "Markers";
-constexpr const char* kSegmentationType = "Segmentation";
 
 std::int64_t WholeNumber(std::string_view text, std::string_view what)
 {
@@ -80,19 +79,19 @@ std::vector<std::string> ApplyParts(const PacketEdits& edits, SXMPMeta& packet)
     ops.OpenXMP(packet, "", 0);
     orvtemporalxmp::XMPTrack* track = nullptr;
     for (auto it = ops.TrackListIteratorBegin(); it != ops.TrackListIteratorEnd(); ++it) {
-        if (it->TrackName() == kMarkersTrack) {
+        if (it->TrackName() == XMP_PLUGIN::kMarkersTrackName) {
             track = &*it;
             break;
         }
     }
-    if (!track) track = &ops.AddTrack(kMarkersTrack);
+    if (!track) track = &ops.AddTrack(XMP_PLUGIN::kMarkersTrackName);
 
     // Markers of other types stay; the segmentation markers are replaced.
     std::vector<orvtemporalxmp::XMPTemporalMetadataInfo> others;
     std::size_t removed = 0;
     for (auto it = track->MarkerListIteratorBegin(); it != track->MarkerListIteratorEnd(); ++it) {
         const std::string* type = it->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType);
-        if (type && *type == kSegmentationType) {
+        if (type && *type == XMP_PLUGIN::kSegmentationMarkerType) {
             ++removed;
         } else {
             others.push_back(it->second);
@@ -115,7 +114,7 @@ std::vector<std::string> ApplyParts(const PacketEdits& edits, SXMPMeta& packet)
         orvtemporalxmp::XMPTemporalMetadataInfo marker;
         marker.startTime = part.startFrame * frameTicks;
         marker.duration = part.durationFrames * frameTicks;
-        marker.SetMarkerField(orvtemporalxmp::kMarkerFieldType, kSegmentationType);
+        marker.SetMarkerField(orvtemporalxmp::kMarkerFieldType, XMP_PLUGIN::kSegmentationMarkerType);
         track->AddMarker(marker);
     }
     ops.StoreXMP(packet);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string_view>
 
+#include "host/ValueWords.hpp"
 #include "mapping/AS11ItemRules.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
@@ -21,53 +22,25 @@ struct Leaf {
     XMP_OptionBits options = 0;
 };
 
-std::optional<std::int64_t> Integer(std::string_view text)
-{
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<bool> Flag(std::string_view text)
-{
-    auto equalsIgnoringCase = [&](std::string_view word) {
-        if (text.size() != word.size())
-            return false;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-            if (c != word[i])
-                return false;
-        }
-        return true;
-    };
-    if (equalsIgnoringCase("true") || text == "1")
-        return true;
-    if (equalsIgnoringCase("false") || text == "0")
-        return false;
-    return std::nullopt;
-}
-
 // A simple value of a mapped property, typed by its kind; a text that does not read as its kind
 // (a sidecar may hold anything) stays a text.
 Json Typed(AS11ValueKind kind, const std::string& text)
 {
     switch (kind) {
     case AS11ValueKind::Boolean:
-        if (const auto flag = Flag(text))
+        if (const auto flag = FlagOf(text))
             return *flag;
         break;
     case AS11ValueKind::UInt8:
     case AS11ValueKind::UInt16:
     case AS11ValueKind::Position:
     case AS11ValueKind::Year:
-        if (const auto number = Integer(text))
+        if (const auto number = WholeNumberOf(text))
             return *number;
         break;
     case AS11ValueKind::Rational:
-        if (const auto colon = text.find(':'); colon != std::string::npos && Integer(text.substr(0, colon)) &&
-                                               Integer(text.substr(colon + 1)))
+        if (const auto colon = text.find(':'); colon != std::string::npos && WholeNumberOf(text.substr(0, colon)) &&
+                                               WholeNumberOf(text.substr(colon + 1)))
             return text.substr(0, colon) + "/" + text.substr(colon + 1);
         break;
     default:
@@ -104,7 +77,7 @@ std::vector<Step> Steps(std::string_view path)
             ++i;
         } else if (path[i] == '[') {
             const std::size_t close = path.find(']', i);
-            const auto index = Integer(path.substr(i + 1, close - i - 1));
+            const auto index = WholeNumberOf(path.substr(i + 1, close - i - 1));
             steps.push_back(Step{{}, index && *index > 0 ? static_cast<std::size_t>(*index) : 1});
             i = close == std::string_view::npos ? path.size() : close + 1;
         } else {

@@ -1,6 +1,7 @@
 #include "mapping/Segmentation.hpp"
 
 #include "mapping/MaterialPackage.hpp"
+#include "mapping/PartMarkers.hpp"
 #include "sdk/mxf/Metadata/MetadataSet.hpp"
 #include "sdk/mxf/Metadata/StructuralMetadataKeys.hpp"
 #include "sdk/mxf_as11/SegmentationMetadataKeys.hpp"
@@ -19,8 +20,6 @@ using Metadata::AS11::SegmentationMetadataKeys;
 
 namespace {
 
-constexpr const char* kMarkerTrackName = "Markers";
-constexpr const char* kSegmentationMarkerType = "Segmentation";
 constexpr std::u16string_view kSegmentationTrackName = u"AS_11_Segmentation";
 
 struct PartSpan {
@@ -71,7 +70,7 @@ CollectedMarkers CollectSegmentationMarkers(const SXMPMeta& packet)
     for (auto track = doc.TrackListIteratorBegin(); track != doc.TrackListIteratorEnd(); ++track) {
         std::string name;
         track->GetTrackName(&name);
-        if (name != kMarkerTrackName)
+        if (name != kMarkersTrackName)
             continue;
         for (auto it = track->MarkerListIteratorBegin(); it != track->MarkerListIteratorEnd(); ++it) {
             const std::string* type = it->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType);

@@ -1,6 +1,7 @@
 #include "mapping/SegmentationImport.hpp"
 
 #include "mapping/Segmentation.hpp"
+#include "mapping/PartMarkers.hpp"
 #include "sdk/xmp/temporal/XMPDocOpsTemporal.hpp"
 
 #include <limits>
@@ -9,9 +10,6 @@
 namespace XMP_PLUGIN {
 
 namespace {
-
-constexpr const char* kMarkerTrackName = "Markers";
-constexpr const char* kSegmentationMarkerType = "Segmentation";
 
 struct Part {
     std::int64_t startTicks = 0;
@@ -77,13 +75,13 @@ void ImportSegmentationMarkers(const MXF::SDK::Metadata::PartitionMetadataHandle
     }
     orvtemporalxmp::XMPTrack* track = nullptr;
     for (auto it = doc.TrackListIteratorBegin(); it != doc.TrackListIteratorEnd(); ++it) {
-        if (it->TrackName() == kMarkerTrackName) {
+        if (it->TrackName() == kMarkersTrackName) {
             track = &*it;
             break;
         }
     }
     if (track == nullptr)
-        track = &doc.AddTrack(kMarkerTrackName);
+        track = &doc.AddTrack(kMarkersTrackName);
     std::vector<orvtemporalxmp::XMPTemporalMetadataInfo> others;
     for (auto it = track->MarkerListIteratorBegin(); it != track->MarkerListIteratorEnd(); ++it) {
         const std::string* type = it->second.GetMarkerFieldPtr(orvtemporalxmp::kMarkerFieldType);
