@@ -1,5 +1,6 @@
 #include "host/PacketEdits.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <map>
@@ -206,7 +207,14 @@ void RequireStorableForms(const std::vector<PropertyEdit>& edits)
     for (const PropertyEdit& edit : edits)
         if (!IsResolvedPerFile(edit.name))
             asked.properties.push_back(edit);
-    (void)ApplyEdits(asked, scratch);
+    try {
+        (void)ApplyEdits(asked, scratch);
+    } catch (const XMP_Error& e) {
+        // A value the XMP core cannot hold at all (a control character XML cannot carry).
+        const bool oneName = std::all_of(asked.properties.begin(), asked.properties.end(),
+                                         [&](const PropertyEdit& edit) { return edit.name == asked.properties.front().name; });
+        throw HostError(oneName && !asked.properties.empty() ? asked.properties.front().name : "", e.GetErrMsg());
+    }
     for (const PropertyEdit& edit : asked.properties) {
         const XMP_PLUGIN::AS11PropertyEntry* entry = XMP_PLUGIN::FindAS11PropertyEntry(edit.name);
         const bool afd = edit.name == "as11s:afd";

@@ -5,6 +5,7 @@
 
 #include "host/Commands.hpp"
 #include "host/HostError.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 namespace mxfxmp::host {
 
@@ -14,6 +15,9 @@ int ReportFailures(const std::function<int()>& work)
         return work();
     } catch (const HostError& error) {
         std::cerr << "mxfxmp: " << error.WhatFailed() << ": " << error.Why() << '\n';
+    } catch (const XMP_Error& error) {
+        // What the XMP core raised outside any file's work.
+        std::cerr << "mxfxmp: " << error.GetErrMsg() << " (code " << error.GetID() << ")\n";
     } catch (const std::exception& error) {
         std::cerr << "mxfxmp: internal error: " << error.what() << '\n';
     }

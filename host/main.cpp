@@ -10,6 +10,7 @@
 #include "host/HostOptions.hpp"
 #include "host/RemoteInputs.hpp"
 #include "host/StandardOutput.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 
 using namespace mxfxmp::host;
 
@@ -29,6 +30,7 @@ int Finish(int status)
 
 int main(int argc, char** argv)
 {
+    UseBinaryStandardStreams();
     GlobalOptions global;
     CommandRun chosen;
     bool version = false;
@@ -81,6 +83,10 @@ int main(int argc, char** argv)
         return Finish(app.exit(help));
     } catch (const CLI::ParseError& error) {
         std::cerr << "mxfxmp: usage: " << error.what() << "\n(run mxfxmp --help)\n";
+        return kExitUsage;
+    } catch (const XMP_Error& error) {
+        // An argument's value checked through the XMP core, which refuses it.
+        std::cerr << "mxfxmp: usage: " << error.GetErrMsg() << "\n(run mxfxmp --help)\n";
         return kExitUsage;
     }
     ApplyRemoteOptions(global.s3Endpoint, global.s3PathStyle, global.caBundle);

@@ -227,6 +227,8 @@ TEST_F(HostSheet, ABadSheetNamesItsLineAndColumnAndWritesNothing)
          "bad.csv:2, field 2: a quoted field is not closed"},
         {"text after a closing quote", "SourceFile,as11u:genre\na.mxf,\"x\"y\n", 2,
          "bad.csv:2, field 2: text after the closing quote"},
+        {"a control character XML cannot carry", "SourceFile,as11u:synopsis\na.mxf,\"x\x1Ay\"\n", 2,
+         "bad.csv:2, column 2 (as11u:synopsis): Property value holds control character 26"},
         {"Latin-1", "SourceFile,as11u:genre\na.mxf,Com\xE9" "die\n", 2, "bad.csv:2: the sheet is not UTF-8 text"},
         {"a value the rules refuse", "SourceFile,as11u:psePass\na.mxf,1\nb.mxf,7\n", 1,
          "b.mxf: line 3 of the sheet: storing the XMP: as11u:psePass: \"7\": not one of the allowed values"},
