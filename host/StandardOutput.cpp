@@ -7,6 +7,11 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace mxfxmp::host {
 
 namespace {
@@ -31,6 +36,14 @@ void NoteFailure(OutputState& state) noexcept
 }
 
 } // namespace
+
+void UseBinaryStandardStreams() noexcept
+{
+#if defined(_WIN32)
+    (void)_setmode(_fileno(stdin), _O_BINARY);
+    (void)_setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
 
 bool WriteStdout(std::string_view text) noexcept
 {

@@ -8,6 +8,12 @@
 
 namespace mxfxmp::host {
 
+// Makes stdin and stdout carry bytes as they are. On Windows the C library would otherwise turn
+// each LF written into CR LF (a sheet's CR LF into CR CR LF, so output differs from the Linux
+// host's), and on stdin turn CR LF inside a sheet's quoted cell into LF and end at a Ctrl-Z byte.
+// Called once, before anything is read or written.
+void UseBinaryStandardStreams() noexcept;
+
 // Writes `text` to stdout. After the first failure nothing more is written; returns false then.
 bool WriteStdout(std::string_view text) noexcept;
 
