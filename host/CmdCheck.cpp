@@ -103,8 +103,8 @@ public:
                     CheckPageFolder::Discard(pending.staged);
     }
 
-    // Before the work: the names, kept for the pages of this run. A file named twice gets two
-    // (its pages are the same).
+    // Before the work: the names, kept for the pages of this run (a file named twice is checked
+    // under its first name only).
     void Prepare(const std::vector<FileTarget>& targets)
     {
         for (const FileTarget& target : targets)
