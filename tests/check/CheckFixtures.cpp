@@ -2,6 +2,7 @@
 
 #include "tests/fixtures/FixtureDocuments.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
+#include "tests/fixtures/ShimPresets.hpp"
 
 namespace mxfxmp::check::test {
 
@@ -55,16 +56,6 @@ fx::FixtureOptions X2Essence()
     return o;
 }
 
-fx::FixtureOptions ValidX2()
-{
-    fx::FixtureOptions o = X2Essence();
-    o.as11.specificationIdentifiers = fx::specificationLabels("X2");
-    std::string document = fx::programmesDocument();
-    const std::string clock = "<pg1:Ident_Clock_Start>10:00:00:00<";
-    document.replace(document.find(clock), clock.size(), "<pg1:Ident_Clock_Start>10:00:00:01<");
-    o.as11.documents = {fx::embedded(document, fx::kProgrammesNamespace)};
-    o.partitions.front().fillAfterMetadata = 4'000'000;
-    return o;
-}
+fx::FixtureOptions ValidX2() { return fx::shimDelivery("x2"); }
 
 } // namespace mxfxmp::check::test

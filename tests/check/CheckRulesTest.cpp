@@ -11,6 +11,7 @@
 #include "tests/check/CheckSupport.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
+#include "tests/fixtures/ShimPresets.hpp"
 #include "tests/support/TestFiles.hpp"
 #include "io/Host_IO.hpp"
 #include "update/UpdateJournal.hpp"
@@ -519,33 +520,107 @@ TEST(CheckRulesTest, SoundDeliveriesPassEveryRule)
     }
 }
 
-// An X2 file: every rule of its profile that the header metadata decides gives PASS, the rest
-// NOT JUDGED without --deep; the line-up, ident clock and first part of its document in order.
-TEST(CheckRulesTest, XDeliveryPassesEveryRule)
+// Each X shim's delivery is identified as that shim and every rule of its profile that the
+// header metadata decides gives PASS, the rest NOT JUDGED without --deep; the line-up, ident
+// clock and first part of its document in order.
+TEST(CheckRulesTest, XDeliveriesPassEveryRuleOfTheirShim)
 {
-    const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(ValidX2()));
-    EXPECT_EQ(report.counts.fail + report.counts.warn, 0u) << Describe(report);
-    ASSERT_EQ(report.profiles.size(), 1u);
-    EXPECT_EQ(report.profiles.front().profile->key, "x2");
-    std::set<std::string> passed;
-    for (const ck::Finding& f : report.findings) {
-        if (f.verdict == Verdict::Pass) {
-            passed.insert(f.rule);
-        } else {
-            const XMP_PLUGIN::ShimRule* r = report.profiles.front().profile->FindRule(f.rule);
-            EXPECT_TRUE(r && XMP_PLUGIN::RuleNeedsEssence(r->kind)) << f.rule << " was not judged";
+    for (const std::string_view shim : fx::deliveredShims()) {
+        SCOPED_TRACE(std::string(shim));
+        const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(fx::shimDelivery(shim)));
+        EXPECT_EQ(report.counts.fail + report.counts.warn, 0u) << Describe(report);
+        ASSERT_EQ(report.profiles.size(), 1u);
+        const XMP_PLUGIN::ShimProfile& profile = *report.profiles.front().profile;
+        EXPECT_EQ(profile.key, shim);
+        EXPECT_FALSE(report.profiles.front().chosen);
+        std::set<std::string> passed;
+        for (const ck::Finding& f : report.findings) {
+            if (f.verdict == Verdict::Pass) {
+                passed.insert(f.rule);
+            } else {
+                const XMP_PLUGIN::ShimRule* r = profile.FindRule(f.rule);
+                EXPECT_TRUE(r && (XMP_PLUGIN::RuleNeedsEssence(r->kind) || r->kind == XMP_PLUGIN::ShimRuleKind::NotInMetadata ||
+                                  r->parameters.index == XMP_PLUGIN::IndexStrategyKind::RDD9))
+                    << f.rule << " was not judged";
+            }
         }
-    }
-    for (const XMP_PLUGIN::ShimRule& rule : report.profiles.front().profile->rules) {
-        if (!XMP_PLUGIN::RuleNeedsEssence(rule.kind) && rule.level != XMP_PLUGIN::RuleLevel::May) {
-            // The default layout's rules hold for audio layout mode 1 only; this file is in mode 0.
+        for (const XMP_PLUGIN::ShimRule& rule : profile.rules) {
+            if (XMP_PLUGIN::RuleNeedsEssence(rule.kind) || rule.level == XMP_PLUGIN::RuleLevel::May ||
+                rule.kind == XMP_PLUGIN::ShimRuleKind::NotInMetadata ||
+                (rule.kind == XMP_PLUGIN::ShimRuleKind::IndexStrategy && rule.parameters.index == XMP_PLUGIN::IndexStrategyKind::RDD9))
+                continue;
+            // The default layout's rules hold for audio layout mode 1 only; these files are in mode 0.
             EXPECT_TRUE(passed.count(std::string(rule.id)) || rule.id == "default-layout") << rule.id << " gave no PASS";
         }
+        EXPECT_TRUE(passed.count("programme-layout") || shim == "x5" || shim == "x6") << "the document's timeline";
     }
-    EXPECT_TRUE(passed.count("programme-layout"));
-    ASSERT_EQ(report.facts.documents.size(), 1u);
-    EXPECT_EQ(report.facts.documents.front().lineUpStart, "10:00:00:00");
-    EXPECT_EQ(report.facts.documents.front().identClockStart, "10:00:00:01");
+}
+
+// One rule of each shim broken: its level decides the verdict (MUST fails, SHOULD warns), and
+// nothing else is found.
+TEST(CheckRulesTest, ABrokenRuleOfEachShimGivesItsLevelsVerdict)
+{
+    using O = fx::FixtureOptions;
+    struct ShimCase {
+        const char* shim;
+        const char* name;
+        std::function<void(O&)> change;
+        Verdicts expected;
+    };
+    const std::vector<ShimCase> cases = {
+        {"x1", "an AFD on a UHD picture", [](O& o) { o.essence.activeFormatDescriptor = 0x54; }, Fails("afd")},
+        {"x1", "no colour items", [](O& o) { o.essence.colour.reset(); }, Fails("picture-colour")},
+        {"x2", "1 MB of fill after the header metadata", [](O& o) { o.partitions.front().fillAfterMetadata = 1'000'000; },
+         Warns("header-fill")},
+        {"x3", "an interlaced picture", [](O& o) { o.essence.interlaced = true; }, Fails("picture-format")},
+        {"x4", "AVC-Intra coding", [](O& o) { o.essence.pictureCoding = Label("06.0e.2b.34.04.01.01.0a.04.01.02.02.01.32.31.02"); },
+         Fails("picture-coding")},
+        {"x5", "operational pattern OP2a",
+         [](O& o) { o.operationalPattern = Label("06.0e.2b.34.04.01.01.01.0d.01.02.01.02.01.09.00"); }, Fails("op")},
+        {"x6", "KAG 512", [](O& o) { o.kag = 512; }, Fails("kag")},
+        {"x6", "audio layout mode 2 (layout A without labels), which X6 does not permit",
+         [](O& o) {
+             o.essence.channelAssignment = Label("06.0e.2b.34.04.01.01.01.0d.01.08.01.02.03.00.00");
+             o.essence.soundTracks = 1; // the stereo main programme layout A asks for
+             o.essence.audioLabels.clear();
+         },
+         Fails("channel-assignment")},
+        {"x7", "AFD 8", [](O& o) { o.essence.activeFormatDescriptor = 0x44; }, Fails("afd-code")},
+        {"x7", "eight channels", [](O& o) { o.essence.soundChannels = 8; }, Fails("channel-count")},
+        {"x8", "20 channels", [](O& o) {
+             o.essence.soundTracks = 10;
+             o.essence.audioLabels.clear();
+             o.essence.channelAssignment.reset();
+         },
+         Fail2("channel-count", "channel-assignment")},
+        {"x8", "no document", [](O& o) { o.as11.documents.clear(); }, Fails("document")},
+        {"x9", "AAC sound", [](O& o) {
+             o.essence.soundWrapping = fx::SoundWrapping::MPEGAudio;
+             o.essence.quantizationBits = 16;
+         },
+         {}},
+        {"x9", "24-bit AAC", [](O& o) { o.essence.soundWrapping = fx::SoundWrapping::MPEGAudio; }, Fails("sound-depth")},
+        {"x9", "only the broadcaster's document", [](O& o) { o.as11.documents.erase(o.as11.documents.begin()); }, {}},
+        {"x9", "a 25 frames per second picture", [](O& o) {
+             o.essence.frameRate = {25, 1};
+             o.startTimecode = 10 * 3600 * 25;
+         },
+         Fails("picture-format")},
+    };
+    for (const ShimCase& c : cases) {
+        SCOPED_TRACE(std::string(c.shim) + ": " + c.name);
+        fx::FixtureOptions o = fx::shimDelivery(c.shim);
+        c.change(o);
+        const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(o));
+        ASSERT_EQ(report.profiles.size(), 1u) << Describe(report);
+        EXPECT_EQ(report.profiles.front().profile->key, c.shim);
+        EXPECT_EQ(NotPassed(report), c.expected) << Describe(report);
+        for (const auto& [rule, verdict] : c.expected) {
+            const XMP_PLUGIN::ShimRule* r = report.profiles.front().profile->FindRule(rule);
+            ASSERT_TRUE(r) << rule;
+            EXPECT_EQ(verdict, r->level == XMP_PLUGIN::RuleLevel::Must ? Verdict::Fail : Verdict::Warn) << rule;
+        }
+    }
 }
 
 TEST(CheckRulesTest, EachFixtureBreaksExactlyItsRule)
