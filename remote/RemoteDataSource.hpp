@@ -22,9 +22,11 @@ public:
     static constexpr std::uint64_t kHeadWindow = 128u << 10;
     static constexpr std::uint64_t kTailWindow = 64u << 10;
     // The second request reaches back to the footer partition pack the header's pack names, when
-    // that is no farther than this from the end: footer, index and RIP in one answer, and the
-    // three requests of a read stay within 256 KiB.
-    static constexpr std::uint64_t kTailReach = 124u << 10;
+    // that is no farther than this from the end: footer, index and RIP in one answer. Up to 124 KiB
+    // the three requests of a read stay within 256 KiB; beyond, what lies between is an index of
+    // every frame (about 11 bytes a frame: 1 MiB is an hour at 25 frames a second), and fetching
+    // it costs about what a fourth round trip to a store would: the read stays at three.
+    static constexpr std::uint64_t kTailReach = 1u << 20;
     static constexpr std::uint64_t kMissWindow = 4u << 10;
 
     // Sends the first request; raises RemoteError (404 when nothing is there).

@@ -36,9 +36,10 @@ mkdir -p www
 "$FIXTURE" --quiet --preset delivery --frames 3 www/d.mxf || exit 1
 "$FIXTURE" --quiet --preset delivery-bodies --frames 3 www/bodies.mxf || exit 1
 "$FIXTURE" --quiet --preset delivery --size 64MiB www/big.mxf || exit 1
-# 4 GiB of essence (written as holes) and an index of every frame in the footer: the footer
-# partition pack lies 80 KiB before the end, beyond the last 64 KiB.
-"$FIXTURE" --quiet --preset delivery --size 4GiB www/long.mxf || exit 1
+# 8 GiB of essence (written as holes) and an index of every frame in the footer: the footer
+# partition pack lies 160 KiB before the end, beyond the last 64 KiB and the 256 KiB of a read.
+long_footer=$("$FIXTURE" --preset delivery --size 8GiB www/long.mxf | sed -n 's/^footer partition at \([0-9]*\) .*/\1/p')
+[ -n "$long_footer" ] || exit 1
 head -c 5000 /dev/urandom >www/noise.bin
 INTEROP=
 if [ -e "${MXFXMP_INTEROP_DIR:-}/a_ukdpp_full_3parts_1080i50.mxf" ]; then
@@ -65,11 +66,14 @@ for f in d bodies long $INTEROP; do
     "$MXFXMP" read "$HTTP_RANGES/$f.mxf" >"remote-$f.xmp" 2>"remote-$f.err"
     expect "$?" 0 "read $f over http"
     if cmp -s "local-$f.xmp" "remote-$f.xmp"; then ok; else fail "read $f: remote packet differs"; fi
-    # Planned reads: at most 3 requests and 256 KiB for the MXF file (the sidecar's 404 apart).
+    # Planned reads: at most 3 requests and 256 KiB for the MXF file (the sidecar's 404 apart);
+    # a footer index too long for that comes in the second request, and nothing else more.
     requests=$(grep -c "^GET /$f.mxf " "$NGINX_LOG")
     bytes=$(awk -v f="/$f.mxf" '$2 == f { s += $4 } END { print s + 0 }' "$NGINX_LOG")
+    limit=262144
+    [ $f = long ] && limit=$((131072 + $(stat -c %s www/long.mxf) - long_footer + 4096))
     [ "$requests" -le 3 ] && ok || fail "read $f: $requests requests for the MXF file"
-    [ "$bytes" -le 262144 ] && ok || fail "read $f: $bytes bytes for the MXF file"
+    [ "$bytes" -le "$limit" ] && ok || fail "read $f: $bytes bytes for the MXF file (at most $limit)"
     grep -q "^GET /$f.mxf.xmp 404" "$NGINX_LOG" && ok || fail "read $f: the sidecar was not looked for"
     "$MXFXMP" check "www/$f.mxf" | sed "s|www/$f.mxf|FILE|" >"local-$f.check"
     : >"$NGINX_LOG"
