@@ -90,7 +90,7 @@ int RunRead(const GlobalOptions& global, const ReadOptions& options)
         command.headed = true;
     }
     command.work = [&](const FileTarget& target) {
-        auto instance = session.OpenAccepted(target.path, kOpenForRead);
+        auto instance = session.OpenAccepted(target.path, kOpenForRead | (target.sidecarUnlisted ? kOpenNoSidecar : 0));
         std::string packet = instance->ReadPacket();
         FileOutcome outcome;
         AddFileNotices(*instance, outcome);

@@ -198,7 +198,9 @@ private:
                 ++inputs_.folders[index].repeated;
                 continue;
             }
-            AddFile(FileTarget{PathFromUtf8(object), object}, index);
+            FileTarget target{PathFromUtf8(object), object};
+            target.sidecarUnlisted = found.withSidecar.count(object) == 0;
+            AddFile(std::move(target), index);
         }
     }
 

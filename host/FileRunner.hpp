@@ -39,6 +39,8 @@ struct FileTarget {
     // control characters and bytes that are not UTF-8 escaped (host/NameText.hpp).
     std::string shown;
     std::size_t index = 0; // its place among the run's files, from 0
+    // A listed remote object whose sidecar object the listing does not hold: a read need not ask.
+    bool sidecarUnlisted = false;
 };
 
 // What one file's work produced. Texts in `errors` and `warnings` are the "why" part: the runner

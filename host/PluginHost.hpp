@@ -22,6 +22,7 @@ inline constexpr std::uint32_t kOpenForUpdate = kMXFXMP_OpenForUpdate;
 inline constexpr std::uint32_t kOpenPlanOnly = kMXFXMP_OpenPlanOnly;
 inline constexpr std::uint32_t kOpenKeepBackup = kMXFXMP_OpenKeepBackup;
 inline constexpr std::uint32_t kOpenRestoreBackup = kMXFXMP_OpenRestoreBackup;
+inline constexpr std::uint32_t kOpenNoSidecar = kMXFXMP_OpenNoSidecar;
 
 // One call of the host's error notifier by an instance.
 struct PluginNotice {

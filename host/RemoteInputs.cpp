@@ -81,6 +81,7 @@ RemoteExpansion ExpandRemoteInput(const std::string& text, bool recursive)
                 keys.count(o.key.substr(0, o.key.size() - 4)))
                 continue;
             out.objects.push_back("s3://" + location.bucket + "/" + o.key);
+            if (keys.count(o.key + ".xmp")) out.withSidecar.insert(out.objects.back());
         }
     } catch (const std::exception& e) {
         out.error = std::string("cannot be listed: ") + e.what();

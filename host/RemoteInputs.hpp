@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ std::string ShownRemote(std::string_view text);
 
 struct RemoteExpansion {
     std::vector<std::string> objects;   // s3://BUCKET/KEY of every listed object worth a look
+    std::set<std::string> withSidecar;  // those of them whose KEY.xmp the listing holds
     std::optional<std::string> error;   // the argument itself failed
     bool listed = false;                // a prefix (the objects are sniffed before use)
 };

@@ -173,7 +173,9 @@ void MXF_MetaHandler::ReadPacket(XMP_FileRef*, std::string& packet)
     sidecarFile.reset();
     sidecarPlace.reset();
     if (IsRemoteMediaPath(filePath)) {
-        if (auto sidecar = ReadRemoteSidecar(filePath, kMaxSidecarSize))
+        // An update asks anyway: what it writes must start from the sidecar there now.
+        const bool unlisted = (openFlags & kOpenNoSidecar) != 0 && !forUpdate;
+        if (auto sidecar = unlisted ? std::nullopt : ReadRemoteSidecar(filePath, kMaxSidecarSize))
             packet = std::move(*sidecar);
         else
             BuildSidecarPacket(mediaFile, std::string(), packet);

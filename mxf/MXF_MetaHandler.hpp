@@ -29,10 +29,12 @@ inline constexpr std::uint32_t kOpenPlanOnly = 0x00100000;
 inline constexpr std::uint32_t kOpenKeepBackup = 0x00200000;
 // Put the file back as it was before the store that kept the backup (on the first read).
 inline constexpr std::uint32_t kOpenRestoreBackup = 0x00400000;
+// A remote file whose listing holds no sidecar object: a read does not ask for one.
+inline constexpr std::uint32_t kOpenNoSidecar = 0x00800000;
 
 class MXF_MetaHandler : public PluginBase {
 public:
-    static constexpr std::uint32_t kHonouredOpenFlags = kOpenPlanOnly | kOpenKeepBackup | kOpenRestoreBackup;
+    static constexpr std::uint32_t kHonouredOpenFlags = kOpenPlanOnly | kOpenKeepBackup | kOpenRestoreBackup | kOpenNoSidecar;
 
     MXF_MetaHandler(std::string filePath, std::uint32_t openFlags, std::uint32_t formatCode,
                     std::uint32_t handlerFlags);

@@ -197,6 +197,11 @@ for cmd in check read; do
     done
     expect "$(gets noise.bin)" 1 "$cmd -r s3: requests for a listed non-MXF object"
 done
+# ... and its sidecar is asked for only when the listing holds it (a named object's always is).
+expect "$(gets d.mxf.xmp)" 0 "read -r s3: no sidecar asked for where the listing holds none"
+: >"$PROXY_LOG"
+AWS_ENDPOINT_URL_S3=$S3_PROXY "$MXFXMP" read s3://deliveries/in/d.mxf >/dev/null 2>&1
+expect "$(gets d.mxf.xmp)" 1 "read s3: a named object's sidecar asked for"
 "$MXFXMP" read s3://deliveries/in/ >out 2>err
 expect "$?" 1 "a prefix without -r"
 contains err "is a prefix (give -r" "a prefix without -r: message"

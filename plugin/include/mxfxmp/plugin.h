@@ -85,7 +85,7 @@
  * Unknown keys may follow; ignore them. The wrapper's return value is not used.
  *
  * ---------------------------------------------------------------------------------------------
- * Open flags. 0x1 read, 0x2 update, and three of this plug-in's own:
+ * Open flags. 0x1 read, 0x2 update, and four of this plug-in's own:
  *   kMXFXMP_OpenPlanOnly      (0x00100000) with update: StorePacket checks and plans the
  *                             update, reports it (900, result planned-*) and writes nothing.
  *   kMXFXMP_OpenKeepBackup    (0x00200000) with update: StorePacket keeps the file's previous
@@ -93,6 +93,10 @@
  *   kMXFXMP_OpenRestoreBackup (0x00400000) with update: ReadPacket first puts the backup back
  *                             (only when the file still holds what that update wrote), then
  *                             reports 901.
+ *   kMXFXMP_OpenNoSidecar     (0x00800000) with read, on a remote file (s3://, http(s)://):
+ *                             ReadPacket looks for no sidecar object (the host listed the
+ *                             file's prefix and the listing holds none). Ignored for a local
+ *                             file and with update.
  * A plug-in that does not honour a flag it is given refuses the instance (code 4) rather than
  * ignore it.
  */
@@ -296,7 +300,8 @@ enum {
 #define kMXFXMP_OpenPlanOnly 0x00100000u
 #define kMXFXMP_OpenKeepBackup 0x00200000u
 #define kMXFXMP_OpenRestoreBackup 0x00400000u
-#define kMXFXMP_OpenPrivateFlags 0x00700000u
+#define kMXFXMP_OpenNoSidecar 0x00800000u
+#define kMXFXMP_OpenPrivateFlags 0x00F00000u
 
 /* Handler flag bits the manifest's names stand for. */
 #define kMXFXMP_HandlerOwnsFile 0x00000100u
