@@ -7,8 +7,11 @@
 #
 # usage: bench/remote_vs_peers.sh [BUILD]   (default build/)
 #   SIZES="1GiB 4GiB"    delivery-layout fixtures to measure (written sparse; the store keeps
-#                        them whole: about 3x the largest size of disk at the peak)
-#   PREFIX_OBJECTS=1000  objects in the prefix that check -r covers (copies of a 4.3 MB delivery; 0: none)
+#                        them whole: about 3x the largest size of disk at the peak; empty: none)
+#   PREFIX_OBJECTS=1000  objects in the prefix that check -r covers (server-side copies of one delivery; 0: none)
+#   PREFIX_SIZE=1GiB     each object's size (a delivery-layout fixture of that much essence)
+#   PREFIX_PEER_SAMPLE=16  objects the peer downloads and reads; its time is scaled to the prefix
+#   PREFIX_PEER_JOBS=4   the peer's downloads at once (each needs the object's size on the disk)
 # Requests and bytes on S3 are counted by the project's fault proxy (fault_server.py) passing
 # everything through; times are taken without it.
 set -u
@@ -16,8 +19,11 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
 MXFXMP=$BUILD/bin/mxfxmp
 FIXTURE=$BUILD/bin/mxfxmp-fixture
-SIZES=${SIZES:-1GiB 4GiB}
+SIZES=${SIZES-1GiB 4GiB}
 PREFIX_OBJECTS=${PREFIX_OBJECTS:-1000}
+PREFIX_SIZE=${PREFIX_SIZE:-1GiB}
+PREFIX_PEER_SAMPLE=${PREFIX_PEER_SAMPLE:-16}
+PREFIX_PEER_JOBS=${PREFIX_PEER_JOBS:-4}
 . "$ROOT/tests/remote/servers.sh"
 . "$ROOT/tests/remote/s3_store.sh"
 for tool in mediainfo curl nginx radosgw python3; do
@@ -134,18 +140,35 @@ for size in $SIZES; do
     rm -f "www/$size.mxf"
 done
 
-# A prefix of many objects: check -r -j cores against downloading each and running MediaInfo. (PREFIX_OBJECTS=0: not measured)
+# A prefix of many delivery-size objects: check -r against downloading each and running MediaInfo.
+# The objects are server-side copies of one upload (the store shares the copies' data and
+# writes a 4 MiB head of each), so 1,000 objects of a GiB fit; the peer downloads a sample of them
+# (PREFIX_PEER_JOBS at once, each deleted after MediaInfo) and its time for the whole prefix is
+# that sample's time scaled to the prefix, said so in the output. (PREFIX_OBJECTS=0: not measured)
 if [ "$PREFIX_OBJECTS" -gt 0 ]; then
-    "$FIXTURE" --quiet --preset delivery --frames 3 one.mxf || exit 1
+    "$FIXTURE" --quiet --preset delivery --size "$PREFIX_SIZE" one.mxf || exit 1
+    one=$(stat -c %s one.mxf)
+    # The upload, its copies' heads, the peer's downloads in flight, and 4 GiB to spare.
+    need=$(( (one * (1 + PREFIX_PEER_JOBS) + PREFIX_OBJECTS * (4 << 20) + (4 << 30)) >> 20 ))
+    free=$(df -m --output=avail "$WORK" | tail -1)
+    if [ "$free" -lt "$need" ]; then
+        echo "bench: the prefix needs about $need MiB of disk under $WORK, $free MiB free: not measured"
+        exit 1
+    fi
+    s3 -T one.mxf "$S3_ENDPOINT/bench/prefix-source.mxf" >/dev/null || exit 1
+    rm -f one.mxf
     jobs=$(nproc)
-    # (waiting for these by their ids: a plain wait would wait for the servers too)
+    # (waiting for these by their ids, never none: a plain wait would wait for the servers too)
     pids=()
     for i in $(seq "$PREFIX_OBJECTS"); do
-        s3 -T one.mxf "$S3_ENDPOINT/bench/many/$i.mxf" >/dev/null &
+        s3 -X PUT -H "x-amz-copy-source: /bench/prefix-source.mxf" "$S3_ENDPOINT/bench/many/$i.mxf" >/dev/null &
         pids+=($!)
-        [ ${#pids[@]} -ge 32 ] && { wait "${pids[@]}"; pids=(); }
+        [ ${#pids[@]} -ge 16 ] && { wait "${pids[@]}"; pids=(); }
     done
-    wait "${pids[@]}"
+    [ ${#pids[@]} -eq 0 ] || wait "${pids[@]}"
+    listed=$(AWS_ENDPOINT_URL_S3=$S3_ENDPOINT "$MXFXMP" check -q -r -j "$jobs" s3://bench/many/ 2>&1 | grep -c '^s3://bench/many/')
+    [ "$listed" -eq "$PREFIX_OBJECTS" ] || { echo "bench: $listed of $PREFIX_OBJECTS objects checked"; exit 1; }
+    echo "prefix: $PREFIX_OBJECTS objects of $(mib "$one") (server-side copies); the store's folder holds $(du -sm "$WORK/s3" | cut -f1) MiB"
     t0=$(now)
     "$MXFXMP" check -q -r -j "$jobs" s3://bench/many/ >/dev/null
     t1=$(now)
@@ -159,21 +182,26 @@ if [ "$PREFIX_OBJECTS" -gt 0 ]; then
     FAULT_SERVER_SECONDS=14400 start_fault_proxy "$WORK/prefix" "$S3_ENDPOINT" || exit 1
     counted check -q -r -j "$jobs" s3://bench/many/ >/dev/null
     per=$(awk '$2 ~ /^\/bench\/many\/[0-9]+\.mxf$/ { n++; s += $4 } END { printf "%.1f requests, %.1f KiB", n / '"$PREFIX_OBJECTS"', s / 1024 / '"$PREFIX_OBJECTS"' }' "$PROXY_LOG")
+    sample=$(( PREFIX_PEER_SAMPLE < PREFIX_OBJECTS ? PREFIX_PEER_SAMPLE : PREFIX_OBJECTS ))
     mkdir -p dl
     t0=$(now)
     pids=()
-    for i in $(seq "$PREFIX_OBJECTS"); do
+    for i in $(seq "$sample"); do
         (s3 -o "dl/$i.mxf" "$S3_ENDPOINT/bench/many/$i.mxf" && mediainfo "dl/$i.mxf" >/dev/null; rm -f "dl/$i.mxf") &
         pids+=($!)
-        [ ${#pids[@]} -ge "$jobs" ] && { wait "${pids[@]}"; pids=(); }
+        [ ${#pids[@]} -ge "$PREFIX_PEER_JOBS" ] && { wait "${pids[@]}"; pids=(); }
     done
-    wait "${pids[@]}"
+    [ ${#pids[@]} -eq 0 ] || wait "${pids[@]}"
     t1=$(now)
-    peer=$(elapsed "$t0" "$t1")
-    echo "prefix of $PREFIX_OBJECTS objects ($(stat -c %s one.mxf) bytes each): check -r -j $jobs ${ours}s, -j 64" \
-         "${ours64}s ($per per object), download + mediainfo ($jobs at once) ${peer}s: $(ratio "$peer" "$ours")," \
-         "$(ratio "$peer" "$ours64") faster"
+    measured=$(elapsed "$t0" "$t1")
+    peer=$(python3 -c "print(f'{$measured * $PREFIX_OBJECTS / $sample:.1f}')")
+    echo "prefix of $PREFIX_OBJECTS objects of $(mib "$one"): check -r -j $jobs ${ours}s, -j 64 ${ours64}s ($per per object)"
+    echo "  peer: download + mediainfo of $sample of them, $PREFIX_PEER_JOBS at once, ${measured}s;" \
+         "scaled to $PREFIX_OBJECTS objects ${peer}s (not run on all: $((PREFIX_OBJECTS * one >> 30)) GiB)"
+    echo "  ratio: $(ratio "$peer" "$ours") (-j $jobs), $(ratio "$peer" "$ours64") (-j 64)"
     goal "the prefix checked >= 100x faster than download-then-MediaInfo" \
         "$(python3 -c "print(1 if $peer >= 100 * min($ours, $ours64) else 0)")"
+    # The copies go before the next run: the store's folder goes with the work folder.
+    s3 -X DELETE "$S3_ENDPOINT/bench/prefix-source.mxf" >/dev/null
 fi
 [ $missed -eq 0 ] && echo "all goals met" || echo "$missed goals missed"
