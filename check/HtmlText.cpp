@@ -51,6 +51,12 @@ bool Refused(char32_t cp)
     return (cp >= 0xfdd0 && cp <= 0xfdef) || (cp & 0xfffe) == 0xfffe;
 }
 
+// Printable ASCII that needs no reference: most of any text, copied in runs.
+bool Plain(char c)
+{
+    return c >= 0x20 && c < 0x7f && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+}
+
 void AppendEscape(std::string& out, char32_t cp)
 {
     char text[16];
@@ -69,6 +75,14 @@ void AppendHtmlText(std::string& out, std::string_view text)
     out.reserve(out.size() + text.size());
     std::size_t at = 0;
     while (at < text.size()) {
+        std::size_t run = at;
+        while (run < text.size() && Plain(text[run]))
+            ++run;
+        if (run > at) {
+            out.append(text.substr(at, run - at));
+            at = run;
+            continue;
+        }
         const char c = text[at];
         switch (c) {
         case '&': out += "&amp;"; ++at; continue;
