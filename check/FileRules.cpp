@@ -413,40 +413,68 @@ void JudgePartTotal(const FileFacts& facts, FindingSink& sink)
 
 // TotalProgrammeDuration sums the parts of the whole programme: those of this file when the
 // parts' PartTotal says they are all here, at least those of this file otherwise.
+// A stated programme duration against the parts': their sum when every part is in the file,
+// at least it when the programme has parts elsewhere.
+void JudgeStatedDuration(const FileFacts& facts, const SegmentationFacts& segmentation, const std::string& name,
+                         const std::string& value, std::int64_t declared, FindingSink& sink)
+{
+    const std::vector<Part> parts = PartsOf(segmentation);
+    if (parts.empty())
+        return;
+    std::int64_t sum = 0;
+    for (const Part& part : parts) {
+        if (!part.facts->duration || __builtin_add_overflow(sum, *part.facts->duration, &sum)) {
+            sink.Broken(name, value, "the sum of the parts' durations, which cannot be counted: a part has no duration");
+            return;
+        }
+    }
+    const TimelineClock clock = ClockOf(facts.timeline);
+    const std::string counted = Frames(sum) + " (" + FormatTimecode(sum, clock.base) + ")";
+    const auto total = parts.front().facts->partTotal;
+    const bool allHere = !total || *total <= parts.size();
+    if (sum == declared)
+        sink.Pass(name, value, "the sum of the parts' durations");
+    else if (allHere)
+        sink.Broken(name, value, "the sum of the parts' durations, which is " + counted + ": every part of the programme is in the file");
+    else if (declared > sum)
+        sink.Pass(name, value,
+                  "at least this file's " + Counted(parts.size(), "part", "parts") + " of " + std::to_string(*total) + ", " +
+                      counted);
+    else
+        sink.Broken(name, value, "at least the sum of this file's parts, which is " + counted);
+}
+
 void JudgeProgrammeDuration(const FileFacts& facts, FindingSink& sink)
 {
     const MetadataCopyFacts* copy = UKDPPCopy(facts);
     if (!copy)
         return;
-    const std::vector<Part> parts = PartsOf(copy->segmentation);
     const auto declared = IntegerOf(FindItem(copy->ukdpp, "TotalProgrammeDuration"));
-    if (!declared || parts.empty())
+    if (declared)
+        JudgeStatedDuration(facts, copy->segmentation, "UKDPP TotalProgrammeDuration", Frames(*declared), *declared, sink);
+}
+
+// The X shims' Programmes_DM document states the duration as a timecode text, counted as the
+// material's timecode counts (drop frame included).
+void JudgeDocumentDuration(const FileFacts& facts, FindingSink& sink)
+{
+    if (UKDPPCopy(facts))
         return;
-    std::int64_t sum = 0;
-    for (const Part& part : parts) {
-        if (!part.facts->duration || __builtin_add_overflow(sum, *part.facts->duration, &sum)) {
-            sink.Broken("UKDPP TotalProgrammeDuration", Frames(*declared),
-                        "the sum of the parts' durations, which cannot be counted: a part has no duration");
-            return;
-        }
+    const auto stated = StatedProgrammeDurationOf(facts);
+    const MetadataCopyFacts* copy = AS11Copy(facts);
+    if (!stated || !stated->timecode || !copy || PartsOf(copy->segmentation).empty())
+        return;
+    if (!TimecodeCountsPictureFrames(facts)) {
+        sink.Report(Verdict::NotJudged, stated->name, *stated->timecode,
+                    "the material's timecode does not count the picture's frames, so the text names no frame count");
+        return;
     }
     const TimelineClock clock = ClockOf(facts.timeline);
-    const std::string value = Frames(*declared);
-    const std::string counted = Frames(sum) + " (" + FormatTimecode(sum, clock.base) + ")";
-    const auto total = parts.front().facts->partTotal;
-    const bool allHere = !total || *total <= parts.size();
-    if (sum == *declared)
-        sink.Pass("UKDPP TotalProgrammeDuration", value, "the sum of the parts' durations");
-    else if (allHere)
-        sink.Broken("UKDPP TotalProgrammeDuration", value,
-                    "the sum of the parts' durations, which is " + counted + ": every part of the programme is in the file");
-    else if (*declared > sum)
-        sink.Pass("UKDPP TotalProgrammeDuration", value,
-                  "at least this file's " + Counted(parts.size(), "part", "parts") + " of " + std::to_string(*total) +
-                      ", " + counted);
-    else
-        sink.Broken("UKDPP TotalProgrammeDuration", value,
-                    "at least the sum of this file's parts, which is " + counted);
+    const auto frames = ParseTimecode(*stated->timecode, clock.base, TimecodeForm::Duration);
+    if (!frames)
+        return; // not a duration: document-valid holds it against the schema's pattern
+    JudgeStatedDuration(facts, copy->segmentation, stated->name, *stated->timecode + " (" + Frames(*frames) + ")", *frames,
+                        sink);
 }
 
 void JudgePartsInProgramme(const FileFacts& facts, FindingSink& sink)
@@ -733,6 +761,9 @@ constexpr std::array kRules{
              "PartTotal is the same in every part and equals TotalNumberOfParts", JudgePartTotal},
     FileRule{"programme-duration", "rules01:510F", Verdict::Fail,
              "TotalProgrammeDuration is the sum of the parts' durations", JudgeProgrammeDuration},
+    FileRule{"document-duration", "rules01:DM_Programmes", Verdict::Warn,
+             "a Programmes_DM document's Total_Programme_Duration is the sum of the parts' durations",
+             JudgeDocumentDuration},
     FileRule{"part-span", "rules01:532", Verdict::Fail, "every part lies inside the programme, without overlaps",
              JudgePartsInProgramme},
     FileRule{"line-up", "rules01:510F", Verdict::Fail, "LineUpStart lies inside the timeline", JudgeLineUp},

@@ -432,6 +432,8 @@ std::vector<RuleCase> X2Cases()
          [](O& o) { ReplaceIn(Document(o), "<pg1:Title_1>Fixture Series</pg1:Title_1>", ""); }, Fails("document-valid")},
         {"a completion date that is no date",
          [](O& o) { ReplaceIn(Document(o), "2026-01-02", "2026-13-02"); }, Fails("document-valid")},
+        {"a Total_Programme_Duration longer than the parts", [](O& o) { ReplaceIn(Document(o), "00:00:00:03", "00:00:00:04"); },
+         Warns("document-duration")},
         {"the line-up on the ident clock's frame",
          [](O& o) { ReplaceIn(Document(o), "<pg1:Line_Up_Start>10:00:00:00", "<pg1:Line_Up_Start>10:00:00:01"); },
          Warns("programme-layout")},
@@ -506,8 +508,9 @@ TEST(CheckRulesTest, SoundDeliveriesPassEveryRule)
         std::set<std::string> passed, open;
         for (const ck::Finding& f : report.findings)
             (f.verdict == Verdict::Pass ? passed : open).insert(f.rule);
-        for (const ck::FileRule& rule : ck::FileRules())
-            EXPECT_TRUE(passed.count(std::string(rule.id))) << rule.id << " gave no PASS";
+        for (const ck::FileRule& rule : ck::FileRules()) // the X shims' documents are not in UK DPP files
+            EXPECT_TRUE(passed.count(std::string(rule.id)) || rule.id == std::string_view("document-duration"))
+                << rule.id << " gave no PASS";
         for (const XMP_PLUGIN::ShimRule& rule : report.profiles.front().profile->rules) {
             if (XMP_PLUGIN::RuleNeedsEssence(rule.kind) || rule.level == XMP_PLUGIN::RuleLevel::May)
                 continue;
@@ -553,6 +556,7 @@ TEST(CheckRulesTest, XDeliveriesPassEveryRuleOfTheirShim)
             EXPECT_TRUE(passed.count(std::string(rule.id)) || rule.id == "default-layout") << rule.id << " gave no PASS";
         }
         EXPECT_TRUE(passed.count("programme-layout") || shim == "x5" || shim == "x6") << "the document's timeline";
+        EXPECT_TRUE(passed.count("document-duration") || shim == "x5" || shim == "x6") << "the document's duration";
     }
 }
 
@@ -620,6 +624,32 @@ TEST(CheckRulesTest, ABrokenRuleOfEachShimGivesItsLevelsVerdict)
             ASSERT_TRUE(r) << rule;
             EXPECT_EQ(verdict, r->level == XMP_PLUGIN::RuleLevel::Must ? Verdict::Fail : Verdict::Warn) << rule;
         }
+    }
+}
+
+// A document's duration is counted as the material's timecode counts: in drop-frame counting
+// "00:01:00;02" is the 1800th frame, not the 1802nd.
+TEST(CheckRulesTest, DocumentDurationCountsAsTheTimecodeDoes)
+{
+    struct Case {
+        const char* name;
+        std::int64_t secondPart; // frames
+        Verdicts expected;
+    };
+    for (const Case& c : {Case{"the parts make 1800 frames", 1, {}},
+                          Case{"the parts make 1802 frames, as non-drop counting would read it", 3, Warns("document-duration")}}) {
+        SCOPED_TRACE(c.name);
+        fx::FixtureOptions o = fx::shimDelivery("x9");
+        o.dropFrame = true;
+        o.startTimecode = 1078920; // 10:00:00;00
+        o.essence.pictureFrameBytes = 1;
+        o.essence.soundTracks = 0;
+        o.essence.audioLabels.clear();
+        fx::setFrames(o, 1804);
+        fx::setSegmentation(o, {{2, 1799}, {1801, c.secondPart}});
+        ReplaceIn(Document(o), "00:00:00:03", "00:01:00;02");
+        const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(o));
+        EXPECT_EQ(NotPassed(report), c.expected) << Describe(report);
     }
 }
 
