@@ -221,7 +221,8 @@ RewritePlan PlanRelocateToFooter(SDK::DataIO::DataSource& source, const Partitio
     if (layout.newFileSize < facts.fileSize) r.plan.truncateTo = layout.newFileSize;
 
     for (const auto& [offset, partition] : partitions) {
-        (void)partition;
+        if (partition->partitionPack().isGenericStream())
+            continue;
         r.writable.push_back({offset + kPartitionStatusByte, 1});
     }
     r.writable.push_back({footerOffset, std::max(layout.newFileSize, facts.fileSize) - footerOffset});

@@ -8,7 +8,9 @@ std::vector<Patch> MarkPartitionsOpen(const PartitionMap& partitions)
 {
     std::vector<Patch> patches;
     for (const auto& [offset, partition] : partitions) {
-        (void)partition;
+        // A generic stream partition has no status to give up: its byte names its kind.
+        if (partition->partitionPack().isGenericStream())
+            continue;
         patches.push_back({offset + kPartitionStatusByte, {Packs::kOpenIncomplete}, "partition status"});
     }
     return patches;

@@ -23,8 +23,12 @@ bool IsPartitionPackKey(const Types::UniversalLabel& key)
     for (std::size_t i = 0; i < 13; ++i)
         if (i != 7 && key[i] != kPrefix[i])
             return false;
+    if (key[15] != 0)
+        return false;
+    if (key[13] == kBodyPartition && key[14] == kGenericStreamPartition)
+        return true;
     return key[13] >= kHeaderPartition && key[13] <= kFooterPartition && key[14] >= kOpenIncomplete &&
-           key[14] <= kClosedComplete && key[15] == 0;
+           key[14] <= kClosedComplete;
 }
 
 PartitionPack::PartitionPack(const Types::UniversalLabel& key, std::uint32_t kagSize, std::uint64_t thisPartition,

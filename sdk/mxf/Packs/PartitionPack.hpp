@@ -20,10 +20,14 @@ enum PartitionStatus : std::uint8_t {
     kOpenComplete = 3,
     kClosedComplete = 4,
 };
+// Byte 14 of a body partition pack that opens a generic stream partition (ST 410): it has no
+// status, no header metadata and no index; its BodySID is the stream's ID.
+inline constexpr std::uint8_t kGenericStreamPartition = 0x11;
 
 // 06.0e.2b.34.02.05.01.01.0d.01.02.01.01.kind.status.00
 Types::UniversalLabel buildPartitionPackKey(std::uint8_t kind, std::uint8_t status);
-// Any header, body or footer partition pack key, whatever its status.
+// Any header, body or footer partition pack key, whatever its status, and a generic stream
+// partition's.
 bool IsPartitionPackKey(const Types::UniversalLabel& key);
 
 class PartitionPack {
@@ -49,6 +53,7 @@ public:
     bool isHeader() const { return partitionKind() == kHeaderPartition; }
     bool isBody() const { return partitionKind() == kBodyPartition; }
     bool isFooter() const { return partitionKind() == kFooterPartition; }
+    bool isGenericStream() const { return isBody() && partitionStatus() == kGenericStreamPartition; }
 
     std::uint16_t majorVersion() const { return majorVersion_; }
     std::uint16_t minorVersion() const { return minorVersion_; }
