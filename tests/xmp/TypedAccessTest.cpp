@@ -171,6 +171,30 @@ TEST(XMPTypedAccess, DeleteExistingReplacesAnyFormWithASimpleValue)
     EXPECT_EQ(opts & kXMP_PropCompositeMask, 0u);
 }
 
+// A write refused part-way down a path takes out what it added on the way, wherever that was
+// (a field, an array item, a qualifier, an x-default item), and nothing else of the property.
+TEST(XMPTypedAccess, AWriteRefusedPartWayLeavesThePropertyAsItWas)
+{
+    SXMPMeta meta;
+    meta.WriteText(kAS11Core, "as11c:doc/as11c:kept", "k");
+    meta.AppendItem(kAS11Core, "as11c:doc/as11c:list", kXMP_PropArrayIsOrdered, "one");
+    meta.WriteText(kAS11Core, "as11c:doc/as11c:kept/?as11c:q", "q");
+    meta.WriteText(kAS11Core, "as11c:alt", "", kXMP_PropValueIsArray | kXMP_PropArrayIsAlternate);
+    const char* refused[] = {
+        "as11c:doc/as11c:new/as11c:deeper[1]",          // an index on the field just added
+        "as11c:doc/as11c:list[2]/as11c:x[1]",           // an index on the item just added
+        "as11c:doc/as11c:kept/?as11c:other/as11c:f[3]", // below a qualifier just added
+        "as11c:alt[?xml:lang=\"x-default\"]/as11c:f[1]", // below an x-default item put first
+        "as11c:doc/as11c:list[5]",                      // past the end: nothing added at all
+    };
+    for (const char* path : refused) {
+        SCOPED_TRACE(path);
+        const SXMPMeta before = meta.Clone();
+        EXPECT_THROW(meta.WriteText(kAS11Core, path, "v"), XMP_Error);
+        EXPECT_TRUE(meta.SameDataModel(before));
+    }
+}
+
 TEST(XMPTypedAccess, StructFieldsQualifiersAndLanguagePaths)
 {
     SXMPMeta meta;

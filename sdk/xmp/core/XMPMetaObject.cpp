@@ -133,26 +133,30 @@ void XMPMetaObject::writeText(std::string_view ns, std::string_view path, std::s
     requireXmlText(value, "Property value");
     const auto chain = steps(ns, path);
 
-    // A write that fails half-way leaves the property as it was.
-    XMPNode* top = model_.findProperty(chain[0].ns, chain[0].name);
-    std::optional<XMPNode> backup;
-    if (top && chain.size() > 1)
-        backup = *top;
+    // A write that fails half-way leaves the property as it was: what it added is taken out
+    // again (no copy of the property, which would make building a large one quadratic).
+    const bool existed = model_.findProperty(chain[0].ns, chain[0].name) != nullptr;
+    AddedNode added;
     try {
-        writeAlong(chain, path, value, options);
+        writeAlong(chain, path, value, options, added);
     } catch (...) {
-        if (top && backup)
-            *model_.findProperty(chain[0].ns, chain[0].name) = std::move(*backup);
-        else if (!top && !model_.properties.empty() && model_.properties.back().ns == chain[0].ns &&
-                 model_.properties.back().name == chain[0].name)
-            model_.properties.pop_back();
+        if (!existed) {
+            if (!model_.properties.empty() && model_.properties.back().ns == chain[0].ns &&
+                model_.properties.back().name == chain[0].name)
+                model_.properties.pop_back();
+        } else if (added.siblings && added.index < added.siblings->size()) {
+            added.siblings->erase(added.siblings->begin() + static_cast<std::ptrdiff_t>(added.index));
+        }
         throw;
     }
 }
 
 void XMPMetaObject::writeAlong(const std::vector<PathStep>& chain, std::string_view path,
-                               std::string_view value, XMP_OptionBits options)
+                               std::string_view value, XMP_OptionBits options, AddedNode& added)
 {
+    const auto note = [&added](std::vector<XMPNode>& siblings, std::size_t index) {
+        if (!added.siblings) added = {&siblings, index};
+    };
     const bool composite = (options & kXMP_PropCompositeMask) != 0;
     // Walk, creating what is missing: a missing field makes its parent a struct.
     XMPNode* node = model_.findProperty(chain[0].ns, chain[0].name);
@@ -181,14 +185,18 @@ void XMPMetaObject::writeAlong(const std::vector<PathStep>& chain, std::string_v
                 wrongKind(path, "a field step on a node that is not a struct");
             fresh.ns = step.ns;
             fresh.name = step.name;
+            note(node->children, node->children.size());
             node->children.push_back(std::move(fresh));
             node = &node->children.back();
             break;
-        case Kind::Qualifier:
+        case Kind::Qualifier: {
             fresh.ns = step.ns;
             fresh.name = step.name;
-            node = &node->addQualifier(std::move(fresh));
+            XMPNode& qualifier = node->addQualifier(std::move(fresh));
+            note(node->qualifiers, static_cast<std::size_t>(&qualifier - node->qualifiers.data()));
+            node = &qualifier;
             break;
+        }
         case Kind::Index:
         case Kind::Last:
             if (node->kind != NodeKind::Array)
@@ -196,6 +204,7 @@ void XMPMetaObject::writeAlong(const std::vector<PathStep>& chain, std::string_v
             if (step.kind == Kind::Last || static_cast<std::size_t>(step.index) != node->children.size() + 1)
                 throw XMP_Error(kXMPErr_BadIndex, "Property path \"" + std::string(path.substr(0, 200)) +
                                                       "\": array index out of range");
+            note(node->children, node->children.size());
             node->children.push_back(std::move(fresh));
             node = &node->children.back();
             break;
@@ -210,8 +219,10 @@ void XMPMetaObject::writeAlong(const std::vector<PathStep>& chain, std::string_v
                 fresh.addQualifier(std::move(lang));
             }
             if (step.value == "x-default") {
+                note(node->children, 0);
                 node = &*node->children.insert(node->children.begin(), std::move(fresh));
             } else {
+                note(node->children, node->children.size());
                 node->children.push_back(std::move(fresh));
                 node = &node->children.back();
             }

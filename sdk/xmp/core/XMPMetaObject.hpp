@@ -66,8 +66,14 @@ public:
 private:
     std::vector<PathStep> steps(std::string_view ns, std::string_view path) const;
     XMPNode* findMutable(std::string_view ns, std::string_view path);
+    // The first node a write adds below a node that was there: taking it out again undoes the
+    // write (nothing else of what was there changes before the write can still fail).
+    struct AddedNode {
+        std::vector<XMPNode>* siblings = nullptr;
+        std::size_t index = 0;
+    };
     void writeAlong(const std::vector<PathStep>& chain, std::string_view path,
-                    std::string_view value, XMP_OptionBits options);
+                    std::string_view value, XMP_OptionBits options, AddedNode& added);
 
     std::atomic<int> refs_{1};
     XMPDataModel model_;
