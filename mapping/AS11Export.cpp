@@ -274,7 +274,8 @@ std::vector<AS11ItemEdit> PlanAS11Set(Metadata::MetadataSet& set, const SXMPMeta
 }
 
 AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHandle& metadata, const SXMPMeta& packet,
-                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds)
+                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds,
+                                             const StreamTextReader& streams)
 {
     if (!metadata)
         throw XMP_Error(kXMPErr_BadParam, "no header metadata to store the packet in");
@@ -307,7 +308,7 @@ AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHa
             rebuiltParts = RebuiltPartsDuration{segmentation->plan.partsDuration, rate->numerator, rate->denominator};
     }
     std::vector<AS11ItemChange> documentChanges;
-    const std::vector<AS11ItemEdit> documentEdits = PlanDocumentExport(*metadata, packet, documentChanges, rebuiltParts);
+    const std::vector<AS11ItemEdit> documentEdits = PlanDocumentExport(*metadata, packet, documentChanges, rebuiltParts, streams);
 
     if (segmentation) {
         PlanTotals(edits, ukdpp, segmentation->plan);
@@ -335,13 +336,14 @@ AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHa
 
 AS11StoreChanges ApplyPacketToHeaderMetadata(const Metadata::PartitionMetadataHandle& metadata,
                                              std::string_view packetUtf8,
-                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds)
+                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds,
+                                             const StreamTextReader& streams)
 {
     if (packetUtf8.size() > std::numeric_limits<XMP_StringLen>::max())
         throw XMP_Error(kXMPErr_BadParam, "packet longer than 4 GiB");
     SXMPMeta packet;
     packet.ParsePacket(packetUtf8.data(), static_cast<XMP_StringLen>(packetUtf8.size()), 0);
-    return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
+    return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds, streams);
 }
 
 } // namespace XMP_PLUGIN

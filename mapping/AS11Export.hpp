@@ -7,6 +7,7 @@
 
 #include "mapping/AS11ItemEdit.hpp"
 #include "mapping/AS11PropertyMap.hpp"
+#include "mapping/EmbeddedDocuments.hpp"
 #include "mapping/Segmentation.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/mxf/Templates/Rational.hpp"
@@ -34,15 +35,18 @@ struct AS11StoreChanges {
 // value that is not of its kind or does not fit its item, a changed value that breaks its item
 // rule, the removal of a required item, markers that cannot be laid out. A packet that does not
 // parse throws the XMP core's error. programmeSeconds is the material package's duration; the
-// parts are counted in frames of the segmentation track's own edit rate.
+// parts are counted in frames of the segmentation track's own edit rate. Documents in generic
+// streams are read through `streams` (and kept as they are).
 AS11StoreChanges ApplyPacketToHeaderMetadata(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
                                              std::string_view packetUtf8,
-                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds);
+                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds,
+                                             const StreamTextReader& streams = {});
 
 // The same on a parsed packet.
 AS11StoreChanges ApplyPacketToHeaderMetadata(const MXF::SDK::Metadata::PartitionMetadataHandle& metadata,
                                              const SXMPMeta& packet,
-                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds);
+                                             MXF::SDK::Templates::Rational<std::int64_t> programmeSeconds,
+                                             const StreamTextReader& streams = {});
 
 // The item edits one framework set receives from the packet's properties of one entry list:
 // nothing for absent properties and for values the item already holds. Throws as above.

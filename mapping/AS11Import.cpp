@@ -111,7 +111,8 @@ void ImportAS11Set(const Metadata::MetadataSet& set, SXMPMeta& packet, std::span
     }
 }
 
-std::vector<std::string> ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet)
+std::vector<std::string> ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet,
+                                            const StreamTextReader& streams)
 {
     if (!metadata)
         return {};
@@ -130,7 +131,7 @@ std::vector<std::string> ImportAS11Metadata(PartitionMetadataHandle metadata, SX
     if (const auto* ukdpp = metadata->findFirst(UKDPPMetadataKeys::ukdpp_framework))
         ImportAS11Set(*ukdpp, packet, map.ukdpp, placeholder);
 
-    const std::vector<std::string> problems = ImportEmbeddedDocuments(*metadata, packet);
+    const std::vector<std::string> problems = ImportEmbeddedDocuments(*metadata, packet, streams);
 
     if (!placeholder)
         ImportActiveFormat(metadata, packet);

@@ -3,6 +3,7 @@
 // description into a packet. Only the file-to-packet direction lives here.
 
 #include "mapping/AS11PropertyMap.hpp"
+#include "mapping/EmbeddedDocuments.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
 
@@ -23,8 +24,10 @@ bool IsSupportedAS11File(PartitionMetadataHandle metadata);
 // the picture descriptor. A failing Text, Language or AudioLanguage entry ends the import with
 // its failure, so a caller that keeps the packet text on failure gives all AS-11 properties or
 // none; other entries that fail are skipped. Gives the problems of documents that could not be
-// read (the rest of the file is read all the same).
-std::vector<std::string> ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet);
+// read (the rest of the file is read all the same). Documents in generic streams are read
+// through `streams`.
+std::vector<std::string> ImportAS11Metadata(PartitionMetadataHandle metadata, SXMPMeta& packet,
+                                            const StreamTextReader& streams = {});
 
 // One list of entries from one framework set. A placeholder file imports only the entries
 // marked for it.

@@ -9,9 +9,11 @@
 #include "mapping/PacketTree.hpp"
 #include "mapping/Timecode.hpp"
 #include "sdk/mxf/Metadata/TextBasedMetadataKeys.hpp"
+#include "sdk/xmp/XMP_Error.hpp"
 #include "sdk/xmp/XMP_Namespaces.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace XMP_PLUGIN {
 
@@ -433,7 +435,7 @@ private:
 
 } // namespace
 
-std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXMPMeta& packet)
+std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXMPMeta& packet, std::size_t maxBytes)
 {
     auto parsed = ParseXmlDocument(bytes);
     if (std::holds_alternative<XmlParseError>(parsed)) return std::nullopt;
@@ -469,10 +471,10 @@ std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXM
     result.changes = std::move(rewriter.changes);
 
     const AS11ItemChange& first = result.changes.front();
-    if (result.after.size() > kMaxEmbeddedDocumentBytes)
+    if (result.after.size() > maxBytes)
         RefuseValue(first.property, "",
                     "the document would be " + std::to_string(result.after.size()) +
-                        " bytes; a text-based set holds at most 65535");
+                        " bytes; a text-based set holds at most " + std::to_string(maxBytes));
     auto reparsed = ParseXmlDocument(result.after);
     if (const auto* error = std::get_if<XmlParseError>(&reparsed))
         RefuseValue(first.property, "", "the rewritten document would not be well-formed: " + error->describe());
@@ -493,6 +495,33 @@ std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXM
     readsBackAs(after);
     return result;
 }
+
+namespace {
+
+// A document in a generic stream is kept as it is: a store that would change it is refused,
+// whatever else it asks, before anything is written.
+void RefuseStreamDocumentChange(const EmbeddedDocument& embedded, std::string_view bytes, const SXMPMeta& wanted)
+{
+    std::string change; // "property: value" as a refusal names it
+    try {
+        // Whatever its size: the change is refused for its place, not for what it would weigh.
+        const auto rewrite = RewriteDocument(bytes, wanted, std::numeric_limits<std::size_t>::max());
+        if (!rewrite) return;
+        const AS11ItemChange& first = rewrite->changes.front();
+        change = first.property + ": " + first.after; // the value as changes show it, quoted
+    } catch (const XMP_Error& e) {
+        // The change itself is refused too (against the schema, say): the document's place is
+        // the first reason.
+        const std::string message = e.GetErrMsg();
+        change = message.substr(0, message.find(": "));
+    }
+    throw XMP_Error(kXMPErr_BadValue, change + ": " + DocumentLabel(embedded) + " lies in generic stream " +
+                                          std::to_string(embedded.streamID.value_or(0)) +
+                                          ", which mxfxmp reads but does not rewrite (only header metadata is "
+                                          "changed in place)");
+}
+
+} // namespace
 
 void FollowPartsDuration(const XmlDocument& document, const DocumentMap& map, const RebuiltPartsDuration& parts,
                          SXMPMeta& packet)
@@ -522,10 +551,11 @@ void FollowPartsDuration(const XmlDocument& document, const DocumentMap& map, co
 
 std::vector<AS11ItemEdit> PlanDocumentExport(const MXF::SDK::Metadata::PartitionMetadata& metadata,
                                              const SXMPMeta& packet, std::vector<AS11ItemChange>& changes,
-                                             const std::optional<RebuiltPartsDuration>& parts)
+                                             const std::optional<RebuiltPartsDuration>& parts,
+                                             const StreamTextReader& streams)
 {
     std::vector<AS11ItemEdit> edits;
-    for (const LoadedDocument& doc : LoadEmbeddedDocuments(metadata)) {
+    for (const LoadedDocument& doc : LoadEmbeddedDocuments(metadata, streams)) {
         if (!doc.problem.empty() || !doc.embedded.bytes || !doc.embedded.text) continue;
         // The UK DPP names the document stands in for, changed, become its own properties.
         const XmlDocument& document = std::get<XmlDocument>(doc.parsed);
@@ -533,6 +563,10 @@ std::vector<AS11ItemEdit> PlanDocumentExport(const MXF::SDK::Metadata::Partition
         const DocumentMap map = MapDocument(document);
         ApplyDocumentAliases(document, map, FrameworksOf(metadata), wanted);
         if (parts) FollowPartsDuration(document, map, *parts, wanted);
+        if (doc.embedded.carriage == EmbeddedDocument::Carriage::GenericStream) {
+            RefuseStreamDocumentChange(doc.embedded, *doc.embedded.bytes, wanted);
+            continue;
+        }
         auto rewrite = RewriteDocument(*doc.embedded.bytes, wanted);
         if (!rewrite) continue;
         AS11ItemEdit edit;

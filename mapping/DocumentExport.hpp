@@ -8,6 +8,7 @@
 
 #include "mapping/AS11ItemEdit.hpp"
 #include "mapping/DocumentMap.hpp"
+#include "mapping/EmbeddedDocuments.hpp"
 #include "mapping/XmlDocument.hpp"
 #include "sdk/mxf/Metadata/PartitionMetadata.hpp"
 #include "sdk/xmp/SXMPMeta.hpp"
@@ -27,8 +28,10 @@ struct DocumentRewrite {
 
 // The new bytes of one document, or nothing when the packet leaves it as it is (the packet does
 // not hold its top-level property, or holds exactly what the document says). Throws
-// XMP_Error(kXMPErr_BadValue, "<property>: <value>: <why>") for a change it refuses.
-std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXMPMeta& packet);
+// XMP_Error(kXMPErr_BadValue, "<property>: <value>: <why>") for a change it refuses, a document
+// over `maxBytes` among them.
+std::optional<DocumentRewrite> RewriteDocument(std::string_view bytes, const SXMPMeta& packet,
+                                               std::size_t maxBytes = kMaxEmbeddedDocumentBytes);
 
 // The summed duration of the parts a store lays out anew, in frames of the segmentation's rate.
 struct RebuiltPartsDuration {
@@ -46,9 +49,12 @@ void FollowPartsDuration(const XmlDocument& document, const DocumentMap& map, co
 
 // The item edits of every document of the header metadata the packet changes, with the changes
 // they make. `parts`: the segmentation is rebuilt with that duration. Throws as RewriteDocument
-// does.
+// does; a change to a document in a generic stream partition (read through `streams`) is refused
+// with XMP_Error(kXMPErr_BadValue): only the header metadata is rewritten in place, and the
+// stream's partition cannot grow or shrink without moving what follows it.
 std::vector<AS11ItemEdit> PlanDocumentExport(const MXF::SDK::Metadata::PartitionMetadata& metadata,
                                              const SXMPMeta& packet, std::vector<AS11ItemChange>& changes,
-                                             const std::optional<RebuiltPartsDuration>& parts = std::nullopt);
+                                             const std::optional<RebuiltPartsDuration>& parts = std::nullopt,
+                                             const StreamTextReader& streams = {});
 
 } // namespace XMP_PLUGIN

@@ -30,6 +30,7 @@ std::string DocumentLabel(const EmbeddedDocument& document)
 {
     std::string label = "the XML document";
     if (document.trackID) label += " on DM track " + std::to_string(*document.trackID);
+    if (document.segmentsOnTrack > 1) label += ", segment " + std::to_string(document.segment + 1);
     if (!document.description.empty()) label += " (" + document.description + ")";
     return label;
 }
@@ -52,7 +53,8 @@ void ImportDocument(const XmlDocument& document, const DocumentMap& map, SXMPMet
     }
 }
 
-std::vector<LoadedDocument> LoadEmbeddedDocuments(const MXF::SDK::Metadata::PartitionMetadata& metadata)
+std::vector<LoadedDocument> LoadEmbeddedDocuments(const MXF::SDK::Metadata::PartitionMetadata& metadata,
+                                                  const StreamTextReader& streams)
 {
     std::vector<LoadedDocument> loaded;
     for (EmbeddedDocument& embedded : FindEmbeddedDocuments(metadata)) {
@@ -65,12 +67,28 @@ std::vector<LoadedDocument> LoadEmbeddedDocuments(const MXF::SDK::Metadata::Part
             loaded.push_back(std::move(doc));
             continue;
         case Carriage::Other: continue;
-        case Carriage::GenericStream:
-            if (IsXml(doc.embedded)) {
-                doc.problem = label + " lies in a generic stream partition, which is not read";
+        case Carriage::GenericStream: {
+            if (!IsXml(doc.embedded)) continue;
+            if (!doc.embedded.streamID) {
+                doc.problem = label + " names no generic stream";
                 loaded.push_back(std::move(doc));
+                continue;
             }
-            continue;
+            if (!streams) {
+                doc.problem = label + " lies in a generic stream partition, which is not read here";
+                loaded.push_back(std::move(doc));
+                continue;
+            }
+            StreamText text = streams(*doc.embedded.streamID);
+            if (!text.bytes) {
+                doc.problem = label + " lies in generic stream " + std::to_string(*doc.embedded.streamID) +
+                              ", which cannot be read: " + text.problem;
+                loaded.push_back(std::move(doc));
+                continue;
+            }
+            doc.embedded.bytes = std::move(text.bytes);
+            break;
+        }
         case Carriage::UTF16:
             if (IsXml(doc.embedded)) {
                 doc.problem = label + " is UTF-16 text, which is not read";
@@ -105,10 +123,10 @@ std::vector<LoadedDocument> LoadEmbeddedDocuments(const MXF::SDK::Metadata::Part
 }
 
 std::vector<std::string> ImportEmbeddedDocuments(const MXF::SDK::Metadata::PartitionMetadata& metadata,
-                                                 SXMPMeta& packet)
+                                                 SXMPMeta& packet, const StreamTextReader& streams)
 {
     std::vector<std::string> problems;
-    for (const LoadedDocument& doc : LoadEmbeddedDocuments(metadata)) {
+    for (const LoadedDocument& doc : LoadEmbeddedDocuments(metadata, streams)) {
         if (!doc.problem.empty()) {
             problems.push_back(doc.problem);
             continue;

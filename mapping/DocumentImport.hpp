@@ -28,13 +28,16 @@ struct LoadedDocument {
     std::string problem;
 };
 
-// What the text object holds, in a few words: "the Programmes_DM document on track 9001".
+// What the text object holds, in a few words: "the XML document on DM track 9001 (namespace)",
+// with the segment's place when the track carries several.
 std::string DocumentLabel(const EmbeddedDocument& document);
 
-// Every XML document of the material package. Documents that cannot be read are there with
-// their problem: not well-formed, in a generic stream partition or UTF-16 (which are not read),
-// a second document with the root of an earlier one.
-std::vector<LoadedDocument> LoadEmbeddedDocuments(const MXF::SDK::Metadata::PartitionMetadata& metadata);
+// Every XML document of the material package; a document in a generic stream partition is read
+// through `streams` (its bytes then in `embedded.bytes`). Documents that cannot be read are there
+// with their problem: not well-formed, UTF-16 (which is not read), a generic stream that cannot
+// be read (or no `streams`), a second document with the root of an earlier one.
+std::vector<LoadedDocument> LoadEmbeddedDocuments(const MXF::SDK::Metadata::PartitionMetadata& metadata,
+                                                  const StreamTextReader& streams = {});
 
 // Which AS-11 frameworks the header metadata carries.
 FrameworksPresent FrameworksOf(const MXF::SDK::Metadata::PartitionMetadata& metadata);
@@ -42,6 +45,6 @@ FrameworksPresent FrameworksOf(const MXF::SDK::Metadata::PartitionMetadata& meta
 // Reads every readable document into the packet, with the UK DPP properties it stands in for
 // (DocumentAliases.hpp); the problems of the others, in file order.
 std::vector<std::string> ImportEmbeddedDocuments(const MXF::SDK::Metadata::PartitionMetadata& metadata,
-                                                 SXMPMeta& packet);
+                                                 SXMPMeta& packet, const StreamTextReader& streams = {});
 
 } // namespace XMP_PLUGIN

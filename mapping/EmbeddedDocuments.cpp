@@ -65,6 +65,8 @@ EmbeddedDocument Describe(Metadata::MetadataSet& framework, const Structural::Ge
     doc.mimeType = TextItem(*text, Keys::mimeMediaType);
     doc.language = TextItem(*text, Keys::languageCode);
     doc.description = TextItem(*text, Keys::textDataDescription);
+    if (doc.carriage == EmbeddedDocument::Carriage::GenericStream)
+        if (const auto sid = ItemOf<Types::UInt32>(*text, Keys::genericStreamSID)) doc.streamID = sid->value();
     if (doc.carriage == EmbeddedDocument::Carriage::UTF8) {
         if (const Metadata::SimpleElement* data = text->findElement(Keys::utf8TextData); data && data->hasValue()) {
             const auto bytes = data->bytes();
@@ -94,14 +96,19 @@ std::vector<EmbeddedDocument> FindEmbeddedDocuments(const Metadata::PartitionMet
         } else {
             components.push_back(track.segment());
         }
+        const std::size_t first = found.size();
         for (const Structural::StructuralComponent& component : components) {
             const Structural::DMSegment segment = Structural::DMSegment::From(component);
             Metadata::MetadataSet* framework = segment ? segment.dmFramework() : nullptr;
             if (!framework || !IsTextFramework(*framework)) continue;
             const bool seen = std::any_of(found.begin(), found.end(),
                                           [&](const EmbeddedDocument& d) { return d.framework == framework; });
-            if (!seen) found.push_back(Describe(*framework, track));
+            if (seen) continue;
+            found.push_back(Describe(*framework, track));
+            found.back().segment = found.size() - 1 - first;
         }
+        // Several documents on one static track (one DM segment each) are told apart by place.
+        for (std::size_t i = first; i < found.size(); ++i) found[i].segmentsOnTrack = found.size() - first;
     }
     return found;
 }

@@ -9,6 +9,7 @@
 #include "sdk/mxf/Types/UniversalLabel.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,14 +37,27 @@ struct EmbeddedDocument {
     MXF::SDK::Metadata::MetadataSet* text = nullptr; // the text object; null when Missing
     std::optional<std::uint32_t> trackID;
     std::string trackName;
+    // Its DM segment's place on the track (from 0), and how many text documents the track has.
+    std::size_t segment = 0;
+    std::size_t segmentsOnTrack = 1;
     std::optional<MXF::SDK::Types::UniversalLabel> scheme;
     std::string mimeType;    // UTF-8, terminator dropped
     std::string language;    // RFC 5646 tag; empty when the item is empty or absent
     std::string description; // for AS-11: the root element's namespace
     std::optional<std::string> bytes; // UTF8: the document exactly as the item holds it
+    std::optional<std::uint32_t> streamID; // GenericStream: the stream its text lies in
 
     bool isAS11Xml() const { return scheme && *scheme == kAS11XmlDocumentScheme; }
 };
+
+// The text of a generic stream, or why it cannot be read.
+struct StreamText {
+    std::optional<std::string> bytes;
+    std::string problem;
+};
+// Reads a generic stream of the file by its stream ID (the readers over a file live with the file
+// access; here the documents only ask).
+using StreamTextReader = std::function<StreamText(std::uint32_t streamID)>;
 
 // In the order of the material package's tracks and their segments; a framework reached twice
 // is listed once. Nothing without a material package. Never throws for what a file holds: an

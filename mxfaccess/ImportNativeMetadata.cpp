@@ -2,6 +2,7 @@
 
 #include "mapping/AS11Import.hpp"
 #include "mapping/DocumentImport.hpp"
+#include "mxfaccess/GenericStreamText.hpp"
 #include "mxfaccess/MXFFileSession.hpp"
 #include "mxfaccess/ReportText.hpp"
 #include "io/ReadFailure.hpp"
@@ -19,7 +20,7 @@ std::optional<std::string> DocumentWarning(MXFFileSession& session)
     if (!metadata) return std::nullopt;
     std::string causes;
     try {
-        for (const LoadedDocument& doc : LoadEmbeddedDocuments(*metadata))
+        for (const LoadedDocument& doc : LoadEmbeddedDocuments(*metadata, GenericStreamsOf(session)))
             if (!doc.problem.empty()) causes += (causes.empty() ? "" : "; ") + doc.problem;
     } catch (...) {
         // Decoded metadata whose structure does not lead to its documents: the import said as much.
@@ -42,7 +43,7 @@ bool ImportNativeMetadata(MXFFileSession& session, std::string& packet)
     SXMPMeta meta;
     try {
         meta.ParsePacket(packet, 0);
-        ImportAS11Metadata(session.HeaderMetadata(), meta);
+        ImportAS11Metadata(session.HeaderMetadata(), meta, GenericStreamsOf(session));
     } catch (const XMP_Error& e) {
         // A packet that does not parse, or a title or language the packet cannot take: the
         // packet stays as it came, all AS-11 values or none. Only decoded metadata and the packet
@@ -78,7 +79,7 @@ bool ImportNativeMetadata(std::string_view mediaPath, std::string& packet)
 void ImportPlannedDocuments(MXFFileSession& session, SXMPMeta& packet)
 {
     if (session.AS11() != AS11Presence::Usable) return;
-    if (const auto metadata = session.HeaderMetadata()) ImportEmbeddedDocuments(*metadata, packet);
+    if (const auto metadata = session.HeaderMetadata()) ImportEmbeddedDocuments(*metadata, packet, GenericStreamsOf(session));
 }
 
 std::optional<std::string> ReadWarning(MXFFileSession& session)

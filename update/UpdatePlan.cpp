@@ -1,6 +1,7 @@
 #include "update/UpdatePlan.hpp"
 
 #include "mapping/AS11Export.hpp"
+#include "mxfaccess/GenericStreamText.hpp"
 #include "mxfaccess/ReportText.hpp"
 #include "sdk/mxf/Exceptions/BaseException.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
@@ -203,15 +204,15 @@ UpdatePlan PlanWith(MXFFileSession& session, Apply&& apply)
 
 UpdatePlan PlanMXFUpdate(MXFFileSession& session, std::string_view packet)
 {
-    return PlanWith(session, [packet](const SDK::Metadata::PartitionMetadataHandle& metadata, auto programmeSeconds) {
-        return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
+    return PlanWith(session, [packet, &session](const SDK::Metadata::PartitionMetadataHandle& metadata, auto programmeSeconds) {
+        return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds, GenericStreamsOf(session));
     });
 }
 
 UpdatePlan PlanMXFUpdate(MXFFileSession& session, const SXMPMeta& packet)
 {
-    return PlanWith(session, [&packet](const SDK::Metadata::PartitionMetadataHandle& metadata, auto programmeSeconds) {
-        return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds);
+    return PlanWith(session, [&packet, &session](const SDK::Metadata::PartitionMetadataHandle& metadata, auto programmeSeconds) {
+        return ApplyPacketToHeaderMetadata(metadata, packet, programmeSeconds, GenericStreamsOf(session));
     });
 }
 

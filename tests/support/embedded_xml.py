@@ -2,11 +2,13 @@
 """Prints, as JSON, every XML document an MXF file carries in a UTF-8 text-based set of its
 header metadata, decoded on its own from the file's bytes: each top-level KLV is walked, the
 items of each set are read through the primer pack of its partition, and the text is parsed
-with Python's own XML parser. Written apart from the plug-in so a test can check what the
-plug-in wrote with a reader that shares no code with it.
+with Python's own XML parser. Documents in generic stream partitions (the data elements of
+each stream ID, joined in file order) follow. Written apart from the plug-in so a test can
+check what the plug-in wrote with a reader that shares no code with it.
 
 Output: [{"partition": offset, "status": 1-4, "kind": 2|3|4, "set": offset, "bytes": n,
           "text": "...", "root": "{ns}local", "values": [[path, text], ...]}]
+        generic streams: {"stream": body SID, "partition": first offset, "kind": 3, "status": 17, ...}
 """
 import json
 import sys
@@ -16,6 +18,9 @@ PARTITION_PREFIX = bytes.fromhex("060e2b34020501010d01020101")  # then kind, sta
 PRIMER = bytes.fromhex("060e2b34020501010d01020101050100")
 UTF8_SET = bytes.fromhex("060e2b34025301010d01040104020200")
 UTF8_TEXT = bytes.fromhex("060e2b340101010d0301022003010000")
+GENERIC_STREAM_STATUS = 0x11
+STREAM_DATA_HEAD = bytes.fromhex("060e2b34010101")  # then any version byte
+STREAM_DATA_MIDDLE = bytes.fromhex("0d01050901")  # then wrapping and byte-order flags
 
 
 def ber(data, at):
@@ -49,6 +54,7 @@ def paths(element, prefix, out, suffix=""):
 def main(path):
     data = open(path, "rb").read()
     found = []
+    streams = {}  # body SID -> (first partition offset, bytes)
     primer = {}
     partition = None
     at = 0
@@ -60,7 +66,12 @@ def main(path):
         value = at + 16 + width
         if key[:13] == PARTITION_PREFIX and key[13] in (2, 3, 4):
             partition = {"partition": at, "kind": key[13], "status": key[14]}
+            sid = int.from_bytes(data[value + 60:value + 64], "big")
             primer = {}
+        elif (partition and partition["kind"] == 3 and partition["status"] == GENERIC_STREAM_STATUS
+              and key[:7] == STREAM_DATA_HEAD and key[8:13] == STREAM_DATA_MIDDLE):
+            first, text = streams.get(sid, (partition["partition"], b""))
+            streams[sid] = (first, text + data[value:value + length])
         elif same_label(key, PRIMER):
             count = int.from_bytes(data[value:value + 4], "big")
             size = int.from_bytes(data[value + 4:value + 8], "big")
@@ -82,6 +93,11 @@ def main(path):
                     found.append(entry)
                 off += 4 + n
         at = value + length
+    for stream, (first, text) in sorted(streams.items()):
+        root = ET.fromstring(text)
+        found.append({"stream": stream, "partition": first, "kind": 3, "status": GENERIC_STREAM_STATUS,
+                      "bytes": len(text), "text": text.decode("utf-8"), "root": root.tag,
+                      "values": paths(root, "", [])})
     json.dump(found, sys.stdout, ensure_ascii=False, indent=1)
     sys.stdout.write("\n")
 

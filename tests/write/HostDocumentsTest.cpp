@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -512,17 +514,6 @@ TEST(FixtureXDocuments, ADocumentThatIsNotWellFormedIsNamedAndTheRestOfTheFileIs
     EXPECT_TRUE(Contains(mxfxmp::test::readFile(file), broken));
 }
 
-TEST(FixtureXDocuments, ADocumentInAGenericStreamIsNamedAsNotRead)
-{
-    mxfxmp::test::ScratchDir dir;
-    fx::FixtureOptions options = fx::presetOptions("x2");
-    options.as11.documents.front().carriage = fx::EmbeddedText::Carriage::GenericStream;
-    const fs::path file = Write(dir.path(), options);
-    const Outcome read = Host({"read", file.string()});
-    EXPECT_EQ(read.status, 1);
-    EXPECT_TRUE(Contains(read.err, "lies in a generic stream partition, which is not read")) << read.err;
-}
-
 } // namespace fixturecases
 
 namespace aliases {
@@ -683,5 +674,280 @@ TEST(DocumentTotals, TheTotalDurationFollowsNewPartsAndTheSidecarAgreesWithTheDo
 }
 
 } // namespace totals
+
+namespace streams {
+
+namespace fx = mxfxmp::fixtures;
+
+void PutBE(std::string& bytes, std::uint64_t at, std::uint64_t value, unsigned width)
+{
+    for (unsigned i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (width - 1 - i)) & 0xff);
+}
+
+// A long-form length field keeps its width.
+void PutBerLength(std::string& bytes, std::uint64_t at, std::uint64_t value)
+{
+    const unsigned width = static_cast<unsigned char>(bytes[at]) & 0x7f;
+    ASSERT_GE(static_cast<unsigned char>(bytes[at]), 0x80u);
+    PutBE(bytes, at + 1, value, width);
+}
+
+std::uint64_t BerWidth(const std::string& bytes, std::uint64_t at)
+{
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    return first < 0x80 ? 1 : 1 + (first & 0x7f);
+}
+
+// A Programmes_DM too large for a text-based set's item (more than 65,535 bytes): many
+// identifiers, as a long series' index would give.
+std::string LargeProgrammesDocument()
+{
+    std::string text = fx::programmesDocument();
+    const std::string first = "    <id:Identifier>\n      <id:Identifier_Value>FIX/0001/01</id:Identifier_Value>";
+    const auto at = text.find(first);
+    std::string more;
+    for (int i = 2; i <= 900; ++i)
+        more += "    <id:Identifier>\n      <id:Identifier_Value>FIX/0001/" + std::to_string(i) +
+                "</id:Identifier_Value>\n      <id:Identifier_Type>Production Number</id:Identifier_Type>\n"
+                "      <id:Identifier_Authority>Fixture Rights Ltd</id:Identifier_Authority>\n    </id:Identifier>\n";
+    text.insert(at, more);
+    return text;
+}
+
+// The x9 preset (a Programmes_DM and a broadcaster's document) with its Programmes_DM in a
+// generic stream partition before the footer.
+fx::FixtureOptions StreamOptions(std::string programmes = LargeProgrammesDocument())
+{
+    fx::FixtureOptions options = fx::presetOptions("x9");
+    options.as11.documents.front().text = std::move(programmes);
+    fx::carryInGenericStream(options, 0);
+    return options;
+}
+
+Json StreamDocument(const fs::path& file)
+{
+    for (const Json& d : Extract(file))
+        if (d.contains("stream") && d["stream"] == fx::kGenericStreamSID) return d;
+    ADD_FAILURE() << "no generic stream document in " << file;
+    return Json::object();
+}
+
+// The generic stream partition's bytes: pack, any fill, the data element.
+std::string StreamPartition(const std::string& bytes, const fx::FixtureLayout& layout)
+{
+    for (const fx::PartitionLayout& p : layout.partitions)
+        if (p.genericStream.length != 0) return bytes.substr(p.offset, p.end - p.offset);
+    ADD_FAILURE() << "the fixture has no generic stream partition";
+    return {};
+}
+
+// A document too large for a set is read from its generic stream, every value as Python's
+// parser finds it there; storing the packet back changes no byte; a change to it is refused
+// with the reason and nothing is written, while the file's other document is still written.
+TEST(GenericStreamDocuments, ALargeDocumentIsReadFromItsStreamAndKeptAsItIs)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "x9.mxf";
+    const fx::FixtureLayout layout = fx::writeFixture(StreamOptions(), file);
+    const std::string original = mxfxmp::test::readFile(file);
+    const Json independent = StreamDocument(file);
+    ASSERT_GT(independent["bytes"].get<std::size_t>(), 65535u);
+
+    const Outcome read = Host({"read", "--json", file.string()});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const Json json = Json::parse(read.out).at(0);
+    Values ours;
+    Flatten(json["pg0:Programmes_DM"], "/Programmes_DM", ours);
+    EXPECT_EQ(ours, IndependentValues(independent));
+    EXPECT_EQ(json["as11c:programmeTitle"], "Fixture Programme: Café & Crème");
+    EXPECT_EQ(json["hd:Delivery"]["hd:Rating"], "TV-PG");
+
+    const Outcome packet = Host({"read", file.string()});
+    ASSERT_EQ(packet.status, 0) << packet.err;
+    mxfxmp::test::writeFile(dir / "p.xmp", packet.out);
+    ASSERT_EQ(Host({"write", file.string(), (dir / "p.xmp").string()}).status, 0);
+    EXPECT_TRUE(mxfxmp::test::readFile(file) == original) << "storing the packet read back changed the file";
+
+    for (const std::string& edit : {std::string("pg0:Programmes_DM/pg1:Programmes_DomainSpecific_DM/pg1:Title_2=New"),
+                                    std::string("as11u:synopsis=By the UK DPP name")}) {
+        SCOPED_TRACE(edit);
+        const Outcome refused = Host({"set", file.string(), edit, "hd:Delivery/hd:Rating=TV-14"});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_TRUE(Contains(refused.err, "lies in generic stream 10, which mxfxmp reads but does not rewrite")) << refused.err;
+        EXPECT_TRUE(mxfxmp::test::readFile(file) == original);
+        EXPECT_FALSE(fs::exists(file.string() + ".mxfxmp-journal"));
+    }
+
+    const Outcome other = Host({"set", file.string(), "hd:Delivery/hd:Rating=TV-14"});
+    ASSERT_EQ(other.status, 0) << other.err;
+    const std::string after = mxfxmp::test::readFile(file);
+    EXPECT_EQ(StreamPartition(after, layout), StreamPartition(original, layout));
+    bool found = false;
+    for (const Json& d : Extract(file))
+        if (!d.contains("stream") && d["status"] == 4 && Contains(d["text"], "<hd:Rating>TV-14</hd:Rating>")) found = true;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(StreamDocument(file)["text"], independent["text"]);
+}
+
+// A store that moves the header metadata into the footer leaves the generic stream partition as
+// it was (its pack's own status byte included) and lists it in the new random index pack, so
+// the document is read as before; MediaInfo still reads the file.
+TEST(GenericStreamDocuments, AMoveIntoTheFooterKeepsTheStreamPartition)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "x9.mxf";
+    fx::FixtureOptions options = StreamOptions(fx::programmesDocument());
+    options.partitions.front().fillAfterMetadata = 64;
+    const fx::FixtureLayout layout = fx::writeFixture(options, file);
+    const std::string original = mxfxmp::test::readFile(file);
+    const Json before = ReadJson(file);
+
+    const Outcome set = Host({"set", file.string(), "hd:Delivery/hd:Network=" + std::string(2000, 'n')});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string after = mxfxmp::test::readFile(file);
+    ASSERT_GT(after.size(), original.size()) << "the metadata was expected to move into the footer";
+    const std::string stream = StreamPartition(after, layout);
+    EXPECT_EQ(stream, StreamPartition(original, layout));
+
+    // The random index pack: (BodySID, offset) pairs, then its own length.
+    const std::uint64_t ripStart = after.size() - kt::readBE(after, after.size() - 4, 4);
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> entries;
+    for (std::uint64_t at = ripStart + 16 + BerWidth(after, ripStart + 16); at + 12 <= after.size() - 4; at += 12)
+        entries.emplace_back(static_cast<std::uint32_t>(kt::readBE(after, at, 4)), kt::readBE(after, at + 4, 8));
+    std::uint64_t streamOffset = 0;
+    for (const fx::PartitionLayout& p : layout.partitions)
+        if (p.genericStream.length != 0) streamOffset = p.offset;
+    EXPECT_NE(std::find(entries.begin(), entries.end(), std::make_pair(fx::kGenericStreamSID, streamOffset)), entries.end());
+
+    const Json json = ReadJson(file);
+    EXPECT_EQ(json["pg0:Programmes_DM"], before["pg0:Programmes_DM"]);
+    EXPECT_EQ(json["hd:Delivery"]["hd:Network"], std::string(2000, 'n'));
+    EXPECT_FALSE(Contains(MediaInfoXml(file.string()), "mediainfo failed"));
+}
+
+// A stream that cannot be read as a document is named with its cause; the file's other
+// document and the rest of it are read all the same.
+TEST(GenericStreamDocuments, AStreamThatCannotBeReadIsNamedWithItsCause)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::string& bytes, const fx::PartitionLayout& stream)> damage;
+        const char* cause;
+        std::size_t padding = 0; // a comment of this many bytes in the document
+    };
+    const auto packValue = [](const std::string& bytes, const fx::PartitionLayout& p) {
+        return p.offset + 16 + BerWidth(bytes, p.offset + 16);
+    };
+    const Case cases[] = {
+        {"a data element longer than its partition",
+         [](std::string& bytes, const fx::PartitionLayout& p) {
+             PutBerLength(bytes, p.genericStream.offset + 16, 0xffffff);
+         },
+         "a KLV of the generic stream runs past its partition"},
+        {"an item that is not text",
+         [](std::string& bytes, const fx::PartitionLayout& p) { bytes[p.genericStream.offset + 12] = 0x7f; },
+         "the generic stream holds a KLV that is not a data element"},
+        {"no partition of the stream the set names",
+         [&](std::string& bytes, const fx::PartitionLayout& p) { PutBE(bytes, packValue(bytes, p) + 60, 99, 4); },
+         "the file has no generic stream partition of stream 10"},
+        {"a text larger than a document is let be", [](std::string&, const fx::PartitionLayout&) {},
+         "the text is larger than 8388608 bytes, which is not read", 8u << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mxfxmp::test::ScratchDir dir;
+        const fs::path file = dir / "x9.mxf";
+        fx::FixtureLayout layout;
+        std::string text = fx::programmesDocument();
+        if (c.padding != 0) text.insert(text.find("<pg0:"), "<!--" + std::string(c.padding, '.') + "-->\n");
+        std::string bytes = fx::buildFixture(StreamOptions(text), &layout);
+        for (const fx::PartitionLayout& p : layout.partitions)
+            if (p.genericStream.length != 0) c.damage(bytes, p);
+        mxfxmp::test::writeFile(file, bytes);
+        const Outcome read = Host({"read", "--json", file.string()});
+        EXPECT_EQ(read.status, 1);
+        EXPECT_TRUE(Contains(read.err, "lies in generic stream 10, which cannot be read: " + std::string(c.cause))) << read.err;
+        const Json json = Json::parse(read.out).at(0);
+        EXPECT_FALSE(json.contains("pg0:Programmes_DM"));
+        EXPECT_EQ(json["hd:Delivery"]["hd:Rating"], "TV-PG");
+    }
+}
+
+// An I/O error while the stream's text is read is the read failure it is (code 114), for the
+// read and for a store, never a document that "cannot be read" beside a file read otherwise.
+TEST(GenericStreamDocuments, AnIOErrorInTheStreamIsAReadFailure)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "x9.mxf";
+    fx::writeFixture(StreamOptions(), file);
+    const fs::path trace = dir / "trace";
+    const std::string onFile = " -P " + Quote(file.string()) + " -e trace=read";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"read", file.string()}, std::vector<std::string>{"set", file.string(), "hd:Delivery/hd:Rating=TV-14"}}) {
+        SCOPED_TRACE(command[0]);
+        // The last read of the stream's text, as a clean run of the command makes it.
+        const fs::path copy = dir / "copy.mxf";
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        std::vector<std::string> onCopy = command;
+        onCopy[1] = copy.string();
+        const std::string onCopyFile = " -P " + Quote(copy.string()) + " -e trace=read";
+        ASSERT_EQ(HostUnder(std::string(kStrace) + " -o " + Quote(trace.string()) + onCopyFile, onCopy).status, 0);
+        int last = 0;
+        for (const TracedCall& call : TracedCalls(mxfxmp::test::readFile(trace)))
+            if (call.name == "read" && Contains(call.line, "id:Identifier")) last = call.when;
+        ASSERT_GT(last, 0) << mxfxmp::test::readFile(trace);
+        const Outcome failed = HostUnder(
+            std::string(kStrace) + " -o /dev/null -e inject=read:error=EIO:when=" + std::to_string(last) + onFile, command);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_TRUE(Contains(failed.err, "(code 114)")) << failed.err;
+        EXPECT_FALSE(Contains(failed.err, "cannot be read:")) << failed.err;
+    }
+}
+
+} // namespace streams
+
+namespace onetrack {
+
+namespace fx = mxfxmp::fixtures;
+
+// All documents as DM segments of one static track: each is read under its own namespace, a
+// store changes each in its own text-based set, and a fault names the segment it lies in.
+TEST(DocumentsOnOneTrack, EachDocumentIsReadAndWrittenInItsOwnSet)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path file = dir / "x9.mxf";
+    fx::FixtureOptions options = fx::presetOptions("x9");
+    options.as11.documentsOnOneTrack = true;
+    fx::writeFixture(options, file);
+
+    const Json json = ReadJson(file);
+    EXPECT_EQ(json["pg0:Programmes_DM"]["pg1:Programmes_DomainSpecific_DM"]["pg1:Title_1"], "Fixture Series");
+    EXPECT_EQ(json["hd:Delivery"]["hd:Rating"], "TV-PG");
+
+    const Outcome set = Host({"set", file.string(), "pg0:Programmes_DM/pg1:Programmes_DomainSpecific_DM/pg1:Title_1=One track",
+                              "hd:Delivery/hd:Rating=TV-14"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    std::vector<std::string> texts;
+    for (const Json& d : Extract(file))
+        if (d["status"] == 4) texts.push_back(d["text"]);
+    ASSERT_EQ(texts.size(), 2u);
+    std::string programmes = fx::programmesDocument(), own = fx::broadcasterDocument();
+    programmes.replace(programmes.find("Fixture Series"), 14, "One track");
+    own.replace(own.find("TV-PG"), 5, "TV-14");
+    EXPECT_EQ(texts[0], programmes);
+    EXPECT_EQ(texts[1], own);
+
+    options.as11.documents[1].text.replace(options.as11.documents[1].text.find("</hd:Rating>"), 12, "</hd:Ratin>");
+    fx::writeFixture(options, file);
+    const Outcome broken = Host({"read", "--json", file.string()});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_TRUE(Contains(broken.err, "the XML document on DM track 9001, segment 2 (" + std::string(fx::kBroadcasterNamespace) +
+                                         ") is not well-formed XML"))
+        << broken.err;
+    EXPECT_EQ(Json::parse(broken.out).at(0)["pg0:Programmes_DM"]["pg1:Programmes_DomainSpecific_DM"]["pg1:Title_1"],
+              "Fixture Series");
+}
+
+} // namespace onetrack
 
 } // namespace

@@ -35,6 +35,8 @@ inline constexpr Types::UniversalLabel payloadSchemeID = detail::Item(0x04, 0x06
 inline constexpr Types::UniversalLabel mimeMediaType = detail::Item(0x04, 0x09, 0x02, 0x02, 0x00, 0x00, 0x00, 0x00);
 inline constexpr Types::UniversalLabel languageCode = detail::Item(0x03, 0x01, 0x01, 0x02, 0x02, 0x14, 0x00, 0x00);
 inline constexpr Types::UniversalLabel textDataDescription = detail::Item(0x03, 0x02, 0x01, 0x06, 0x03, 0x02, 0x00, 0x00);
+// The stream ID (a body SID) of the generic stream a generic stream text-based set's text lies in.
+inline constexpr Types::UniversalLabel genericStreamSID = detail::Item(0x01, 0x03, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00);
 // The document's bytes in a UTF-8 text-based set, without terminator.
 inline constexpr Types::UniversalLabel utf8TextData = detail::Item(0x03, 0x01, 0x02, 0x20, 0x03, 0x01, 0x00, 0x00);
 
