@@ -19,6 +19,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -397,9 +398,21 @@ std::string Files(std::size_t n)
 
 } // namespace
 
-unsigned WorkerCount(unsigned asked, std::size_t files, unsigned perCore)
+unsigned UsableCores()
 {
-    unsigned workers = asked != 0 ? asked : std::thread::hardware_concurrency() * perCore;
+#if defined(__linux__)
+    // The cores this process may run on (taskset, a container's cpuset), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+unsigned WorkerCount(unsigned asked, std::size_t files, unsigned perCore, unsigned atLeast)
+{
+    unsigned workers = asked != 0 ? asked : std::max(UsableCores() * perCore, atLeast);
     if (workers == 0)
         workers = 1;
     if (files < workers)
@@ -419,8 +432,8 @@ void AddRunnerFlags(CLI::App& command, RunnerOptions& options)
 {
     command.add_flag("-r,--recursive", options.recursive,
                      "Handle the files in folders and their subfolders (MXF files, told by their content)");
-    command.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the machine's cores; four a core for stores, which wait "
-                       "on the disk)")
+    command.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the cores this process may use; for stores, which wait "
+                       "on the disk, four a core and at least 16)")
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
     command.add_flag("-q,--quiet", options.quiet, "Print no summary and no progress");
@@ -504,8 +517,9 @@ int RunEntries(const RunnerOptions& options, Inputs inputs, const FileCommand& c
                 targets.push_back(entry.target);
         command.prepare(targets);
     }
-    // A store waits on its syncs most of the time: four workers a core keep the disk busy.
-    const unsigned workers = WorkerCount(options.jobs, total, command.waitsOnDisk ? 4 : 1);
+    // A store waits on its syncs most of the time: four workers a core, and no fewer than
+    // sixteen on a small machine, keep the disk's queue full while the cores are free.
+    const unsigned workers = WorkerCount(options.jobs, total, command.waitsOnDisk ? 4 : 1, command.waitsOnDisk ? 16 : 1);
 
     ResultBoard board(total, std::max(kMinimumLookahead, kLookaheadPerWorker * workers));
     std::vector<std::jthread> pool;

@@ -136,8 +136,11 @@ int RunFiles(const RunnerOptions& options, const FileCommand& command);
 // RunFiles over a list expanded before; it may be run more than once.
 int RunFileList(const RunnerOptions& options, const FileList& files, const FileCommand& command);
 
-// The workers a run starts for `files` files: -j N, else `perCore` per core of the machine, never
-// more than there are files and never fewer than one.
-unsigned WorkerCount(unsigned asked, std::size_t files, unsigned perCore = 1);
+// The cores this process may run on (its affinity where the system tells it), at least one.
+unsigned UsableCores();
+
+// The workers a run starts for `files` files: -j N, else `perCore` per usable core but at least
+// `atLeast`; never more than there are files and never fewer than one.
+unsigned WorkerCount(unsigned asked, std::size_t files, unsigned perCore = 1, unsigned atLeast = 1);
 
 } // namespace mxfxmp::host

@@ -7,10 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/FileRunner.hpp"
 #include "tests/host/HostRun.hpp"
 #include "tests/support/TestFiles.hpp"
 
@@ -307,5 +312,35 @@ TEST_F(HostRunnerTest, OutputThatCannotBeWrittenFailsTheRun)
         EXPECT_TRUE(Contains(o.err, "mxfxmp: standard output: No space left on device\n")) << command << o.err;
     }
 }
+
+
+#if defined(__linux__)
+// Under taskset or a container's cpuset the runner counts the cores it may use, not the
+// machine's: one allowed core reads one file at a time, and a store still keeps 16 at once.
+TEST(HostRunnerWorkers, CountTheCoresTheProcessMayUse)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned cores = mxfxmp::host::UsableCores();
+    const unsigned reads = mxfxmp::host::WorkerCount(0, 100);
+    const unsigned stores = mxfxmp::host::WorkerCount(0, 100, 4, 16);
+    const unsigned fewFiles = mxfxmp::host::WorkerCount(0, 3, 4, 16);
+    const unsigned asked = mxfxmp::host::WorkerCount(7, 100, 4, 16);
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(cores, 1u);
+    EXPECT_EQ(reads, 1u);
+    EXPECT_EQ(stores, 16u);
+    EXPECT_EQ(fewFiles, 3u);
+    EXPECT_EQ(asked, 7u);
+}
+#endif
 
 } // namespace
