@@ -656,7 +656,7 @@ VerdictSet NotPassed(const Json& report)
 }
 
 // Each file of the independent tool deviates from its shim in ways its folder's README names (or
-// that its values show); its report gives exactly those FAILs and WARNs.
+// that its values show); its report gives exactly those FAILs and WARNs, with --deep as without.
 TEST(CheckInteropTest, EveryFileGetsTheVerdictsItsDeviationsCallFor)
 {
     MXFXMP_REQUIRE_INTEROP();
@@ -712,6 +712,9 @@ TEST(CheckInteropTest, EveryFileGetsTheVerdictsItsDeviationsCallFor)
             profiles.push_back(p["key"]);
         EXPECT_EQ(profiles, c.profiles);
         EXPECT_EQ(NotPassed(ours), c.expected) << ours["verdicts"].dump(1);
+        // Reading the essence too finds no more: its AVC, silence, index and data rules hold.
+        const Json deep = ck::CheckReportJson(ck::test::Check(file, c.file, {true, ""}));
+        EXPECT_EQ(NotPassed(deep), c.expected) << deep["verdicts"].dump(1);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "io/Host_IO.hpp"
 #include "update/UpdateJournal.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -650,6 +651,48 @@ TEST(CheckRulesTest, DocumentDurationCountsAsTheTimecodeDoes)
         ReplaceIn(Document(o), "00:00:00:03", "00:01:00;02");
         const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(o));
         EXPECT_EQ(NotPassed(report), c.expected) << Describe(report);
+    }
+}
+
+// Every preset of the fixture writer gets exactly the findings its layout explains, and the X
+// deliveries none: no false alarm on the files other tests and the benchmarks start from.
+TEST(CheckRulesTest, PresetsGetTheVerdictsTheirLayoutsCallFor)
+{
+    // The UK DPP presets are layouts, not deliveries: two mono tracks (HD asks 4 or 16 channels),
+    // the index in the footer (HD asks it before the essence), the line-up and ident clock inside
+    // the one part that starts at frame 0, 4096 bytes of fill.
+    const Verdicts layout{{"channel-count", Verdict::Fail}, {"index", Verdict::Fail}, {"programme-layout", Verdict::Warn}};
+    const Verdicts smallFill = Join(layout, Warns("header-fill"));
+    // The identification presets of the X shims: mono tracks without a ChannelAssignment.
+    const Verdicts monoX{{"wave-mapping", Verdict::Fail}, {"channel-assignment", Verdict::Fail}, {"header-fill", Verdict::Warn}};
+    const std::vector<std::pair<std::string, Verdicts>> expected = {
+        {"ukdpp", smallFill},
+        {"core-only", Warns("identification")},
+        {"plain", Fails("as11")},
+        {"placeholder", Join(smallFill, Fails("shim"))},
+        {"single-pass", Join(smallFill, {{"header-closed", Verdict::Fail}, {"copies", Verdict::Warn}})},
+        {"kag512", Join({{"channel-count", Verdict::Fail}, {"programme-layout", Verdict::Warn}}, Fails("kag"))},
+        {"two-bodies", smallFill},
+        // The document's line-up and ident clock both at 10:00:00:00, the first part's frame.
+        {"x2", Join(monoX, Warns("programme-layout"))},
+        {"x6", monoX},
+        {"x9", Join(Join(monoX, Warns("programme-layout")), Fail2("picture-coding", "picture-format"))},
+        {"delivery", layout},
+        {"delivery-kag512", Join(layout, Fails("kag"))},
+        {"delivery-bodies", layout},
+        {"delivery-single-pass", Join(layout, {{"header-closed", Verdict::Fail}, {"copies", Verdict::Warn}})},
+        {"delivery-both-copies", layout},
+    };
+    std::set<std::string> listed;
+    for (const auto& [name, verdicts] : expected)
+        listed.insert(name);
+    for (const fx::PresetInfo& preset : fx::presets()) {
+        SCOPED_TRACE(preset.name);
+        const ck::CheckReport report = ck::test::CheckBytes(fx::buildFixture(fx::presetOptions(preset.name)));
+        const auto it = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first == preset.name; });
+        const bool delivery = preset.name.ends_with("-delivery");
+        EXPECT_TRUE(delivery || it != expected.end()) << "a preset this test does not know";
+        EXPECT_EQ(NotPassed(report), delivery ? Verdicts{} : it != expected.end() ? it->second : Verdicts{}) << Describe(report);
     }
 }
 
