@@ -73,7 +73,7 @@ CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, MX
             session.VerifyUnchanged();
     };
     rq.sidecarPath = request.sidecarPath;
-    if (!request.newSidecar.empty()) {
+    if (request.newSidecar) {
         rq.sidecarChange = SidecarChange::Write;
         rq.newSidecar = std::move(request.newSidecar);
     }

@@ -19,7 +19,7 @@ struct UpdatePlan;
 
 struct MXFStoreRequest {
     std::string sidecarPath;
-    std::string newSidecar;              // empty: the sidecar stays as it is
+    std::unique_ptr<ByteSource> newSidecar; // none: the sidecar stays as it is
     XMP_IO* heldSidecar = nullptr;       // the instance's open sidecar, read for the journal
     SidecarFile* sidecar = nullptr;      // where it was found; null: the store finds the sidecar
     std::function<void()> releaseSidecar; // lets it go before the sidecar is replaced
@@ -28,7 +28,7 @@ struct MXFStoreRequest {
 
 // Writes `plan` and the sidecar all together or not at all. Raises XMP_Error with the true cause
 // when the store did not happen (both files are then as they were); the session loads afresh.
-// The request's new sidecar is taken over, not copied.
+// The request's new sidecar is taken over, and released once it is on the disk.
 CommitOutcome CommitMXFStore(MXFFileSession& session, const UpdatePlan& plan, MXFStoreRequest&& request);
 
 // Right after an instance's session opened its media file: when a store of it was interrupted

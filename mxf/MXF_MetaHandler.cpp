@@ -217,12 +217,14 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, std::string
     const bool planOnly = (openFlags & kOpenPlanOnly) != 0;
 
     // Everything is decided before anything is written: a packet that does not parse, a refused
-    // value, damaged metadata or a layout that cannot take the change raises here, and neither
-    // file changes (an empty sidecar left behind would pass for the file's whole XMP later). One
-    // parse serves the plan and the new sidecar, and the model is gone before the commit, which
-    // holds the old sidecar and the new one: a large packet is held as few times as it can be.
+    // value, damaged metadata or a layout that cannot take the change raises here (or, for what
+    // the serialiser refuses, when the store first makes the new sidecar, before it writes), and
+    // neither file changes (an empty sidecar left behind would pass for the file's whole XMP
+    // later). One parse serves the plan and the new sidecar, which is serialised from the model
+    // as the store writes it, and the model goes once it is on the disk: beside the host's text,
+    // a large packet is held once at a time.
     UpdatePlan plan;
-    std::string newPacket;
+    std::unique_ptr<ByteSource> newSidecar;
     {
         if (packet.size() > std::numeric_limits<XMP_StringLen>::max())
             throw XMP_Error(kXMPErr_BadParam, "packet longer than 4 GiB");
@@ -232,7 +234,9 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, std::string
         try {
             // The documents as the store leaves them, not as the packet gave them.
             ImportPlannedDocuments(mediaFile, meta);
-            BuildSidecarPacket(mediaFile, meta, newPacket);
+            newSidecar = SidecarPacketSource(mediaFile, std::move(meta));
+            if (planOnly)
+                (void)newSidecar->size();
         } catch (...) {
             mediaFile.ForgetLoadedMetadata();
             throw;
@@ -252,7 +256,7 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, std::string
         // An object is replaced by a new version composed in the store; its sidecar is an object too.
         ObjectStoreOutcome stored;
         try {
-            stored = CommitObjectStore(mediaFile, plan.writes, plan.fileSizeAfter, newPacket,
+            stored = CommitObjectStore(mediaFile, plan.writes, plan.fileSizeAfter, TextOf(*newSidecar),
                                        (openFlags & kOpenKeepBackup) != 0);
         } catch (const XMP_Error& e) {
             mediaFile.AfterWrite();
@@ -270,7 +274,7 @@ void MXF_MetaHandler::StorePacket(XMP_FileRef*, bool /*safeUpdate*/, std::string
     // rewriting it in place could leave a shorter packet followed by the old one's tail.
     MXFStoreRequest request;
     request.sidecarPath = sidecarPath;
-    request.newSidecar = std::move(newPacket);
+    request.newSidecar = std::move(newSidecar);
     request.heldSidecar = sidecarFile.get();
     request.sidecar = sidecarFile ? sidecarPlace.get() : nullptr;
     request.releaseSidecar = [this] { sidecarFile.reset(); };

@@ -3,7 +3,9 @@
 // dc:identifier, and serialised compact and without packet wrapper.
 
 #include "sdk/xmp/SXMPMeta.hpp"
+#include "update/ByteSource.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,10 @@ void BuildSidecarPacket(MXFFileSession& session, const std::string& in, std::str
 // The same for a packet parsed already (a store's, which has other uses for it): `packet` is
 // stamped in place.
 void BuildSidecarPacket(MXFFileSession& session, SXMPMeta& packet, std::string& out);
+
+// The same as a store's new sidecar: `packet` stamped now, then serialised each time the store
+// asks for the bytes (for their digest, then into the sidecar's file) instead of held as text
+// beside the model; once the store releases it, the model goes.
+std::unique_ptr<ByteSource> SidecarPacketSource(MXFFileSession& session, SXMPMeta packet);
 
 } // namespace XMP_PLUGIN

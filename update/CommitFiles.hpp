@@ -5,6 +5,7 @@
 
 #include "io/FileIdentity.hpp"
 #include "io/Host_IO.hpp"
+#include "update/ByteSource.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -67,9 +68,12 @@ public:
     virtual std::optional<Host_IO::FileAccess> access() = 0;
     // The content now, none when there is no sidecar; raises above `limit` bytes.
     virtual std::optional<std::string> read(std::uint64_t limit) = 0;
-    // A new temporary file with exactly `content`, synced and closed (one left by an interrupted
-    // store is replaced).
-    virtual void writeTemp(std::span<const std::uint8_t> content) = 0;
+    // The file that holds the content, open for reading (to be read in pieces); none when there
+    // is no sidecar.
+    virtual std::unique_ptr<CommitFile> openContent() = 0;
+    // A new temporary file with exactly what `content` produces, synced and closed (one left by
+    // an interrupted store is replaced).
+    virtual void writeTemp(ByteSource& content) = 0;
     // The sidecar becomes the temporary file, in one step.
     virtual void takeTemp() = 0;
     // A missing file is not an error.

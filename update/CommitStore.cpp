@@ -15,25 +15,40 @@ std::span<const std::uint8_t> BytesOf(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The sidecar's content now; none when there is none.
-std::optional<std::string> CurrentSidecar(const CommitRequest& request, SidecarFile& sidecar)
-{
-    if (!request.heldSidecar)
-        return sidecar.read(kMaxSidecarBytes);
-    return ReadContent(*request.heldSidecar, kMaxSidecarBytes, "MXF XMP sidecar file");
-}
+// What passes through it is hashed on the way: the digest of what the last produce() gave.
+class Digesting final : public ByteSource {
+public:
+    explicit Digesting(ByteSource& inner) : inner_(inner) {}
+    std::uint64_t size() override { return inner_.size(); }
+    void produce(const ByteSink& sink) override
+    {
+        Sha256Hash hash;
+        std::uint64_t count = 0;
+        inner_.produce([&](std::span<const std::uint8_t> piece) {
+            hash.update(piece);
+            count += piece.size();
+            sink(piece);
+        });
+        digest_ = ContentDigest{count, hash.finish()};
+    }
+    const std::optional<ContentDigest>& digest() const { return digest_; }
 
-// A record (journal, backup) with exactly `content`, synced and closed, at a name nothing else
-// uses; its identity. Given `access`, or else never writable by group or others: a roll-back
-// would refuse it.
-Host_IO::FileIdentity WriteNewRecord(CommitFiles& files, const std::string& path, std::span<const std::uint8_t> content,
+private:
+    ByteSource& inner_;
+    std::optional<ContentDigest> digest_;
+};
+
+// A record (journal, backup) with exactly what `content` produces, synced and closed, at a name
+// nothing else uses; its identity. Given `access`, or else never writable by group or others: a
+// roll-back would refuse it.
+Host_IO::FileIdentity WriteNewRecord(CommitFiles& files, const std::string& path, ByteSource& content,
                                      const std::optional<Host_IO::FileAccess>& access)
 {
     files.remove(path);
     const std::unique_ptr<CommitFile> file = files.createNew(path, access);
     if (!access)
         file->denyOthersWrite();
-    file->write(0, content);
+    WriteContent(*file, content);
     file->sync();
     const Host_IO::FileIdentity identity = file->identity();
     file->close();
@@ -44,7 +59,8 @@ Host_IO::FileIdentity WriteNewRecord(CommitFiles& files, const std::string& path
 void PutSidecar(SidecarFile& sidecar, const std::optional<std::string>& content)
 {
     if (content) {
-        sidecar.writeTemp(BytesOf(*content));
+        HeldBytes bytes(*content);
+        sidecar.writeTemp(bytes);
         sidecar.takeTemp();
     } else {
         sidecar.remove();
@@ -94,12 +110,15 @@ public:
         const bool sidecarChanges = rq_.sidecarChange != SidecarChange::Keep;
         if (sidecarChanges && rq_.sidecarPath.empty())
             throw XMP_Error(kXMPErr_BadParam, "the sidecar's path is not known");
+        if (rq_.sidecarChange == SidecarChange::Write && !rq_.newSidecar)
+            throw XMP_Error(kXMPErr_BadParam, "the new sidecar is not given");
         if ((mediaChanges || rq_.keepBackup) && !rq_.media)
             throw XMP_Error(kXMPErr_BadParam, "the media file is not open for the update");
         const bool backupThere = rq_.media && rq_.extendBackup &&
                                  (files_.exists(BackupPathFor(rq_.mediaPath)) || files_.exists(BackupTempPathFor(rq_.mediaPath)));
 
-        // Everything the roll-back needs is read before anything is written.
+        // Everything the roll-back needs is read, or held open to be read, before anything is
+        // written.
         const std::optional<Host_IO::FileAccess> mediaAccess = rq_.media ? rq_.media->access() : std::nullopt;
         if (sidecarChanges || rq_.keepBackup || backupThere) {
             sidecar_ = rq_.sidecar;
@@ -107,9 +126,10 @@ public:
                 ownSidecar_ = files_.openSidecar(rq_.sidecarPath, mediaAccess);
                 sidecar_ = ownSidecar_.get();
             }
-            oldSidecar_ = CurrentSidecar(rq_, *sidecar_);
-            if (oldSidecar_)
-                oldSidecarAccess_ = sidecar_->access();
+            OpenOldSidecar();
+            // A backup is judged by the sidecar's content (and may take it over whole).
+            if (backupThere)
+                LoadOldSidecar();
         }
         if (rq_.verifyUnchanged)
             rq_.verifyUnchanged();
@@ -130,16 +150,17 @@ public:
             progress_.sidecarTemp = sidecar_->tempPath();
         if (rq_.media)
             outcome_.fileSizeBefore = outcome_.fileSizeAfter = rq_.media->size();
+        // The new sidecar is made once here for its digest (what the maker refuses, it refuses
+        // before anything is written), and again into its file.
+        if (rq_.sidecarChange == SidecarChange::Write)
+            newSidecarDigest_ = DigestOf(*rq_.newSidecar);
         if (journaled) {
             RequireEveryNameSeesIt();
             journal_ = MakeJournal(sidecarChanges);
         }
         std::vector<std::uint8_t> extended;
-        if (extends) {
-            const std::optional<std::string> newSidecar =
-                rq_.sidecarChange == SidecarChange::Write ? std::optional<std::string>(rq_.newSidecar) : std::nullopt;
-            extended = EncodeJournal(ExtendedBackup(backup.record, *rq_.media, rq_.plan, oldSidecar_, newSidecar));
-        }
+        if (extends)
+            extended = EncodeJournal(ExtendedBackup(backup.record, *rq_.media, rq_.plan, oldSidecar_, newSidecarDigest_));
 
         try {
             if (journaled)
@@ -185,16 +206,43 @@ private:
                                             "through that name; nothing was written");
     }
 
-    // The journal's record with the old sidecar lent to it for the encoding.
-    std::vector<std::uint8_t> EncodeOwnJournal()
+    // The sidecar there now, open to be read: through the caller's hold, or opened here.
+    void OpenOldSidecar()
     {
-        journal_.oldSidecar = std::move(oldSidecar_);
-        struct GiveBack {
-            std::optional<std::string>& to;
-            std::optional<std::string>& from;
-            ~GiveBack() { to = std::move(from); from.reset(); }
-        } giveBack{oldSidecar_, journal_.oldSidecar};
-        return EncodeJournal(journal_);
+        CommitFile* file = rq_.heldSidecar;
+        if (!file) {
+            ownOldSidecar_ = sidecar_->openContent();
+            file = ownOldSidecar_.get();
+        }
+        if (!file)
+            return;
+        oldSidecarShown_ = rq_.heldSidecar ? std::string("MXF XMP sidecar file") : sidecar_->path();
+        oldSidecarSize_ = file->size();
+        if (oldSidecarSize_ > kMaxSidecarBytes)
+            throw XMP_Error(kXMPErr_ExternalFailure, oldSidecarShown_ + " is too large");
+        oldSidecarFile_ = file;
+        oldSidecarAccess_ = sidecar_->access();
+    }
+
+    // The old sidecar whole in memory, for a backup's judgement or a roll-back. When its journal
+    // was written from the file, the file must still hold what the journal does.
+    void LoadOldSidecar()
+    {
+        if (oldSidecar_ || !oldSidecarFile_)
+            return;
+        oldSidecar_ = ReadContent(*oldSidecarFile_, kMaxSidecarBytes, oldSidecarShown_);
+        if (journaledSidecar_ && DigestOf(BytesOf(*oldSidecar_)) != *journaledSidecar_)
+            throw XMP_Error(kXMPErr_ExternalFailure, oldSidecarShown_ + " changed while it was being replaced");
+    }
+
+    // The store's own handle on the old sidecar goes before the sidecar is replaced (Windows
+    // cannot replace an open file).
+    void CloseOldSidecar()
+    {
+        if (ownOldSidecar_) {
+            ownOldSidecar_->close();
+            ownOldSidecar_.reset();
+        }
     }
 
     UpdateJournal MakeJournal(bool sidecarChanges)
@@ -202,11 +250,10 @@ private:
         UpdateJournal journal = BuildJournal(rq_.mediaPath, *rq_.media, rq_.plan,
                                              newBackup_ ? JournalRanges::Whole : JournalRanges::Changed);
         journal.sidecarChanges = sidecarChanges;
-        // The old sidecar joins the journal only while it is encoded (EncodeOwnJournal): a large
-        // one is not held twice for the whole store.
+        // The old sidecar is not put in: the record takes it from its file as it is written.
         if (rq_.sidecarChange == SidecarChange::Write) {
-            journal.newSidecarSize = rq_.newSidecar.size();
-            journal.newSidecarDigest = JournalDigest(BytesOf(rq_.newSidecar));
+            journal.newSidecarSize = newSidecarDigest_->size;
+            journal.newSidecarDigest = newSidecarDigest_->digest;
             journal.sidecarTempName = std::string(FileNameOf(progress_.sidecarTemp));
         }
         return journal;
@@ -232,11 +279,24 @@ private:
         if (files_.exists(progress_.journalPath))
             throw XMP_Error(kXMPErr_ExternalFailure,
                             progress_.journalPath + " of an earlier update is still there; open the file again to roll it back");
-        const std::vector<std::uint8_t> bytes = EncodeOwnJournal();
+        // The old sidecar goes in from memory when it is there already, else from its file.
+        std::optional<HeldBytes> held;
+        std::optional<FileBytes> fromFile;
+        std::optional<Digesting> digested;
+        ByteSource* oldSidecar = nullptr;
+        if (oldSidecar_) {
+            oldSidecar = &held.emplace(*oldSidecar_);
+        } else if (oldSidecarFile_) {
+            fromFile.emplace(*oldSidecarFile_, 0, oldSidecarSize_, oldSidecarShown_);
+            oldSidecar = &digested.emplace(*fromFile);
+        }
+        JournalRecord record(journal_, oldSidecar);
         progress_.journalTemp = JournalTempPathFor(rq_.mediaPath);
         const Host_IO::FileIdentity identity =
-            WriteNewRecord(files_, progress_.journalTemp, bytes,
-                           RecordAccess(rq_.media->access(), oldSidecar_ ? oldSidecarAccess_ : std::nullopt));
+            WriteNewRecord(files_, progress_.journalTemp, record,
+                           RecordAccess(rq_.media->access(), oldSidecarFile_ ? oldSidecarAccess_ : std::nullopt));
+        if (digested)
+            journaledSidecar_ = digested->digest();
         ++outcome_.syncs;
         // A roll-back trusts only a journal on the file's own volume.
         if (identity.volume != journal_.media.volume)
@@ -246,7 +306,7 @@ private:
         files_.replace(progress_.journalTemp, progress_.journalPath);
         progress_.journalWritten = true;
         SyncFolderOf(progress_.journalPath);
-        outcome_.journalBytes = bytes.size();
+        outcome_.journalBytes = record.size();
         if (markers_) {
             const StoreMarker marker{identity, files_.resolvedFolderOf(progress_.journalPath) +
                                                    std::string(FileNameOf(progress_.journalPath))};
@@ -273,10 +333,18 @@ private:
         // The new sidecar is on the disk before the MXF file changes: a sidecar that cannot be
         // created, or a disk too full for it, stops the store with nothing changed.
         if (rq_.sidecarChange == SidecarChange::Write) {
-            sidecar_->writeTemp(BytesOf(rq_.newSidecar));
+            Digesting made(*rq_.newSidecar);
+            sidecar_->writeTemp(made);
             ++outcome_.syncs;
-            outcome_.sidecarBytes = rq_.newSidecar.size();
+            // Made twice, it must be the same both times: the journal knows it by the first.
+            if (made.digest() != newSidecarDigest_)
+                throw XMP_Error(kXMPErr_InternalFailure, "the new sidecar came out differently the second time it was made");
+            outcome_.sidecarBytes = made.digest()->size;
+            rq_.newSidecar->release();
         }
+        if (sidecarChanges)
+            LoadOldSidecar();
+        CloseOldSidecar();
         if (mediaChanges) {
             CommitFile& media = *rq_.media;
             progress_.mediaTouched = true;
@@ -313,8 +381,9 @@ private:
     {
         progress_.backupTemp = BackupTempPathFor(rq_.mediaPath);
         const std::optional<Host_IO::FileAccess> access =
-            NarrowerAccess(RecordAccess(rq_.media->access(), oldSidecar_ ? oldSidecarAccess_ : std::nullopt), oldAccess);
-        WriteNewRecord(files_, progress_.backupTemp, bytes, access);
+            NarrowerAccess(RecordAccess(rq_.media->access(), oldSidecarFile_ ? oldSidecarAccess_ : std::nullopt), oldAccess);
+        HeldBytes content(bytes);
+        WriteNewRecord(files_, progress_.backupTemp, content, access);
         ++outcome_.syncs;
         SyncFolderOf(progress_.backupTemp);
     }
@@ -416,8 +485,16 @@ private:
     CommitFiles& files_;
     std::unique_ptr<SidecarFile> ownSidecar_;
     SidecarFile* sidecar_ = nullptr;
+    // The old sidecar: open (the caller's hold, or the store's own handle) while the store reads
+    // it, and in memory only from when the roll-back may need it.
+    std::unique_ptr<CommitFile> ownOldSidecar_;
+    CommitFile* oldSidecarFile_ = nullptr; // null: there is none
+    std::uint64_t oldSidecarSize_ = 0;
+    std::string oldSidecarShown_;
+    std::optional<ContentDigest> journaledSidecar_; // what the journal took from its file
     std::optional<std::string> oldSidecar_;
     std::optional<Host_IO::FileAccess> oldSidecarAccess_;
+    std::optional<ContentDigest> newSidecarDigest_;
     bool newBackup_ = false; // the journal becomes the backup
     bool markers_ = false;   // the media file's file system keeps our marker
     UpdateJournal journal_;
@@ -670,7 +747,8 @@ std::string RestoreFromBackup(std::string_view mediaPath, CommitFile& media, Com
     restore.sidecar = sidecar.get();
     if (backup.sidecarChanges) {
         restore.sidecarChange = backup.oldSidecar ? SidecarChange::Write : SidecarChange::Remove;
-        restore.newSidecar = backup.oldSidecar.value_or(std::string());
+        if (backup.oldSidecar)
+            restore.newSidecar = std::make_unique<HeldBytes>(std::string_view(*backup.oldSidecar));
     }
     restore.extendBackup = false;
     restore.lateSyncIsWarning = true;

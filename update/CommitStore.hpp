@@ -3,6 +3,8 @@
 // or not at all. Order: journal (old bytes, old size, old sidecar) written and synced with its
 // folder; an extended backup, when one is kept, written beside it and synced; the new sidecar
 // written to a temporary file beside it and synced (which also proves it can be created); the
+// old sidecar read back whole for a roll-back (once what the new one was made from has gone, so
+// that a large packet is not held three times) and checked against what the journal took; the
 // file's space reserved; the MXF patches written in the plan's order and synced; the sidecar
 // replaced in one step and its folder synced; the journal removed (or kept as the new backup) and
 // the folder synced; the extended backup given its name. A failure after the first MXF byte rolls
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,9 +46,13 @@ struct CommitRequest {
     // the store finds it from sidecarPath (CommitFiles::openSidecar).
     SidecarFile* sidecar = nullptr;
     SidecarChange sidecarChange = SidecarChange::Keep;
-    std::string newSidecar;
+    // With SidecarChange::Write: the new sidecar, produced when it is needed (its digest for the
+    // journal, then into its temporary file) and released once it is on the disk, so that what
+    // it is made from need not stay beside the old sidecar.
+    std::unique_ptr<ByteSource> newSidecar;
     // The caller's held handle on the sidecar (or null): the old content is read through it,
-    // since the caller's exclusive hold keeps other openers out.
+    // since the caller's exclusive hold keeps other openers out. It is read in pieces into the
+    // journal, and whole once the new sidecar is on the disk and released (for the roll-back).
     CommitFile* heldSidecar = nullptr;
     // Lets go of that hold right before the sidecar is replaced (Windows cannot replace an
     // open file).

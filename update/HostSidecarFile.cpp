@@ -126,20 +126,27 @@ Host_IO::FileHandle HostSidecarFile::open(bool readOnly)
 
 std::optional<std::string> HostSidecarFile::read(std::uint64_t limit)
 {
-    const Host_IO::FileHandle handle = open(true);
-    if (handle == Host_IO::kInvalidFileHandle)
+    const std::unique_ptr<CommitFile> file = openContent();
+    if (!file)
         return std::nullopt;
-    const std::unique_ptr<CommitFile> file = WrapHandle(handle, true);
     std::string content = ReadContent(*file, limit, shown_);
     file->close();
     return content;
 }
 
-void HostSidecarFile::writeTemp(std::span<const std::uint8_t> content)
+std::unique_ptr<CommitFile> HostSidecarFile::openContent()
+{
+    const Host_IO::FileHandle handle = open(true);
+    if (handle == Host_IO::kInvalidFileHandle)
+        return nullptr;
+    return WrapHandle(handle, true);
+}
+
+void HostSidecarFile::writeTemp(ByteSource& content)
 {
     folder_.Delete(tempName_);
     const std::unique_ptr<CommitFile> file = WrapHandle(folder_.CreateNew(tempName_, access()), true);
-    file->write(0, content);
+    WriteContent(*file, content);
     file->sync();
     file->close();
 }

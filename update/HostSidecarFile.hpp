@@ -24,7 +24,8 @@ public:
     const std::string& tempPath() const override { return tempShown_; }
     std::optional<Host_IO::FileAccess> access() override;
     std::optional<std::string> read(std::uint64_t limit) override;
-    void writeTemp(std::span<const std::uint8_t> content) override;
+    std::unique_ptr<CommitFile> openContent() override;
+    void writeTemp(ByteSource& content) override;
     void takeTemp() override;
     void removeTemp() override;
     void remove() override;

@@ -101,7 +101,7 @@ void SettlePendingBackup(std::string_view mediaPath, CommitFile& media, const st
 }
 
 UpdateJournal ExtendedBackup(const UpdateJournal& backup, CommitFile& media, const WritePlan& plan,
-                             const std::optional<std::string>& sidecarNow, const std::optional<std::string>& newSidecar)
+                             const std::optional<std::string>& sidecarNow, const std::optional<ContentDigest>& newSidecar)
 {
     UpdateJournal extended = AccumulateBackup(backup, media, plan);
     // The sidecar of the first state stays: the one the backup's first store replaced, or, when
@@ -109,8 +109,8 @@ UpdateJournal ExtendedBackup(const UpdateJournal& backup, CommitFile& media, con
     extended.sidecarChanges = backup.sidecarChanges || newSidecar.has_value();
     extended.oldSidecar = backup.sidecarChanges ? backup.oldSidecar : sidecarNow;
     if (newSidecar) {
-        extended.newSidecarSize = newSidecar->size();
-        extended.newSidecarDigest = JournalDigest(BytesOf(*newSidecar));
+        extended.newSidecarSize = newSidecar->size;
+        extended.newSidecarDigest = newSidecar->digest;
     } else {
         extended.newSidecarSize = backup.newSidecarSize;
         extended.newSidecarDigest = backup.newSidecarDigest;

@@ -50,10 +50,10 @@ bool SidecarHolds(const UpdateJournal& backup, const std::optional<std::string>&
 void SettlePendingBackup(std::string_view mediaPath, CommitFile& media, const std::optional<std::string>& sidecarNow,
                          CommitFiles& files);
 
-// `backup` extended by a store of `plan` on `media` that gives the sidecar `newSidecar` (none:
-// the store leaves the sidecar as `sidecarNow`).
+// `backup` extended by a store of `plan` on `media` that gives the sidecar the content known by
+// `newSidecar` (none: the store leaves the sidecar as `sidecarNow`).
 UpdateJournal ExtendedBackup(const UpdateJournal& backup, CommitFile& media, const WritePlan& plan,
-                             const std::optional<std::string>& sidecarNow, const std::optional<std::string>& newSidecar);
+                             const std::optional<std::string>& sidecarNow, const std::optional<ContentDigest>& newSidecar);
 
 // Who may read an extended backup: no more than the old backup (whose access came from the first
 // store's files) and than `fresh`, what a backup made now would get.

@@ -19,11 +19,13 @@ public:
     std::optional<Host_IO::FileAccess> access() override { return std::nullopt; }
     std::optional<std::string> read(std::uint64_t limit) override { return files_.readWhole(path_, limit); }
 
-    void writeTemp(std::span<const std::uint8_t> content) override
+    std::unique_ptr<CommitFile> openContent() override { return files_.open(path_, false); }
+
+    void writeTemp(ByteSource& content) override
     {
         files_.remove(temp_);
         const std::unique_ptr<CommitFile> file = files_.createNew(temp_);
-        file->write(0, content);
+        WriteContent(*file, content);
         file->sync();
         file->close();
     }

@@ -269,24 +269,109 @@ Sha256Digest JournalDigest(std::span<const std::uint8_t> bytes)
     return Sha256(bytes);
 }
 
-std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal)
+namespace {
+
+// A record's bytes on their way to a sink: small fields gathered, large runs passed on as they
+// are, every byte but the digest at the end hashed as it goes.
+class RecordOut {
+public:
+    explicit RecordOut(const ByteSink& sink) : sink_(sink) {}
+    template <std::integral T> void put(T value)
+    {
+        small_.put(value);
+        flushWhenFull();
+    }
+    void put(const Sha256Digest& digest)
+    {
+        small_.put(digest);
+        flushWhenFull();
+    }
+    void put(std::string_view text)
+    {
+        small_.put(text);
+        flushWhenFull();
+    }
+    // A run of any length, not copied.
+    void run(std::span<const std::uint8_t> bytes)
+    {
+        if (bytes.size() < kGathered) {
+            small_.put(bytes);
+            flushWhenFull();
+            return;
+        }
+        flush();
+        pass(bytes);
+    }
+    void flush()
+    {
+        if (small_.bytes.empty())
+            return;
+        pass(small_.bytes);
+        small_.bytes.clear();
+    }
+    std::uint64_t count() const { return count_ + small_.bytes.size(); }
+    // The digest of everything so far, which follows it unhashed.
+    void seal()
+    {
+        flush();
+        const Sha256Digest digest = hash_.finish();
+        sink_(digest);
+        count_ += digest.size();
+    }
+
+private:
+    static constexpr std::size_t kGathered = 64 * 1024;
+    void flushWhenFull()
+    {
+        if (small_.bytes.size() >= kGathered)
+            flush();
+    }
+    void pass(std::span<const std::uint8_t> bytes)
+    {
+        hash_.update(bytes);
+        sink_(bytes);
+        count_ += bytes.size();
+    }
+
+    const ByteSink& sink_;
+    LittleEndianWriter small_;
+    Sha256Hash hash_;
+    std::uint64_t count_ = 0;
+};
+
+} // namespace
+
+JournalRecord::JournalRecord(const UpdateJournal& journal, ByteSource* oldSidecar)
+    : journal_(journal), oldSidecar_(oldSidecar)
 {
-    LittleEndianWriter out;
-    // Room for the whole record at once: it holds the old sidecar, which may be large, and growing
-    // by doubling would hold it up to three times over.
-    std::size_t length = kHeaderSize + journal.mediaName.size() + journal.sidecarTempName.size() + kTrailerSize +
-                         (journal.oldSidecar ? journal.oldSidecar->size() : 0);
-    for (const JournalRange& range : journal.ranges) {
+    if (!oldSidecar_ && journal_.oldSidecar) {
+        heldSidecar_.emplace(std::string_view(*journal_.oldSidecar));
+        oldSidecar_ = &*heldSidecar_;
+    }
+    oldSidecarSize_ = oldSidecar_ ? oldSidecar_->size() : 0;
+}
+
+std::uint64_t JournalRecord::size()
+{
+    std::uint64_t length = kHeaderSize + journal_.mediaName.size() + journal_.sidecarTempName.size() + kTrailerSize +
+                           oldSidecarSize_;
+    for (const JournalRange& range : journal_.ranges) {
         length += kRangeHeaderSize + range.oldBytes.size();
         for (const std::vector<Sha256Digest>& states : range.blockStates) length += 1 + states.size() * kDigestSize;
     }
-    out.bytes.reserve(length);
-    out.put(std::span<const std::uint8_t>(kMagic));
+    return length;
+}
+
+void JournalRecord::produce(const ByteSink& sink)
+{
+    const UpdateJournal& journal = journal_;
+    RecordOut out(sink);
+    out.run(std::span<const std::uint8_t>(kMagic));
     out.put(kVersion);
     std::uint16_t flags = 0;
     if (journal.sidecarChanges)
         flags |= kSidecarChanges;
-    if (journal.oldSidecar)
+    if (oldSidecar_)
         flags |= kOldSidecarPresent;
     out.put(flags);
     out.put(static_cast<std::uint32_t>(journal.ranges.size()));
@@ -297,27 +382,41 @@ std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal)
     out.put(static_cast<std::uint16_t>(journal.blockSize));
     out.put(static_cast<std::uint16_t>(journal.mediaName.size()));
     out.put(static_cast<std::uint16_t>(journal.sidecarTempName.size()));
-    out.put(static_cast<std::uint64_t>(journal.oldSidecar ? journal.oldSidecar->size() : 0));
+    out.put(oldSidecarSize_);
     out.put(journal.media.volume);
     out.put(journal.media.index);
     out.put(journal.newSidecarDigest);
     out.put(journal.mediaName);
     out.put(journal.sidecarTempName);
-    if (journal.oldSidecar)
-        out.put(*journal.oldSidecar);
+    if (oldSidecar_) {
+        const std::uint64_t before = out.count();
+        oldSidecar_->produce([&](std::span<const std::uint8_t> piece) { out.run(piece); });
+        if (out.count() - before != oldSidecarSize_)
+            throw XMP_Error(kXMPErr_ExternalFailure, "the sidecar changed size while its journal was written");
+    }
     for (const JournalRange& range : journal.ranges) {
         out.put(range.offset);
         out.put(static_cast<std::uint64_t>(range.oldBytes.size()));
-        out.put(range.oldBytes);
+        out.run(range.oldBytes);
         for (const std::vector<Sha256Digest>& states : range.blockStates) {
             out.put(static_cast<std::uint8_t>(states.size()));
             for (const Sha256Digest& d : states)
                 out.put(d);
         }
     }
-    out.put(static_cast<std::uint64_t>(out.bytes.size() + kTrailerSize));
-    out.put(Sha256(out.bytes));
-    return std::move(out.bytes);
+    out.put(static_cast<std::uint64_t>(out.count() + kTrailerSize));
+    out.seal();
+}
+
+std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal)
+{
+    JournalRecord record(journal);
+    std::vector<std::uint8_t> bytes;
+    // Room for the whole record at once: it holds the old sidecar, which may be large, and growing
+    // by doubling would hold it up to three times over.
+    bytes.reserve(static_cast<std::size_t>(record.size()));
+    record.produce([&](std::span<const std::uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
+    return bytes;
 }
 
 UpdateJournal DecodeJournal(std::span<const std::uint8_t> bytes)

@@ -7,6 +7,7 @@
 // ("Undo journal"); every integer is little-endian and the whole record is checksummed.
 
 #include "io/FileIdentity.hpp"
+#include "update/ByteSource.hpp"
 #include "update/CommitFiles.hpp"
 #include "update/Sha256.hpp"
 #include "update/WritePlan.hpp"
@@ -85,6 +86,27 @@ struct StoreMarker {
 std::string EncodeStoreMarker(const StoreMarker& marker);
 // Raises JournalRefused when it is not one of ours.
 StoreMarker DecodeStoreMarker(std::string_view value);
+
+// The record of a journal as it is written, in pieces: its old sidecar comes from `oldSidecar` when
+// one is given (journal.oldSidecar is then not looked at), so that a large one is read from its
+// file into the record rather than held; its checksum is computed as it goes. EncodeJournal gives
+// the same bytes.
+class JournalRecord final : public ByteSource {
+public:
+    // `journal` (and `oldSidecar`) must outlive the record.
+    explicit JournalRecord(const UpdateJournal& journal, ByteSource* oldSidecar = nullptr);
+    JournalRecord(const JournalRecord&) = delete;
+    JournalRecord& operator=(const JournalRecord&) = delete;
+    std::uint64_t size() override;
+    // Raises when the old sidecar gives another number of bytes than it said.
+    void produce(const ByteSink& sink) override;
+
+private:
+    const UpdateJournal& journal_;
+    std::optional<HeldBytes> heldSidecar_;
+    ByteSource* oldSidecar_;
+    std::uint64_t oldSidecarSize_ = 0;
+};
 
 std::vector<std::uint8_t> EncodeJournal(const UpdateJournal& journal);
 // Raises JournalRefused naming what is wrong; never reads outside `bytes`.

@@ -7,6 +7,7 @@
 #include "sdk/xmp/XMP_Const.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -69,6 +70,36 @@ public:
             xmp_core::SerializePacket(ref_, out, &beginText, &appendText, options, padding, newline, indent, baseIndent,
                                       r);
         });
+    }
+
+    // The serialised text handed to `sink(std::string_view piece)` in pieces, never held whole;
+    // returns its length. What the sink raises stops the serialisation and passes out as it is.
+    template <class Sink>
+    std::size_t SerializeInPieces(Sink&& sink, XMP_OptionBits options = 0, XMP_StringLen padding = 0,
+                                  const char* newline = "", const char* indent = "", XMP_Index baseIndent = 0) const
+    {
+        struct Context {
+            std::remove_reference_t<Sink>& sink;
+            std::size_t total = 0;
+            std::exception_ptr failure;
+        } context{sink, 0, nullptr};
+        const auto begin = [](void* c, std::size_t total) { static_cast<Context*>(c)->total = total; };
+        const auto append = [](void* c, const char* text, XMP_StringLen n) {
+            auto& self = *static_cast<Context*>(c);
+            try {
+                self.sink(std::string_view(text, n));
+            } catch (...) {
+                self.failure = std::current_exception();
+                throw;
+            }
+        };
+        xmp_core::CoreCallResult r;
+        xmp_core::SerializePacket(ref_, &context, begin, append, options, padding, newline, indent, baseIndent, &r);
+        if (context.failure)
+            std::rethrow_exception(context.failure);
+        if (r.errMessage)
+            throw XMP_Error(r.int32Result, std::string(r.errMessage));
+        return context.total;
     }
 
     bool ReadText(const char* ns, const char* path, tStringObj* value, XMP_OptionBits* options = nullptr) const

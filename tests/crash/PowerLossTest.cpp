@@ -179,7 +179,7 @@ std::vector<FileOp> StoreTrace(const Scenario& s, const Prepared& p)
     rq.plan = p.plan;
     rq.sidecarPath = kSidecar;
     rq.sidecarChange = SidecarChange::Write;
-    rq.newSidecar = s.newSidecar;
+    rq.newSidecar = std::make_unique<OwnedText>(s.newSidecar);
     CommitStore(rq, files);
     EXPECT_EQ(files.current(), p.after);
     return files.trace();

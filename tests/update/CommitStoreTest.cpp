@@ -109,7 +109,7 @@ CommitOutcome Store(const StoreCase& c, MemoryFiles& files)
     rq.plan = c.plan;
     rq.sidecarPath = kSidecar;
     rq.sidecarChange = SidecarChange::Write;
-    rq.newSidecar = c.newSidecar;
+    rq.newSidecar = std::make_unique<OwnedText>(c.newSidecar);
     rq.keepBackup = c.keepBackup;
     return CommitStore(rq, files);
 }
@@ -231,7 +231,7 @@ TEST(CommitStore, NothingIsWrittenWhenTheFileChangedOrAnEarlierJournalIsThere)
         rq.plan = c.plan;
         rq.sidecarPath = kSidecar;
         rq.sidecarChange = SidecarChange::Write;
-        rq.newSidecar = c.newSidecar;
+        rq.newSidecar = std::make_unique<OwnedText>(c.newSidecar);
         rq.verifyUnchanged = [] { throw XMP_Error(kXMPErr_ExternalFailure, "the file changed since it was read"); };
         EXPECT_THROW(CommitStore(rq, files), XMP_Error);
         EXPECT_TRUE(files.trace().empty());
@@ -248,6 +248,73 @@ TEST(CommitStore, NothingIsWrittenWhenTheFileChangedOrAnEarlierJournalIsThere)
                       kJournal + " of an earlier update is still there; open the file again to roll it back");
         }
         EXPECT_EQ(files.current(), before);
+    }
+}
+
+// A new sidecar made afresh each time it is asked for (as a serialiser makes it); `second` runs
+// when it is made the second time, into its file.
+class RemadeSidecar final : public ByteSource {
+public:
+    RemadeSidecar(std::string first, std::string second, std::function<void()> onSecond)
+        : first_(std::move(first)), second_(std::move(second)), onSecond_(std::move(onSecond))
+    {
+    }
+    std::uint64_t size() override { return first_.size(); }
+    void produce(const ByteSink& sink) override
+    {
+        if (++made_ == 2 && onSecond_)
+            onSecond_();
+        HeldBytes(made_ == 1 ? first_ : second_).produce(sink);
+    }
+
+private:
+    std::string first_, second_;
+    std::function<void()> onSecond_;
+    int made_ = 0;
+};
+
+// The journal takes the old sidecar from its file and the new one from its maker, each read
+// again later (the old one for the roll-back, the new one into its file): when either is not
+// what the journal holds by then, nothing of the store may stand.
+TEST(CommitStore, NothingIsWrittenWhenASidecarIsNotWhatTheJournalTook)
+{
+    const StoreCase c = StoreCases().front();
+    const std::string theirs = "<another writer's/>";
+    struct Case {
+        const char* what;
+        std::string secondMaking;
+        bool otherWriter;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"the new sidecar comes out otherwise", std::string(c.newSidecar.size(), 'x'), false,
+         "the new sidecar came out differently the second time it was made"},
+        {"another writer replaces the old sidecar", c.newSidecar, true, " changed while it was being replaced"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        MemoryFiles files(Before(c));
+        auto media = files.open(kMedia, true);
+        CommitRequest rq;
+        rq.mediaPath = kMedia;
+        rq.media = media.get();
+        rq.plan = c.plan;
+        rq.sidecarPath = kSidecar;
+        rq.sidecarChange = SidecarChange::Write;
+        rq.newSidecar = std::make_unique<RemadeSidecar>(c.newSidecar, k.secondMaking, [&] {
+            if (k.otherWriter)
+                files.open(kSidecar, true)->write(0, ToBytes(theirs));
+        });
+        try {
+            CommitStore(rq, files);
+            ADD_FAILURE() << "the store reported success";
+        } catch (const XMP_Error& e) {
+            EXPECT_NE(std::string(e.GetErrMsg()).find(k.message), std::string::npos) << e.GetErrMsg();
+        }
+        FileSet expected = Before(c);
+        if (k.otherWriter)
+            expected[kSidecar] = ToBytes(theirs); // longer than the old one: all of it
+        EXPECT_EQ(Summary(files.current()), Summary(expected));
     }
 }
 

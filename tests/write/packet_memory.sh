@@ -4,9 +4,11 @@
 # packet six times over, would break:
 #   - 100,000 items of one array, stored from a packet and read back, and 20,000 items given as
 #     `[]=` arguments: at most ~1 KiB per item over an idle run;
-#   - a packet of 100 MB (one value of 100 MB, and 100,000 values of 1 KiB): `read` at most 2.75
-#     times it (text and model), `write` 3.5 times (the host's text, the plug-in's model and new
-#     sidecar), `set` 4.5 times (also the old sidecar, kept for the roll-back), over an idle run.
+#   - a packet of 100 MB (one value of 100 MB, and 100,000 values of 1 KiB): `read`, `write` and
+#     `set` each at most 2.6 times it over an idle run: the text and the model (the new sidecar is
+#     serialised from the model into its file, the journal streams the old one from its file, and
+#     the old one is held for the roll-back only once the model is gone); one more whole copy
+#     would pass 3 times. The 0.6 is the model's cost per item of the 100,000 small values.
 # Each result is also checked: the items and the large value are all there afterwards.
 #
 # usage: packet_memory.sh MXFXMP FIXTURE-WRITER
@@ -90,11 +92,11 @@ filler=$(head -c 1000 /dev/zero | tr '\0' 'w')
 for shape in large-value large-items; do
     rm -f f.mxf f.mxf.xmp
     cp idle.mxf f.mxf
-    check_bound "write of $shape (100 MB)" "$(peak "$MXFXMP" write -q f.mxf $shape.xmp)" "$((base + size_kib * 7 / 2))"
-    check_bound "read of $shape (100 MB)" "$(peak "$MXFXMP" read f.mxf)" "$((base + size_kib * 11 / 4))"
+    check_bound "write of $shape (100 MB)" "$(peak "$MXFXMP" write -q f.mxf $shape.xmp)" "$((base + size_kib * 13 / 5))"
+    check_bound "read of $shape (100 MB)" "$(peak "$MXFXMP" read f.mxf)" "$((base + size_kib * 13 / 5))"
     [ "$(stat -c %s out)" -ge 100000000 ] || fail "read of $shape gave $(stat -c %s out) bytes"
     check_bound "set beside $shape (100 MB)" "$(peak "$MXFXMP" set -q f.mxf as11c:programmeTitle=Large)" \
-        "$((base + size_kib * 9 / 2))"
+        "$((base + size_kib * 13 / 5))"
     [ "$(stat -c %s f.mxf.xmp)" -ge 100000000 ] || fail "the sidecar of $shape holds $(stat -c %s f.mxf.xmp) bytes after set"
 done
 
