@@ -9,12 +9,19 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace XMP_PLUGIN {
 
 class CommitFile;
 
 using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
+
+// A text's bytes, as the files and hashes of a store take them.
+inline std::span<const std::uint8_t> BytesOf(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 class ByteSource {
 public:
@@ -31,10 +38,7 @@ public:
 class HeldBytes final : public ByteSource {
 public:
     explicit HeldBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    explicit HeldBytes(std::string_view text)
-        : bytes_(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())
-    {
-    }
+    explicit HeldBytes(std::string_view text) : bytes_(BytesOf(text)) {}
     std::uint64_t size() override { return bytes_.size(); }
     void produce(const ByteSink& sink) override
     {

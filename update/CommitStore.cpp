@@ -1,6 +1,7 @@
 #include "update/CommitStore.hpp"
 
 #include "sdk/xmp/XMP_Error.hpp"
+#include "update/ByteSource.hpp"
 #include "update/KeptBackup.hpp"
 
 #include <exception>
@@ -9,11 +10,6 @@
 namespace XMP_PLUGIN {
 
 namespace {
-
-std::span<const std::uint8_t> BytesOf(std::string_view text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // What passes through it is hashed on the way: the digest of what the last produce() gave.
 class Digesting final : public ByteSource {

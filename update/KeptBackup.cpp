@@ -6,11 +6,6 @@ namespace XMP_PLUGIN {
 
 namespace {
 
-std::span<const std::uint8_t> BytesOf(std::string_view text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 KeptBackup Stale(std::string why)
 {
     KeptBackup kept;

@@ -1,5 +1,6 @@
 #include "update/ObjectBackup.hpp"
 
+#include "update/ByteSource.hpp"
 #include "update/LittleEndianRecord.hpp"
 
 #include <algorithm>
@@ -22,11 +23,6 @@ constexpr std::size_t kTrailerSize = 8 + sizeof(Sha256Digest);
 constexpr std::uint64_t kOffsetLimit = 1ull << 50;
 
 using BackupReader = LittleEndianReader<ObjectBackupRefused>;
-
-std::span<const std::uint8_t> BytesOf(std::string_view text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 std::uint16_t ShortLength(const std::string& text, const char* what)
 {

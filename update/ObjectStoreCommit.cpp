@@ -2,6 +2,7 @@
 
 #include "mxfaccess/MXFFileSession.hpp"
 #include "sdk/xmp/XMP_Error.hpp"
+#include "update/ByteSource.hpp"
 #include "update/CommitFiles.hpp"
 #include "update/CommitStore.hpp"
 #include "update/ObjectBackup.hpp"
@@ -107,11 +108,6 @@ RemoteLocation BesideObject(const RemoteLocation& location, std::string_view suf
     RemoteLocation beside = location;
     beside.key += suffix;
     return beside;
-}
-
-std::span<const std::uint8_t> BytesOf(const std::string& text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 std::optional<std::string> GetText(const RemoteLocation& location, std::uint64_t limit)

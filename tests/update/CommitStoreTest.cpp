@@ -38,7 +38,7 @@ Bytes Resealed(Bytes journal, std::size_t offset, std::uint8_t flip)
     return journal;
 }
 
-Bytes MediaBytes()
+Bytes MediaBefore()
 {
     Bytes media(20000);
     std::iota(media.begin(), media.end(), std::uint8_t{7});
@@ -77,7 +77,7 @@ std::vector<StoreCase> StoreCases()
 
 FileSet Before(const StoreCase& c)
 {
-    FileSet files{{kMedia, MediaBytes()}};
+    FileSet files{{kMedia, MediaBefore()}};
     if (c.oldSidecar)
         files[kSidecar] = ToBytes(*c.oldSidecar);
     return files;
@@ -85,7 +85,7 @@ FileSet Before(const StoreCase& c)
 
 Bytes MediaAfter(const StoreCase& c)
 {
-    MemoryFiles scratch({{kMedia, MediaBytes()}});
+    MemoryFiles scratch({{kMedia, MediaBefore()}});
     auto media = scratch.open(kMedia, true);
     for (const Patch& p : c.plan.patches)
         media->write(p.offset, p.bytes);
@@ -338,7 +338,7 @@ TEST(CommitStore, RecoveryRollsBackOnceAndRefusesJournalsThatAreNotThisFilesOwn)
     const StoreCase c = StoreCases()[1];
     const FileSet crashed = Interrupted(c);
     ASSERT_TRUE(crashed.count(kJournal));
-    ASSERT_NE(crashed.at(kMedia), MediaBytes());
+    ASSERT_NE(crashed.at(kMedia), MediaBefore());
     {
         MemoryFiles files(crashed);
         auto media = files.open(kMedia, true);
