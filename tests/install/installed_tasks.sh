@@ -186,6 +186,23 @@ PY
     fail "read -0"
   [ "$(grep -c '"SourceFile"' "$t/null.json")" = 2 ] || fail "read -0: $(head -c 300 "$t/null.json")"
 
+  # A broadcaster's own document (an X9 file of the build's fixture writer) changed by its own
+  # prefix, which only the file's packet declares; Python's XML parser reads the new value from
+  # the file's bytes. A slip of that prefix is bad usage and writes nothing.
+  "$build/bin/mxfxmp-fixture" --quiet --preset x9 "$t/x9.mxf" || fail "fixture x9"
+  "$m" set -q "$t/x9.mxf" 'hd:Delivery/hd:Rating=TV-15 & up' 2>"$t/err" || fail "set of a document's own prefix: $(cat "$t/err")"
+  python3 "$here/../support/embedded_xml.py" "$t/x9.mxf" >"$t/x9.json" || fail "embedded_xml.py"
+  python3 - "$t/x9.json" <<'PY' || fail "the broadcaster's document: $(head -c 600 "$t/x9.json")"
+import json, sys
+values = [v for d in json.load(open(sys.argv[1])) for v in d['values']]
+assert any(path.endswith('/Rating') and text == 'TV-15 & up' for path, text in values), values
+PY
+  cp "$t/x9.mxf" "$t/x9.before"
+  status=0
+  "$m" set -q "$t/x9.mxf" 'hx:Delivery/hd:Rating=R' 2>"$t/err" || status=$?
+  [ "$status" = 2 ] && grep -q 'unknown namespace prefix "hx"' "$t/err" || fail "a misspelt prefix ($status): $(cat "$t/err")"
+  cmp -s "$t/x9.mxf" "$t/x9.before" || fail "a misspelt prefix changed the file"
+
   # Completion: commands, options, option values, files and property names from the installed
   # program itself, typed with TAB into a real interactive bash on a pseudo-terminal (bash cuts
   # words at the ":" of every property name).
