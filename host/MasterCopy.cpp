@@ -120,6 +120,20 @@ std::vector<std::string> SelectedProperties(const SXMPMeta& master, const Master
             continue;
         chosen.push_back(name);
     }
+    // A name asked by --only that gives nothing would leave every file "unchanged" as if copied.
+    for (const std::string& name : selection.only) {
+        if (std::find(chosen.begin(), chosen.end(), name) != chosen.end())
+            continue;
+        const std::optional<std::string> ns = PacketNamespaces(master).Find(name);
+        const std::string top = name.substr(0, name.find_first_of("[/"));
+        if (ns && master.DoesPropertyExist(ns->c_str(), top.c_str()))
+            throw UsageError("--only " + name, "the master holds it " +
+                                                   std::string(top == name ? "as a structure or language alternatives"
+                                                                           : "inside a structure") +
+                                                   ", which --from does not copy (it copies values and lists); set it "
+                                                   "by name or write a packet");
+        throw UsageError("--only " + name, "the master holds no value of it; nothing would be copied");
+    }
     return chosen;
 }
 

@@ -32,7 +32,9 @@ struct MasterSelection {
 // AS-11 property, a name in both lists, --except of a property that is not copied anyway.
 void RequireValidSelection(const MasterSelection& selection);
 
-// The properties of the master's packet the selection copies.
+// The properties of the master's packet the selection copies. Raises UsageError for a name of
+// --only the master gives nothing of: one it lacks, or holds in a form a copy does not take (a
+// structure such as a document's element, a field of one, language alternatives).
 std::vector<std::string> SelectedProperties(const SXMPMeta& master, const MasterSelection& selection);
 
 // The edits that give `packet` the master's values of `properties`: none for a value it already

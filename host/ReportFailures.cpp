@@ -14,7 +14,9 @@ int ReportFailures(const std::function<int()>& work)
     try {
         return work();
     } catch (const HostError& error) {
-        std::cerr << "mxfxmp: " << error.WhatFailed() << ": " << error.Why() << '\n';
+        std::cerr << "mxfxmp: " << (error.BadUsage() ? "usage: " : "") << error.WhatFailed() << ": " << error.Why() << '\n';
+        if (error.BadUsage())
+            return kExitUsage;
     } catch (const XMP_Error& error) {
         // What the XMP core raised outside any file's work.
         std::cerr << "mxfxmp: " << error.GetErrMsg() << " (code " << error.GetID() << ")\n";

@@ -211,14 +211,31 @@ TEST_F(HostMaster, WhatAFileCannotTakeIsRefusedBeforeTheFirstWrite)
     EXPECT_TRUE(Contains(set.err, "nothing was written")) << set.err;
     for (const auto& [file, bytes] : before) EXPECT_TRUE(mxfxmp::test::readFile(file) == bytes) << file;
 
-    // Usage: what can never be copied, or is asked twice.
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--only", "dc:identifier"}, {"--only", "as11u:genr"},
-          {"--only", "as11u:genre", "--except", "as11u:genre"}, {"--except", "as11s:afd"}}) {
-        std::vector<std::string> all{"set", "--from", master.string(), fits.string()};
-        all.insert(all.end(), args.begin(), args.end());
+    // Usage: what can never be copied, is asked twice, or gives nothing (which would leave every
+    // file "unchanged" as if it had been copied): nothing is written.
+    const fs::path x9 = dir_ / "x9.mxf";
+    fx::writeFixture(fx::presetOptions("x9"), x9);
+    struct Usage {
+        fs::path from;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Usage usages[] = {
+        {master, {"--only", "dc:identifier"}, "each file keeps its own identifier"},
+        {master, {"--only", "as11u:genr"}, "no such property"},
+        {master, {"--only", "as11u:genre", "--except", "as11u:genre"}, "named by both --only and --except"},
+        {master, {"--except", "as11s:afd"}, "is not copied anyway"},
+        {master, {"--only", "as11u:genre,dc:rights"}, "--only dc:rights: the master holds no value of it"},
+        {x9, {"--only", "hd:Delivery"}, "--only hd:Delivery: the master holds it as a structure"},
+        {x9, {"--only", "hd:Delivery/hd:Rating"}, "--only hd:Delivery/hd:Rating: the master holds it inside a structure"},
+    };
+    for (const Usage& u : usages) {
+        std::vector<std::string> all{"set", "--from", u.from.string(), fits.string()};
+        all.insert(all.end(), u.args.begin(), u.args.end());
         const Outcome usage = Host(all);
         EXPECT_EQ(usage.status, 2) << usage.err;
+        EXPECT_TRUE(Contains(usage.err, u.message)) << usage.err;
+        EXPECT_TRUE(mxfxmp::test::readFile(fits) == before[fits.string()]) << u.message;
     }
     EXPECT_EQ(Host({"set", fits.string(), "--only", "as11u:genre"}).status, 2) << "--only without --from";
 }
