@@ -33,8 +33,8 @@ trap cleanup EXIT
 "$wineserver" -p </dev/null >/dev/null 2>&1
 "$wine64" wineboot -i </dev/null >/dev/null 2>&1
 # -O2 as the native GCC tree (-O3 brings GCC 12's false -Wrestrict alarms), without debug
-# information: the static executables link much faster.
-cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# information: the static executables link much faster. A unity build, as the GCC tree.
+cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DMXFXMP_WERROR=ON >/dev/null
 cmake --build build-win -j "$jobs" </dev/null

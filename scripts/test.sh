@@ -12,9 +12,11 @@ phase() { printf '\n==== %s ====\n' "$*"; }
 
 phase "GCC build and tests"
 # Line tables only (-g1): failures still point at lines, and GCC compiles the test tree in
-# about two thirds of the time full debug information takes.
+# about two thirds of the time full debug information takes. A unity build (a target's files
+# compiled as one) halves it again; the sanitizer tree below compiles every file alone, so each
+# still has to stand on its own includes.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-  -DCMAKE_C_COMPILER=gcc -DMXFXMP_WERROR=ON \
+  -DCMAKE_C_COMPILER=gcc -DMXFXMP_WERROR=ON -DCMAKE_UNITY_BUILD=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600 </dev/null
