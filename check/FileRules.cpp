@@ -352,14 +352,25 @@ void JudgePartNumbers(const FileFacts& facts, FindingSink& sink)
         } else if (!seg.partNumber) {
             sink.Broken(PartName(i), "", "every part has a PartNumber");
             broken = true;
-        } else if (*seg.partNumber != i + 1) {
+        } else if (i > 0 && parts[i - 1].facts->partNumber && *seg.partNumber != *parts[i - 1].facts->partNumber + 1) {
             sink.Broken(PartName(i), "PartNumber " + std::to_string(*seg.partNumber),
-                        "parts are numbered 1 to " + std::to_string(parts.size()) + " in timeline order");
+                        "parts are numbered one after another in timeline order; the part before is " +
+                            std::to_string(*parts[i - 1].facts->partNumber));
+            broken = true;
+        } else if (*seg.partNumber == 0 || (seg.partTotal && *seg.partNumber > *seg.partTotal)) {
+            sink.Broken(PartName(i), "PartNumber " + std::to_string(*seg.partNumber),
+                        "a part's number lies from 1 to its PartTotal" +
+                            (seg.partTotal ? " (" + std::to_string(*seg.partTotal) + ")" : std::string()));
             broken = true;
         }
     }
-    if (!broken)
-        sink.Pass("parts", "1-" + std::to_string(parts.size()), "numbered 1 to N in timeline order");
+    // A file may hold some parts of a programme whose other parts are in other files: its first
+    // part need not be part 1.
+    if (!broken) {
+        const std::uint16_t first = *parts.front().facts->partNumber;
+        sink.Pass("parts", std::to_string(first) + "-" + std::to_string(first + parts.size() - 1),
+                  "numbered one after another in timeline order");
+    }
 }
 
 void JudgePartTotal(const FileFacts& facts, FindingSink& sink)
@@ -387,32 +398,29 @@ void JudgePartTotal(const FileFacts& facts, FindingSink& sink)
             broken = true;
         }
     }
-    if (total && *total != parts.size()) {
+    // PartTotal counts the parts of the whole programme, which may have parts in other files.
+    if (total && *total < parts.size()) {
         sink.Broken("PartTotal", std::to_string(*total),
-                    "PartTotal is the number of parts: " + std::to_string(parts.size()));
+                    "PartTotal counts every part of the programme: at least this file's " + std::to_string(parts.size()));
         broken = true;
     }
+    // TotalNumberOfParts counts this file's parts.
     if (copy->hasUKDPP) {
         const ItemFacts* declared = FindItem(copy->ukdpp, "TotalNumberOfParts");
         const auto n = IntegerOf(declared);
-        if (n && total && *n != *total) {
-            sink.Broken("UKDPP TotalNumberOfParts", std::to_string(*n),
-                        "equal to the parts' PartTotal " + std::to_string(*total));
-            broken = true;
-        } else if (n && *n != static_cast<std::int64_t>(parts.size())) {
+        if (n && *n != static_cast<std::int64_t>(parts.size())) {
             sink.Broken("UKDPP TotalNumberOfParts", std::to_string(*n),
                         "equal to the number of parts: " + std::to_string(parts.size()));
             broken = true;
         }
     }
     if (!broken)
-        sink.Pass("PartTotal", std::to_string(parts.size()),
-                  copy->hasUKDPP ? "the same in every part and equal to the UK DPP TotalNumberOfParts"
-                                 : "the same in every part and equal to the number of parts");
+        sink.Pass("PartTotal", total ? std::to_string(*total) : std::string(),
+                  copy->hasUKDPP ? "the same in every part, at least this file's parts, which the UK DPP "
+                                   "TotalNumberOfParts counts"
+                                 : "the same in every part, at least this file's parts");
 }
 
-// TotalProgrammeDuration sums the parts of the whole programme: those of this file when the
-// parts' PartTotal says they are all here, at least those of this file otherwise.
 // A stated programme duration against the parts': their sum when every part is in the file,
 // at least it when the programme has parts elsewhere.
 void JudgeStatedDuration(const FileFacts& facts, const SegmentationFacts& segmentation, const std::string& name,
@@ -755,10 +763,11 @@ constexpr std::array kRules{
              JudgeValues},
     FileRule{"language", kCoreAndUKDPPRegisters, Verdict::Fail, "languages are ISO 639-2 codes", JudgeLanguages},
     FileRule{"date", kCoreAndUKDPPRegisters, Verdict::Fail, "dates are dates of the calendar", JudgeDates},
-    FileRule{"part-number", kSegmentationRegister, Verdict::Fail, "parts are numbered 1 to N in timeline order",
-             JudgePartNumbers},
+    FileRule{"part-number", kSegmentationRegister, Verdict::Fail,
+             "parts are numbered one after another in timeline order, from 1 to PartTotal", JudgePartNumbers},
     FileRule{"part-total", kSegmentationRegister, Verdict::Fail,
-             "PartTotal is the same in every part and equals TotalNumberOfParts", JudgePartTotal},
+             "PartTotal is the same in every part and counts at least this file's parts, which TotalNumberOfParts counts",
+             JudgePartTotal},
     FileRule{"programme-duration", "rules01:510F", Verdict::Fail,
              "TotalProgrammeDuration is the sum of the parts' durations", JudgeProgrammeDuration},
     FileRule{"document-duration", "rules01:DM_Programmes", Verdict::Warn,

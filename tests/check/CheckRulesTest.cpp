@@ -199,10 +199,36 @@ std::vector<RuleCase> HDCases()
          [](O& o) {
              for (auto& p : *o.as11.segmentation)
                  p.partTotal = 4;
-             o.as11.ukdpp->totalNumberOfParts = 2;
              o.as11.ukdpp->totalProgrammeDuration = 2;
          },
-         {{"part-total", Verdict::Fail}, {"programme-duration", Verdict::Fail}}},
+         Fails("programme-duration")},
+        {"parts 3 and 4 of a programme whose first two parts are in another file",
+         [](O& o) {
+             for (auto& p : *o.as11.segmentation)
+                 p.partTotal = 4;
+             (*o.as11.segmentation)[0].partNumber = 3;
+             (*o.as11.segmentation)[1].partNumber = 4;
+             o.as11.ukdpp->totalProgrammeDuration = 7;
+         },
+         {}},
+        {"parts 4 and 5 of 4", [](O& o) {
+             for (auto& p : *o.as11.segmentation)
+                 p.partTotal = 4;
+             (*o.as11.segmentation)[0].partNumber = 4;
+             (*o.as11.segmentation)[1].partNumber = 5;
+             o.as11.ukdpp->totalProgrammeDuration = 7;
+         },
+         Fails("part-number")},
+        {"part 0", [](O& o) {
+             (*o.as11.segmentation)[0].partNumber = 0;
+             (*o.as11.segmentation)[1].partNumber = 1;
+         },
+         Fails("part-number")},
+        {"PartTotal 1 with two parts", [](O& o) {
+             for (auto& p : *o.as11.segmentation)
+                 p.partTotal = 1;
+         },
+         Fail2("part-number", "part-total")}, // part 2 of 1
         {"part running past the programme", [](O& o) { fx::setSegmentation(o, {{2, 2}, {5, 3}}); },
          Fails("part-span")},
         {"overlapping parts on an event track",
