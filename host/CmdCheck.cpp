@@ -69,7 +69,7 @@ bool StartsAsMXF(const fs::path& file)
 {
     if (IsRemoteInput(Utf8Path(file))) {
         // One that cannot be read is taken, and its check names the failure.
-        const auto first = RemoteFirstBytes(Utf8Path(file), 16);
+        const auto first = RemoteFirstBytes(Utf8Path(file), 16, true);
         return !first || (first->size() == 16 &&
                XMP_PLUGIN::MatchesHeaderPartitionKey(std::span<const std::uint8_t, 16>(first->data(), 16)));
     }

@@ -89,12 +89,13 @@ RemoteExpansion ExpandRemoteInput(const std::string& text, bool recursive)
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> RemoteFirstBytes(const std::string& url, std::uint64_t count)
+std::optional<std::vector<std::uint8_t>> RemoteFirstBytes(const std::string& url, std::uint64_t count,
+                                                          bool forReader)
 {
     try {
         const RemoteLocation location = ParseRemoteLocation(url);
-        // The reader's own first request: the answer is kept for the reader that opens the file
-        // next, so a look at the format costs no request of its own.
+        if (!forReader) return ReadRange(location, 0, count, false, nullptr).bytes;
+        // The reader's own first request: the look at the format costs no request of its own.
         RangeAnswer answer =
             ReadRange(location, 0, std::max(count, RemoteDataSource::kHeadWindow), false, nullptr);
         std::vector<std::uint8_t> first(answer.bytes.begin(),
@@ -121,7 +122,7 @@ RemoteExpansion ExpandRemoteInput(const std::string&, bool)
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> RemoteFirstBytes(const std::string&, std::uint64_t)
+std::optional<std::vector<std::uint8_t>> RemoteFirstBytes(const std::string&, std::uint64_t, bool)
 {
     return std::nullopt;
 }

@@ -26,9 +26,11 @@ struct RemoteExpansion {
 RemoteExpansion ExpandRemoteInput(const std::string& text, bool recursive);
 
 // The first `count` bytes of a remote file (fewer when it is shorter), by one ranged request;
-// none when they cannot be read. The request is the reader's first (kept for the reader of this
-// process that opens the file next).
-std::optional<std::vector<std::uint8_t>> RemoteFirstBytes(const std::string& url, std::uint64_t count);
+// none when they cannot be read. With `forReader` the request is the one this process's reader
+// makes first, and its answer is kept for the reader that opens the file next: for a look just
+// before the file is read (the plug-in reads with a reader of its own: not for it).
+std::optional<std::vector<std::uint8_t>> RemoteFirstBytes(const std::string& url, std::uint64_t count,
+                                                          bool forReader = false);
 
 // Applies --s3-endpoint, --s3-path-style and --ca-bundle to this process's environment, where
 // the plug-in's remote access reads them; before the plug-in is loaded.
