@@ -15,6 +15,7 @@
 #include "mapping/XmlDocument.hpp"
 #include "mapping/MaterialPackage.hpp"
 #include "mxfaccess/Dictionaries.hpp"
+#include "mxfaccess/GenericStreamText.hpp"
 #include "mxfaccess/MXFFileSession.hpp"
 #if MXFXMP_HAVE_REMOTE
 #include "remote/HttpClient.hpp"
@@ -579,11 +580,11 @@ std::string CarriageName(XMP_PLUGIN::EmbeddedDocument::Carriage carriage)
 }
 
 // The embedded documents of the material package, found, parsed and judged by the plug-in's own
-// reader, parser and schema validator.
-void ReadDocuments(const PartitionMetadata& metadata, FileFacts& facts)
+// reader, parser and schema validator; a document in a generic stream is read from its stream.
+void ReadDocuments(const PartitionMetadata& metadata, FileFacts& facts, const XMP_PLUGIN::StreamTextReader& streams)
 {
     const PackageFacts* material = facts.MaterialPackage();
-    for (const XMP_PLUGIN::EmbeddedDocument& e : XMP_PLUGIN::FindEmbeddedDocuments(metadata)) {
+    for (XMP_PLUGIN::EmbeddedDocument& e : XMP_PLUGIN::FindEmbeddedDocuments(metadata)) {
         DocumentFacts d;
         d.trackID = e.trackID;
         if (material && e.trackID) {
@@ -602,6 +603,13 @@ void ReadDocuments(const PartitionMetadata& metadata, FileFacts& facts)
         d.language = e.language;
         if (e.text && e.text->findElement(SDK::Metadata::TextBasedMetadataKeys::textDataDescription))
             d.description = e.description;
+        if (e.carriage == XMP_PLUGIN::EmbeddedDocument::Carriage::GenericStream && e.streamID) {
+            XMP_PLUGIN::StreamText stream = streams(*e.streamID);
+            if (stream.bytes)
+                e.bytes = std::move(stream.bytes);
+            else
+                d.parseError = "its generic stream cannot be read: " + stream.problem;
+        }
         if (e.bytes) {
             const std::string& bytes = *e.bytes;
             d.size = bytes.size();
@@ -861,7 +869,10 @@ FileFacts ReadFileFacts(const std::filesystem::path& path, std::string displayPa
         if (metadata) {
             try {
                 ReadTimelineAndEssence(*metadata, facts);
-                ReadDocuments(*metadata, facts);
+                ReadDocuments(*metadata, facts, [&session](std::uint32_t streamID) {
+                    return XMP_PLUGIN::ReadGenericStreamText(session->Source(), session->WalkPartitions().partitions,
+                                                             streamID);
+                });
                 if (extra.packet)
                     ReadPacket(metadata, facts);
             } catch (const SDK::Exceptions::BaseException& e) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 namespace XMP_PLUGIN {
 
@@ -80,22 +81,26 @@ std::string ReadPartitionContent(SDK::DataIO::DataSource& source, std::uint64_t 
 
 } // namespace
 
-StreamText ReadGenericStreamText(MXFFileSession& session, std::uint32_t streamID, std::size_t limit)
+StreamText ReadGenericStreamText(SDK::DataIO::DataSource& source, std::span<SDK::MXFIO::Partition* const> partitions,
+                                 std::uint32_t streamID, std::size_t limit)
 {
+    std::vector<const SDK::MXFIO::Partition*> sorted(partitions.begin(), partitions.end());
+    std::erase(sorted, nullptr);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
+        return a->partitionAbsoluteOffset() < b->partitionAbsoluteOffset();
+    });
     StreamText result;
-    const PartitionMap& partitions = session.Partitions();
-    SDK::DataIO::DataSource& source = session.Source();
     std::string text;
     bool found = false;
-    for (auto it = partitions.begin(); it != partitions.end(); ++it) {
-        const SDK::Packs::PartitionPack& pack = it->second->partitionPack();
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const SDK::MXFIO::Partition& partition = *sorted[i];
+        const SDK::Packs::PartitionPack& pack = partition.partitionPack();
         if (!pack.isGenericStream() || pack.bodySID() != streamID) continue;
         found = true;
-        const auto next = std::next(it);
-        const std::uint64_t end = next != partitions.end() ? next->first : source.size();
-        const std::uint64_t begin = it->second->packEndOffset();
+        const std::uint64_t end = i + 1 < sorted.size() ? sorted[i + 1]->partitionAbsoluteOffset() : source.size();
+        const std::uint64_t begin = partition.packEndOffset();
         if (begin > end) {
-            result.problem = "the generic stream partition" + At(it->first) + " overlaps the next one";
+            result.problem = "the generic stream partition" + At(partition.partitionAbsoluteOffset()) + " overlaps the next one";
             return result;
         }
         result.problem = ReadPartitionContent(source, begin, end, limit, text);
@@ -107,6 +112,13 @@ StreamText ReadGenericStreamText(MXFFileSession& session, std::uint32_t streamID
     }
     result.bytes = std::move(text);
     return result;
+}
+
+StreamText ReadGenericStreamText(MXFFileSession& session, std::uint32_t streamID, std::size_t limit)
+{
+    std::vector<SDK::MXFIO::Partition*> partitions;
+    for (const auto& [offset, partition] : session.Partitions()) partitions.push_back(partition);
+    return ReadGenericStreamText(session.Source(), partitions, streamID, limit);
 }
 
 StreamTextReader GenericStreamsOf(MXFFileSession& session)

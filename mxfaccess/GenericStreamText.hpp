@@ -5,9 +5,12 @@
 // bytes) or was written apart from the metadata.
 
 #include "mapping/EmbeddedDocuments.hpp"
+#include "sdk/mxf/DataIO/DataSource.hpp"
+#include "sdk/mxf/MXFIO/Partition.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace XMP_PLUGIN {
 
@@ -22,6 +25,12 @@ inline constexpr std::size_t kMaxGenericStreamTextBytes = 8u << 20;
 // a data element nor fill. A read failure of the file raises (kXMPErr_ReadError), as every read
 // of the session does. Needs the session's partitions (AS11() loaded them).
 StreamText ReadGenericStreamText(MXFFileSession& session, std::uint32_t streamID,
+                                 std::size_t limit = kMaxGenericStreamTextBytes);
+
+// The same over partitions found otherwise (a walk of a damaged file), in any order; each one's
+// content ends where the next one by offset starts, or at the end of the source.
+StreamText ReadGenericStreamText(MXF::SDK::DataIO::DataSource& source,
+                                 std::span<MXF::SDK::MXFIO::Partition* const> partitions, std::uint32_t streamID,
                                  std::size_t limit = kMaxGenericStreamTextBytes);
 
 // ReadGenericStreamText over the session, for the document readers of mapping/.

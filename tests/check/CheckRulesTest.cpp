@@ -447,6 +447,13 @@ std::vector<RuleCase> X2Cases()
         {"no document", [](O& o) { o.as11.documents.clear(); }, Fails("document")},
         {"the document in a generic stream partition",
          [](O& o) { o.as11.documents.front().carriage = fx::EmbeddedText::Carriage::GenericStream; }, Fails("document")},
+        // Its text is judged all the same, read from the stream.
+        {"a document without Title_1 in a generic stream partition of its own",
+         [](O& o) {
+             ReplaceIn(Document(o), "<pg1:Title_1>Fixture Series</pg1:Title_1>", "");
+             fx::carryInGenericStream(o, 0);
+         },
+         Fail2("document", "document-valid")},
         {"a document of no payload scheme", [](O& o) { o.as11.documents.front().scheme.reset(); }, Fails("document")},
         {"MIME type text/xml", [](O& o) { o.as11.documents.front().mimeType = "text/xml"; }, Fails("document")},
         {"no TextDataDescription of the root's namespace",
