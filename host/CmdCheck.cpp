@@ -4,6 +4,8 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -75,8 +77,15 @@ bool StartsAsMXF(const fs::path& file)
     }
     std::ifstream in(file, std::ios::binary);
     std::array<std::uint8_t, 16> key{};
-    if (!in.read(reinterpret_cast<char*>(key.data()), key.size()))
+    errno = 0;
+    if (!in.read(reinterpret_cast<char*>(key.data()), key.size())) {
+        // Bytes that could not be read say nothing about the format: the file fails, it is not
+        // passed over. One that cannot be opened, or is shorter than a key, is not taken up.
+        if (in.bad())
+            throw HostError(Utf8Path(file), std::string("cannot read 16 bytes at offset 0: ") +
+                                                (errno != 0 ? std::strerror(errno) : "read failure"));
         return false;
+    }
     return XMP_PLUGIN::MatchesHeaderPartitionKey(key);
 }
 

@@ -85,6 +85,12 @@ fresh() { # DIR: a copy of the original files
     cp orig.mxf.xmp "$1/f.mxf.xmp"
 }
 
+# The system call of each traced call (a call another thread interrupted is traced twice: its
+# start names it, its "resumed" end does not count).
+call_names() { # TRACE
+    grep -v 'resumed>' "$1" | sed -E 's/^[0-9]+ +([a-z0-9_]+)\(.*/\1/'
+}
+
 sweep() { # NAME COMMAND...
     local name=$1
     shift
@@ -94,9 +100,9 @@ sweep() { # NAME COMMAND...
     cleanRc=$(cat "clean-$name/rc")
     # check exits 1 when a rule fails; that is its answer, not a failure of the run.
     case $cleanRc in 0 | 1) ;; *) fail "$name: without a fault: exit $cleanRc: $(cat "clean-$name/err")"; return ;; esac
-    [ "$cleanRc" = 0 ] || [ "$name" = check ] || { fail "$name: without a fault: $(cat "clean-$name/err")"; return; }
+    [ "$cleanRc" = 0 ] || [ "${name%-folder}" = check ] || { fail "$name: without a fault: $(cat "clean-$name/err")"; return; }
     local calls
-    calls=$(grep -c . "clean-$name/calls.trace")
+    calls=$(grep -vc 'resumed>' "clean-$name/calls.trace")
     [ "$calls" -gt 0 ] || { fail "$name: no read call was traced"; return; }
     local syscall count n dir rc
     while read -r count syscall; do
@@ -141,13 +147,20 @@ sweep() { # NAME COMMAND...
         fi
         passed=$((passed + 1))
       done
-    done < <(sed -E 's/^[0-9]+ +([a-z0-9_]+)\(.*/\1/' "clean-$name/calls.trace" | sort | uniq -c)
-    echo "$name: each of $calls calls failed in turn ($(sed -E 's/^[0-9]+ +([a-z0-9_]+)\(.*/\1/' "clean-$name/calls.trace" | sort | uniq -c | tr -s ' ' | tr '\n' ',' | sed 's/,$//'))"
+    done < <(call_names "clean-$name/calls.trace" | sort | uniq -c)
+    echo "$name: each of $calls calls failed in turn ($(call_names "clean-$name/calls.trace" | sort | uniq -c | tr -s ' ' | tr '\n' ',' | sed 's/,$//'))"
 }
 
 sweep read read f.mxf
 sweep set set -q f.mxf "${EDIT[@]}"
 sweep check check f.mxf
+# A file found in a folder first passes a format look of the host's own (the manifest's bytes
+# for read, the first key for check): a failed read there fails the file, it is not passed
+# over as another kind of file. The look does not depend on the layout.
+if [ "$LAYOUT" = ukdpp ]; then
+    sweep read-folder read -r .
+    sweep check-folder check -r .
+fi
 
 echo "$LAYOUT: $passed trials, $failed failures"
 [ "$failed" -eq 0 ]
