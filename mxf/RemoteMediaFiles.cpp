@@ -6,6 +6,8 @@
 #include "remote/RemoteDataSource.hpp"
 #include "remote/RemoteLocation.hpp"
 #include "remote/S3Client.hpp"
+
+#include <stdexcept>
 #endif
 
 namespace XMP_PLUGIN {
@@ -36,7 +38,9 @@ bool MatchRemoteMXFHeader(const std::string& path)
     } catch (const RemoteError&) {
         // Not an answer about the format: the session's open asks again and names the failure.
         return true;
-    } catch (...) {
+    } catch (const std::invalid_argument&) {
+        // A location that does not parse is no file of this format, as a path that cannot be
+        // converted; any other failure is the host's to hear.
         return false;
     }
 }
@@ -69,8 +73,8 @@ std::string RemoteSidecarShown(const std::string& mediaPath)
     try {
         const auto sidecar = ParseRemoteLocation(mediaPath).Sidecar();
         return sidecar ? sidecar->Shown() : std::string();
-    } catch (...) {
-        return {};
+    } catch (const std::invalid_argument&) {
+        return {}; // a location that does not parse has no sidecar to name (nothing is read here)
     }
 }
 
@@ -78,8 +82,8 @@ bool IsWritableRemote(const std::string& mediaPath)
 {
     try {
         return ParseRemoteLocation(mediaPath).IsS3();
-    } catch (...) {
-        return false;
+    } catch (const std::invalid_argument&) {
+        return false; // a location that does not parse cannot be written (nothing is read here)
     }
 }
 

@@ -218,7 +218,9 @@ std::string S3ErrorCode(std::span<const std::uint8_t> body)
         const XmlElement root = ParseXml(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
         if (root.name != "Error") return {};
         return root.ChildText("Code");
-    } catch (...) {
+    } catch (const std::runtime_error&) {
+        // An error answer that is not the store's XML (a proxy's page) has no code: its status
+        // alone is the error, which the caller raises.
         return {};
     }
 }

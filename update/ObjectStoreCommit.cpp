@@ -21,12 +21,24 @@
 
 namespace XMP_PLUGIN {
 
+namespace {
+
+std::string WarningLines(const std::vector<std::string>& warnings)
+{
+    std::string lines;
+    for (const std::string& warning : warnings)
+        lines += "warning: " + warning + "\n";
+    return lines;
+}
+
+} // namespace
+
 std::string ObjectReportLines(const ObjectStoreOutcome& o)
 {
     return "object-parts: " + std::to_string(o.parts) + "\nobject-uploaded: " + std::to_string(o.bytesUploaded) +
            "\nobject-copied: " + std::to_string(o.bytesCopied) + "\nobject-downloaded: " +
            std::to_string(o.bytesDownloaded) + "\nobject-requests: " + std::to_string(o.requests) + "\n" +
-           (o.backup.empty() ? "" : "object-backup: " + o.backup + "\n");
+           (o.backup.empty() ? "" : "object-backup: " + o.backup + "\n") + WarningLines(o.warnings);
 }
 
 #if MXFXMP_HAVE_REMOTE
@@ -210,22 +222,29 @@ Composed ComposeObject(RemoteDataSource& source, const std::vector<ChangedRun>& 
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        // Clean-up only: an upload whose abort fails too holds parts, never the object, and the
+        // failure reported is the one that stopped the store.
         try {
             AbortMultipartUpload(location, uploadId);
         } catch (...) {
         }
+        std::string undo;
         if (stepped && steps.notCompleted) {
             try {
                 steps.notCompleted();
-            } catch (...) {
+            } catch (const std::exception& e) {
+                undo = std::string(" (putting the backup back as it was failed too: ") + e.what() +
+                       "; it describes an update that did not happen)";
             }
         }
         try {
             std::rethrow_exception(failure);
-        } catch (const XMP_Error&) {
-            throw;
+        } catch (const XMP_Error& e) {
+            if (undo.empty())
+                throw;
+            throw XMP_Error(e.GetID(), std::string(e.GetErrMsg()) + undo);
         } catch (const std::exception& e) {
-            throw NotReplaced(e.what());
+            throw NotReplaced(e.what() + undo);
         }
     }
 }
@@ -307,17 +326,28 @@ public:
     }
 
     // After the completion: the object's ETag as the store gave it, where its rule is another.
-    void Completed(const std::string& expectedETag)
+    // The object is replaced by then, so what fails here is a warning: the backup keeps the
+    // multipart rule's ETag, which restore refuses on a store of another rule.
+    std::optional<std::string> Completed(const std::string& expectedETag)
     {
+        const auto unsure = [&](const std::string& why) {
+            return Shown() + " may not know the object's new version (" + why +
+                   "): restore refuses it if the store's ETag for the object is not " + expectedETag;
+        };
         std::optional<ObjectVersion> now;
         try {
             now = HeadObject(source_.Location());
-        } catch (const RemoteError&) {
-            return; // the multipart rule's ETag stands
+        } catch (const RemoteError& e) {
+            return unsure(std::string("asking for it failed: ") + e.what());
         }
-        if (!now || now->etag == expectedETag || now->size != record_.stored.size) return;
+        if (!now || now->etag == expectedETag || now->size != record_.stored.size) return std::nullopt;
         record_.stored.etag = now->etag;
-        Put(PutCondition::IsVersion, writtenETag_);
+        try {
+            Put(PutCondition::IsVersion, writtenETag_);
+        } catch (const XMP_Error& e) {
+            return unsure(e.GetErrMsg());
+        }
+        return std::nullopt;
     }
 
 private:
@@ -333,7 +363,9 @@ private:
             std::optional<ObjectVersion> there;
             try {
                 there = HeadObject(location_);
-            } catch (const RemoteError&) {
+            } catch (const RemoteError& head) {
+                throw NotReplaced("the backup " + Shown() + " was not written as asked (" + e.what() +
+                                  "), and asking what is there failed: " + head.what());
             }
             if (!there || there->etag != ours)
                 throw NotReplaced("another writer changed the backup " + Shown() + " at the same time");
@@ -403,7 +435,10 @@ ObjectStoreOutcome CommitObjectStore(MXFFileSession& session, const WritePlan& p
         }
         const Composed composed = ComposeObject(source, runs, newSize, steps);
         outcome.parts = composed.parts;
-        if (backup) backup->Completed(composed.expectedETag);
+        if (backup) {
+            if (std::optional<std::string> warning = backup->Completed(composed.expectedETag))
+                outcome.warnings.push_back(std::move(*warning));
+        }
     } else if (backup) {
         backup->Write({}, read.size, read.etag, newSidecar);
     }

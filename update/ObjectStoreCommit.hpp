@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace XMP_PLUGIN {
 
@@ -29,6 +30,7 @@ struct ObjectStoreOutcome {
     std::uint64_t requests = 0;
     unsigned parts = 0;
     std::string backup; // the backup object's name, when one was kept
+    std::vector<std::string> warnings; // the store happened; these did not
 };
 
 // Raises XMP_Error with the cause when the object was not replaced (it is then as it was), and

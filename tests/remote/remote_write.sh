@@ -269,6 +269,27 @@ expect "$?" 0 "completion never made: restore ($(cat err))"
 get undo.mxf got-undo.mxf
 same got-undo.mxf big.mxf "completion never made: restore gives back the original"
 
+# The same, and the backup cannot be taken away again either (every DELETE of it dropped): the
+# failure says so, the object is as it was, and the backup left (it undoes a store that never
+# completed) stands in the way of neither the next backed-up set nor restore.
+put big.mxf undo2.mxf
+{
+    for i in 1 2 3 4; do echo "drop-request POST ^/bkt/undo2\\.mxf\\?uploadId="; done
+    for i in 1 2 3 4 5 6 7 8; do echo "drop-request DELETE ^/bkt/undo2\\.mxf\\.mxfxmp-backup"; done
+} >"$PROXY_RULES"
+through_proxy set --backup s3://bkt/undo2.mxf as11c:programmeTitle="Never" >undo2.out 2>undo2.err
+expect "$?" 1 "neither completion nor backup removal made: status"
+contains undo2.err "putting the backup back as it was failed too" "neither completion nor backup removal made: message"
+get undo2.mxf got-undo2.mxf
+same got-undo2.mxf big.mxf "neither completion nor backup removal made: the object as it was"
+: >"$PROXY_RULES"
+"$MXFXMP" set -q --backup s3://bkt/undo2.mxf as11c:programmeTitle="Later" >out 2>err
+expect "$?" 0 "a backed-up set beside the backup left ($(cat err))"
+"$MXFXMP" restore -q s3://bkt/undo2.mxf >out 2>err
+expect "$?" 0 "restore beside the backup left ($(cat err))"
+get undo2.mxf got-undo2.mxf
+same got-undo2.mxf big.mxf "restore beside the backup left gives back the original"
+
 # Two backed-up writers at once: the backup object lets one through; restore gives the original.
 put big.mxf both.mxf
 "$MXFXMP" set -q --backup s3://bkt/both.mxf as11c:programmeTitle="Writer A" >both-a.out 2>&1 &
