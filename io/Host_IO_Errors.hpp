@@ -9,6 +9,8 @@ namespace Host_IO::errors {
 inline constexpr const char* kGetFileModeConvert = "Host_IO::GetFileMode, GetWidePath failure";
 // The file system failed to describe the entry (an I/O error): a read failure, code 114.
 inline constexpr const char* kGetFileModeFailed = "Host_IO::GetFileMode, GetFileAttributesW failure";
+// Whether a name is a symbolic link could not be told (an I/O error): a read failure, code 114.
+inline constexpr const char* kIsSymbolicLinkFailed = "Host_IO::IsSymbolicLink, cannot look at the name";
 inline constexpr const char* kCreateConvert = "Host_IO::Create, cannot convert path";
 inline constexpr const char* kCreateFailed = "Host_IO::Create, cannot create file";
 inline constexpr const char* kCreateNotAFile = "Host_IO::Create, path exists but is not a file";

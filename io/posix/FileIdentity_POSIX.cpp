@@ -76,7 +76,12 @@ bool IsSymbolicLink(std::string_view path)
 {
     const std::string sys = NoNul(path, "Host_IO::IsSymbolicLink, bad path");
     struct stat st;
-    return ::lstat(sys.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (::lstat(sys.c_str(), &st) == 0)
+        return S_ISLNK(st.st_mode);
+    // The store asks before it refuses a link: a look that failed is no answer.
+    if (errno == EIO)
+        throw XMP_Error(kXMPErr_ReadError, errors::kIsSymbolicLinkFailed);
+    return false;
 }
 
 std::string ResolvedFolderOf(std::string_view path)

@@ -61,20 +61,30 @@ bool IsSymbolicLink(std::string_view path)
 {
     const std::wstring wide = WideOrRaise(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // The store asks before it refuses a link: a look that failed is no answer.
+        if (!win32::MeansNothingThere(GetLastError()))
+            throw XMP_Error(kXMPErr_ReadError, errors::kIsSymbolicLinkFailed);
         return false;
+    }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return true;
     // A link that does not say so (under wine, a Unix symbolic link looks like a plain file):
     // the file's final path then ends in another name than the one it was opened by.
     const HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (!win32::MeansNothingThere(error) && error != ERROR_SHARING_VIOLATION)
+            throw XMP_Error(kXMPErr_ReadError, errors::kIsSymbolicLinkFailed);
         return false;
+    }
     std::wstring final(1024, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
     CloseHandle(h);
-    if (length == 0 || length >= final.size())
+    if (length == 0)
+        throw XMP_Error(kXMPErr_ReadError, errors::kIsSymbolicLinkFailed);
+    if (length >= final.size())
         return false;
     final.resize(length);
     std::wstring_view given = LastComponent(wide);
@@ -131,6 +141,7 @@ FileHandle OpenTrustedRecord(std::string_view path, FileHandle media, std::strin
         else if (info.nNumberOfLinks != 1)
             refusal = "it has " + std::to_string(info.nNumberOfLinks) + " names (hard links)";
     } catch (...) {
+        // The record is let go; the failure to look at it passes on as it is.
         CloseHandle(h);
         throw;
     }

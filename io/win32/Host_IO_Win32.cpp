@@ -43,12 +43,18 @@ FileHandle FromHandle(HANDLE handle)
 
 FileMode ModeOf(const std::wstring& widePath)
 {
-    return win32::FileModeFromAttributes(GetFileAttributesW(widePath.c_str()));
+    const DWORD attributes = GetFileAttributesW(widePath.c_str());
+    // What the file system fails to say is not "nothing there": the failure of the medium.
+    if (attributes == INVALID_FILE_ATTRIBUTES && !win32::MeansNothingThere(GetLastError()))
+        throw XMP_Error(kXMPErr_ReadError, err::kGetFileModeFailed);
+    return win32::FileModeFromAttributes(attributes);
 }
 
+// As on POSIX, a name the file system fails to describe counts as there: the open or removal
+// that follows then fails and says so, where "absent" would have been an answer.
 bool SomethingAt(const std::wstring& widePath)
 {
-    return GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES || !win32::MeansNothingThere(GetLastError());
 }
 
 HANDLE OpenWide(const std::wstring& widePath, DWORD access, DWORD sharing, DWORD disposition)

@@ -21,4 +21,10 @@ bool GetWidePath(std::string_view path, std::wstring& widePath);
 // A folder flag wins over the device flag.
 FileMode FileModeFromAttributes(std::uint32_t attributes);
 
+// Whether a failed look at a path (GetFileAttributesW, CreateFileW; `error` from GetLastError)
+// means that nothing is there: no such name or folder, a name that cannot be, or one this user
+// may not look at (as a POSIX stat's EACCES). Any other failure is the file system or the
+// network failing to say, which is an error, never "absent".
+bool MeansNothingThere(std::uint32_t error);
+
 } // namespace Host_IO::win32
