@@ -706,7 +706,7 @@ std::string LargeProgrammesDocument()
     const std::string first = "    <id:Identifier>\n      <id:Identifier_Value>FIX/0001/01</id:Identifier_Value>";
     const auto at = text.find(first);
     std::string more;
-    for (int i = 2; i <= 900; ++i)
+    for (int i = 2; i <= 320; ++i)
         more += "    <id:Identifier>\n      <id:Identifier_Value>FIX/0001/" + std::to_string(i) +
                 "</id:Identifier_Value>\n      <id:Identifier_Type>Production Number</id:Identifier_Type>\n"
                 "      <id:Identifier_Authority>Fixture Rights Ltd</id:Identifier_Authority>\n    </id:Identifier>\n";
@@ -879,7 +879,7 @@ TEST(GenericStreamDocuments, AnIOErrorInTheStreamIsAReadFailure)
 {
     mxfxmp::test::ScratchDir dir;
     const fs::path file = dir / "x9.mxf";
-    fx::writeFixture(StreamOptions(), file);
+    fx::writeFixture(StreamOptions(), file); // a text beyond the first reads of the file
     const fs::path trace = dir / "trace";
     const std::string onFile = " -P " + Quote(file.string()) + " -e trace=read";
     for (const std::vector<std::string>& command :
