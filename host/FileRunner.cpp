@@ -433,7 +433,7 @@ void AddRunnerFlags(CLI::App& command, RunnerOptions& options)
     command.add_flag("-r,--recursive", options.recursive,
                      "Handle the files in folders and their subfolders (MXF files, told by their content)");
     command.add_option("-j,--jobs", options.jobs, "Files handled at once (default: the cores this process may use; for stores, which wait "
-                       "on the disk, four a core and at least 16)")
+                       "on the disk, and remote files, which wait on the network, four a core and at least 16)")
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
     command.add_flag("-q,--quiet", options.quiet, "Print no summary and no progress");
@@ -517,9 +517,13 @@ int RunEntries(const RunnerOptions& options, Inputs inputs, const FileCommand& c
                 targets.push_back(entry.target);
         command.prepare(targets);
     }
-    // A store waits on its syncs most of the time: four workers a core, and no fewer than
-    // sixteen on a small machine, keep the disk's queue full while the cores are free.
-    const unsigned workers = WorkerCount(options.jobs, total, command.waitsOnDisk ? 4 : 1, command.waitsOnDisk ? 16 : 1);
+    // A store waits on its syncs most of the time, and a remote file on the round trips of its
+    // few requests: four workers a core, and no fewer than sixteen on a small machine, keep the
+    // disk's queue or the network full while the cores are free.
+    const bool waits = command.waitsOnDisk ||
+                       std::any_of(inputs.entries.begin(), inputs.entries.end(),
+                                   [](const Entry& entry) { return IsRemoteInput(Utf8Path(entry.target.path)); });
+    const unsigned workers = WorkerCount(options.jobs, total, waits ? 4 : 1, waits ? 16 : 1);
 
     ResultBoard board(total, std::max(kMinimumLookahead, kLookaheadPerWorker * workers));
     std::vector<std::jthread> pool;
