@@ -9,6 +9,7 @@
 #include "mapping/ShimProfile.hpp"
 #include "tests/check/CheckFixtures.hpp"
 #include "tests/check/CheckSupport.hpp"
+#include "tests/fixtures/FixtureDocuments.hpp"
 #include "tests/fixtures/FixturePresets.hpp"
 #include "tests/fixtures/FixtureWriter.hpp"
 #include "tests/fixtures/ShimPresets.hpp"
@@ -454,6 +455,18 @@ std::vector<RuleCase> X2Cases()
              fx::carryInGenericStream(o, 0);
          },
          Fail2("document", "document-valid")},
+        {"a document of 70,000 bytes in a generic stream partition",
+         [](O& o) {
+             ReplaceIn(Document(o), "</pg0:Programmes_DM>", std::string(70000, ' ') + "</pg0:Programmes_DM>");
+             fx::carryInGenericStream(o, 0);
+         },
+         Fails("document")},
+        {"the document and a broadcaster's on one DM track",
+         [](O& o) {
+             o.as11.documents.push_back(fx::embedded(fx::broadcasterDocument(), "http://example.com/ns/house-delivery/"));
+             o.as11.documentsOnOneTrack = true;
+         },
+         Fails("document")},
         {"a document of no payload scheme", [](O& o) { o.as11.documents.front().scheme.reset(); }, Fails("document")},
         {"MIME type text/xml", [](O& o) { o.as11.documents.front().mimeType = "text/xml"; }, Fails("document")},
         {"no TextDataDescription of the root's namespace",
