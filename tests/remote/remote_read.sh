@@ -202,6 +202,15 @@ expect "$(gets d.mxf.xmp)" 0 "read -r s3: no sidecar asked for where the listing
 : >"$PROXY_LOG"
 AWS_ENDPOINT_URL_S3=$S3_PROXY "$MXFXMP" read s3://deliveries/in/d.mxf >/dev/null 2>&1
 expect "$(gets d.mxf.xmp)" 1 "read s3: a named object's sidecar asked for"
+# A listed object that cannot be read (every try of every request dropped) is a
+# failed file, not passed over as one that is no MXF file.
+for cmd in check read; do
+    for i in $(seq 40); do echo 'drop-request GET ^/deliveries/in/d\.mxf$'; done >"$PROXY_RULES"
+    AWS_ENDPOINT_URL_S3=$S3_PROXY "$MXFXMP" $cmd -q -r -j 3 s3://deliveries/in/ >out 2>err
+    expect "$?" 1 "$cmd -r s3: an unreadable listed object fails the run"
+    contains err "s3://deliveries/in/d.mxf: " "$cmd -r s3: the unreadable listed object named"
+done
+: >"$PROXY_RULES"
 "$MXFXMP" read s3://deliveries/in/ >out 2>err
 expect "$?" 1 "a prefix without -r"
 contains err "is a prefix (give -r" "a prefix without -r: message"
