@@ -100,18 +100,24 @@ FileSet After(const StoreCase& c)
     return files;
 }
 
-CommitOutcome Store(const StoreCase& c, MemoryFiles& files)
+// A store of `c` on `media` giving the sidecar what `newSidecar` makes (the case's text when none).
+CommitRequest RequestOf(const StoreCase& c, CommitFile& media, std::unique_ptr<ByteSource> newSidecar = nullptr)
 {
-    auto media = files.open(kMedia, true);
     CommitRequest rq;
     rq.mediaPath = kMedia;
-    rq.media = media.get();
+    rq.media = &media;
     rq.plan = c.plan;
     rq.sidecarPath = kSidecar;
     rq.sidecarChange = SidecarChange::Write;
-    rq.newSidecar = std::make_unique<OwnedText>(c.newSidecar);
+    rq.newSidecar = newSidecar ? std::move(newSidecar) : std::make_unique<OwnedText>(c.newSidecar);
     rq.keepBackup = c.keepBackup;
-    return CommitStore(rq, files);
+    return rq;
+}
+
+CommitOutcome Store(const StoreCase& c, MemoryFiles& files)
+{
+    auto media = files.open(kMedia, true);
+    return CommitStore(RequestOf(c, *media), files);
 }
 
 FileSet WithoutBackup(FileSet files)
@@ -225,13 +231,7 @@ TEST(CommitStore, NothingIsWrittenWhenTheFileChangedOrAnEarlierJournalIsThere)
     {
         MemoryFiles files(Before(c));
         auto media = files.open(kMedia, true);
-        CommitRequest rq;
-        rq.mediaPath = kMedia;
-        rq.media = media.get();
-        rq.plan = c.plan;
-        rq.sidecarPath = kSidecar;
-        rq.sidecarChange = SidecarChange::Write;
-        rq.newSidecar = std::make_unique<OwnedText>(c.newSidecar);
+        CommitRequest rq = RequestOf(c, *media);
         rq.verifyUnchanged = [] { throw XMP_Error(kXMPErr_ExternalFailure, "the file changed since it was read"); };
         EXPECT_THROW(CommitStore(rq, files), XMP_Error);
         EXPECT_TRUE(files.trace().empty());
@@ -295,18 +295,12 @@ TEST(CommitStore, NothingIsWrittenWhenASidecarIsNotWhatTheJournalTook)
         SCOPED_TRACE(k.what);
         MemoryFiles files(Before(c));
         auto media = files.open(kMedia, true);
-        CommitRequest rq;
-        rq.mediaPath = kMedia;
-        rq.media = media.get();
-        rq.plan = c.plan;
-        rq.sidecarPath = kSidecar;
-        rq.sidecarChange = SidecarChange::Write;
-        rq.newSidecar = std::make_unique<RemadeSidecar>(c.newSidecar, k.secondMaking, [&] {
-            if (k.otherWriter)
-                files.open(kSidecar, true)->write(0, ToBytes(theirs));
-        });
         try {
-            CommitStore(rq, files);
+            CommitStore(RequestOf(c, *media, std::make_unique<RemadeSidecar>(c.newSidecar, k.secondMaking, [&] {
+                            if (k.otherWriter)
+                                files.open(kSidecar, true)->write(0, ToBytes(theirs));
+                        })),
+                        files);
             ADD_FAILURE() << "the store reported success";
         } catch (const XMP_Error& e) {
             EXPECT_NE(std::string(e.GetErrMsg()).find(k.message), std::string::npos) << e.GetErrMsg();
