@@ -346,6 +346,8 @@ bool WriteLockHeld(const fs::path& file)
 // Two stores of one file race for real: the first one's write into the file is held back by
 // strace, so it holds the file; a second store fails at once naming the other writer, and a read
 // waits for the store to end before it gives up. Only the first store's value reaches the file.
+// The first write is held 10 s: the second store and the reader's ~3 s wait must both fall inside
+// it on a loaded machine, where starting a sanitizer build's process alone can take a second or two.
 TEST(FixtureWrite, AStoreUnderWayKeepsASecondStoreOutAtOnceAndAReaderWaiting)
 {
     if (mxfxmp::writetest::Run("command -v strace").status != 0) GTEST_SKIP() << "strace is needed (scripts/deps.sh test)";
@@ -358,7 +360,7 @@ TEST(FixtureWrite, AStoreUnderWayKeepsASecondStoreOutAtOnceAndAReaderWaiting)
     const std::string first = "env -u MXFXMP_PLUGIN -u MXFXMP_DICTIONARIES "
                               "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
                               "strace -f -qq -o /dev/null -P " +
-                              Quote(file.string()) + " -e trace=write -e inject=write:delay_enter=5000000:when=1 " +
+                              Quote(file.string()) + " -e trace=write -e inject=write:delay_enter=10000000:when=1 " +
                               Quote((bin / "mxfxmp").string()) + " set " + Quote(file.string()) +
                               " 'as11c:programmeTitle=First store wins' >/dev/null 2>" + Quote((dir / "first.err").string()) +
                               " </dev/null; echo $? >" + Quote(rc.string());
