@@ -125,9 +125,11 @@ std::optional<CsvColumn> ParseCsvColumnHeader(std::string_view header)
         column.list = true;
         header.remove_suffix(kListSuffix.size());
     }
+    // A field of a structure (a broadcaster's document's element) is a path of PREFIX:NAME steps.
     const std::size_t colon = header.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon + 1 == header.size() ||
-        header.find_first_of("[]/?= \t") != std::string_view::npos)
+        header.find_first_of("[]?= \t") != std::string_view::npos || header.front() == '/' || header.back() == '/' ||
+        header.find("//") != std::string_view::npos)
         return std::nullopt;
     column.property = std::string(header);
     column.list = column.list || IsMappedListProperty(column.property);

@@ -485,6 +485,24 @@ csv.writer(open(sys.argv[2], 'w', newline='', encoding='utf-8')).writerows(rows)
     EXPECT_TRUE(mxfxmp::test::readFile(x2) == x2Before);
 }
 
+// A column may name a field of the document's structure, as `set NAME=...` does: the row's value
+// reaches that element, the document's other bytes stay as they were.
+TEST(FixtureXDocuments, ASheetColumnNamesAFieldOfABroadcastersDocument)
+{
+    mxfxmp::test::ScratchDir dir;
+    const fs::path x9 = Write(dir.path(), fx::presetOptions("x9"), "x9.mxf");
+    mxfxmp::test::writeFile(dir / "fields.csv", "SourceFile,hd:Delivery/hd:Rating,hd:Delivery/hd:Network\r\n"
+                                                "x9.mxf,\"TV-14, late\",\r\n");
+    const Outcome stored = Host({"set", "--csv", (dir / "fields.csv").string()});
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    EXPECT_EQ(OwnDocumentText(x9), Replaced(fx::broadcasterDocument(), {{">TV-PG<", ">TV-14, late<"}}));
+
+    mxfxmp::test::writeFile(dir / "bad.csv", "SourceFile,hd:Delivery//hd:Rating\nx9.mxf,R\n");
+    const Outcome bad = Host({"set", "--csv", (dir / "bad.csv").string()});
+    EXPECT_EQ(bad.status, 2) << bad.err;
+    EXPECT_TRUE(Contains(bad.err, "not a property name")) << bad.err;
+}
+
 TEST(FixtureXDocuments, ADocumentThatIsNotWellFormedIsNamedAndTheRestOfTheFileIsRead)
 {
     mxfxmp::test::ScratchDir dir;
