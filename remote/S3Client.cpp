@@ -204,20 +204,6 @@ std::vector<ListedObject> ListObjects(const std::string& bucket, const std::stri
     return found;
 }
 
-bool BucketVersioningEnabled(const std::string& bucket)
-{
-    HttpRequest request;
-    request.url = S3Base(bucket) + "/?versioning=";
-    request.shown = "s3://" + bucket;
-    request.sign = true;
-    try {
-        const HttpResponse response = Send(request);
-        return ParseXml(Text(response.body)).ChildText("Status") == "Enabled";
-    } catch (const RemoteError&) {
-        return false; // no right to ask: copies then rest on the ETag check alone
-    }
-}
-
 std::string CreateMultipartUpload(const RemoteLocation& location)
 {
     HttpRequest request = S3Request(location, "POST", "uploads=");

@@ -54,9 +54,6 @@ struct ListedObject {
 // Every object whose key starts with `prefix`, over as many pages as the listing takes.
 std::vector<ListedObject> ListObjects(const std::string& bucket, const std::string& prefix);
 
-// Whether the bucket keeps versions ("Enabled"); false when the store will not say.
-bool BucketVersioningEnabled(const std::string& bucket);
-
 struct CompletedPart {
     unsigned number = 0;
     std::string etag;
