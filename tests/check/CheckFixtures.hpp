@@ -1,6 +1,6 @@
 #pragma once
-// The fixtures the checker's tests start from: deliveries of the UK DPP HD and SD shims that keep
-// every rule, and the picture and sound of an X2 file.
+// The fixtures the checker's tests start from: deliveries of the UK DPP HD and SD shims and of
+// X2 that keep every rule their header metadata decides.
 
 #include "tests/fixtures/FixtureOptions.hpp"
 
@@ -13,6 +13,7 @@ namespace mxfxmp::check::test {
 // body partition, a footer, the random index pack.
 void DeliveryPartitions(mxfxmp::fixtures::FixtureOptions& o, std::uint64_t frames);
 
+// The fixture writer's ukdpp-hd-delivery and ukdpp-sd-delivery presets.
 // Six frames of UK DPP HD from 10:00:00:00: line-up at frame 0, ident clock at 1, parts 2+2 and
 // 5+1; four mono PCM tracks laid out as EBU R 123 4b.
 mxfxmp::fixtures::FixtureOptions ValidHD();
@@ -20,12 +21,9 @@ mxfxmp::fixtures::FixtureOptions ValidHD();
 // The same programme in UK DPP SD: D-10 625/50, four channels of one AES3 element.
 mxfxmp::fixtures::FixtureOptions ValidSD();
 
-// X2's picture and sound: AVC-Intra 100 1080i25 and stereo WAVE tracks in audio layout mode 0
-// with their labels; the segmentation, no core or UK DPP framework.
-mxfxmp::fixtures::FixtureOptions X2Essence();
-
-// A whole X2 file: that essence, X2's specification labels, a valid Programmes_DM document
-// (line-up at 10:00:00:00, ident clock at 10:00:00:01), 4 MB of fill after the header metadata.
+// An X2 delivery: AVC-Intra 100 1080i25, stereo WAVE tracks in audio layout mode 0 with their
+// labels, X2's specification labels, a valid Programmes_DM document (line-up at 10:00:00:00,
+// ident clock at 10:00:00:01), 4 MB of fill after the header metadata.
 mxfxmp::fixtures::FixtureOptions ValidX2();
 
 } // namespace mxfxmp::check::test
