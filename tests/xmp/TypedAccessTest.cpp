@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <future>
+#include <thread>
 #include <limits>
 
 namespace {
@@ -299,6 +301,34 @@ TEST(XMPNamespaceRegistry, RegistersFindsAndResolvesClashes)
     std::string v;
     EXPECT_TRUE(meta.ReadText("http://example.com/ns/reg/", "reg:s/reg:f", &v));
     EXPECT_EQ(v, "v");
+}
+
+// Lookups read a copy of the registry per thread: one taken before a registration must not
+// hide the namespace from that thread afterwards.
+TEST(XMPNamespaceRegistry, AThreadSeesANamespaceRegisteredAfterItsFirstLookup)
+{
+    const char* uri = "http://example.com/ns/later/";
+    std::promise<void> looked, registered;
+    std::string before = "unset", after, value;
+    bool foundBefore = true, foundAfter = false, pathWorks = false;
+    std::thread reader([&] {
+        foundBefore = SXMPMeta::GetNamespacePrefix(uri, &before);
+        looked.set_value();
+        registered.get_future().wait();
+        foundAfter = SXMPMeta::GetNamespacePrefix(uri, &after);
+        SXMPMeta meta;
+        meta.WriteText(uri, "later:s/later:f", "v");
+        pathWorks = meta.ReadText(uri, "later:s/later:f", &value);
+    });
+    looked.get_future().wait();
+    EXPECT_TRUE(SXMPMeta::RegisterNamespace(uri, "later"));
+    registered.set_value();
+    reader.join();
+    EXPECT_FALSE(foundBefore);
+    EXPECT_TRUE(foundAfter);
+    EXPECT_EQ(after, "later");
+    EXPECT_TRUE(pathWorks);
+    EXPECT_EQ(value, "v");
 }
 
 } // namespace

@@ -4,20 +4,45 @@
 #include "sdk/xmp/XMP_Namespaces.hpp"
 #include "sdk/xmp/core/XMPText.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
 namespace xmp_core {
 
 struct NamespaceRegistry::Impl {
+    struct Maps {
+        std::map<std::string, std::string, std::less<>> prefixByURI;
+        std::map<std::string, std::string, std::less<>> uriByPrefix;
+    };
     mutable std::mutex mutex;
-    std::map<std::string, std::string, std::less<>> prefixByURI;
-    std::map<std::string, std::string, std::less<>> uriByPrefix;
+    Maps maps;                            // under mutex
+    std::atomic<std::uint64_t> version{0}; // counts the registrations
 
     void add(std::string uri, std::string prefix)
     {
-        uriByPrefix[prefix] = uri;
-        prefixByURI[std::move(uri)] = std::move(prefix);
+        maps.uriByPrefix[prefix] = uri;
+        maps.prefixByURI[std::move(uri)] = std::move(prefix);
+        version.fetch_add(1, std::memory_order_release);
+    }
+
+    // Every step of every path is looked up here, by every thread that reads or writes a packet
+    // at once: each thread reads a copy of its own, taken again only after a registration.
+    const Maps& readable() const
+    {
+        thread_local struct {
+            const Impl* owner = nullptr;
+            std::uint64_t version = 0;
+            Maps maps;
+        } local;
+        if (local.owner != this || local.version != version.load(std::memory_order_acquire)) {
+            std::lock_guard lock(mutex);
+            local.maps = maps;
+            local.version = version.load(std::memory_order_relaxed);
+            local.owner = this;
+        }
+        return local.maps;
     }
 };
 
@@ -58,13 +83,13 @@ std::string NamespaceRegistry::registerNamespace(std::string_view uri,
         throw XMP_Error(kXMPErr_BadSchema, "Namespace prefixes starting with \"xml\" are reserved");
 
     std::lock_guard lock(impl_->mutex);
-    if (auto it = impl_->prefixByURI.find(uri); it != impl_->prefixByURI.end()) {
+    if (auto it = impl_->maps.prefixByURI.find(uri); it != impl_->maps.prefixByURI.end()) {
         if (registeredAsSuggested)
             *registeredAsSuggested = it->second == suggestedPrefix;
         return it->second;
     }
     std::string prefix(suggestedPrefix);
-    for (int n = 1; impl_->uriByPrefix.count(prefix); ++n)
+    for (int n = 1; impl_->maps.uriByPrefix.count(prefix); ++n)
         prefix = std::string(suggestedPrefix) + "_" + std::to_string(n) + "_";
     if (registeredAsSuggested)
         *registeredAsSuggested = prefix == suggestedPrefix;
@@ -74,16 +99,16 @@ std::string NamespaceRegistry::registerNamespace(std::string_view uri,
 
 std::optional<std::string> NamespaceRegistry::prefixOf(std::string_view uri) const
 {
-    std::lock_guard lock(impl_->mutex);
-    if (auto it = impl_->prefixByURI.find(uri); it != impl_->prefixByURI.end())
+    const auto& maps = impl_->readable();
+    if (auto it = maps.prefixByURI.find(uri); it != maps.prefixByURI.end())
         return it->second;
     return std::nullopt;
 }
 
 std::optional<std::string> NamespaceRegistry::uriOf(std::string_view prefix) const
 {
-    std::lock_guard lock(impl_->mutex);
-    if (auto it = impl_->uriByPrefix.find(prefix); it != impl_->uriByPrefix.end())
+    const auto& maps = impl_->readable();
+    if (auto it = maps.uriByPrefix.find(prefix); it != maps.uriByPrefix.end())
         return it->second;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide namespace registry: URI <-> preferred prefix. Written at start-up or by
-// explicit registration, read by paths and the serialiser; guarded by a mutex.
+// explicit registration (under a mutex), read by paths and the serialiser (each thread from
+// its own copy, refreshed after a registration).
 
 #include <memory>
 #include <optional>
