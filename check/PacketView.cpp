@@ -6,6 +6,8 @@
 #include <charconv>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "mapping/AS11ItemRules.hpp"
 #include "mapping/PartMarkers.hpp"
@@ -53,20 +55,24 @@ std::optional<std::int64_t> Integer(std::string_view text)
     return n;
 }
 
-std::vector<std::string> Lines(const std::string& text)
+// A value's lines, one a line feed, carriage returns dropped.
+void AppendLines(std::vector<std::string>& lines, std::string_view text)
 {
-    std::vector<std::string> lines(1);
+    if (text.find_first_of("\r\n") == std::string_view::npos) {
+        lines.emplace_back(text);
+        return;
+    }
+    lines.emplace_back();
     for (const char c : text) {
         if (c == '\n')
             lines.emplace_back();
         else if (c != '\r')
             lines.back() += c;
     }
-    return lines;
 }
 
 // A simple value of a mapped property as people read it.
-std::string ShownValue(const XMP_PLUGIN::AS11PropertyInfo& info, const std::string& text,
+std::string ShownValue(const XMP_PLUGIN::AS11PropertyInfo& info, std::string_view text,
                        const std::optional<PacketTimeline>& timeline)
 {
     const auto number = Integer(text);
@@ -81,16 +87,23 @@ std::string ShownValue(const XMP_PLUGIN::AS11PropertyInfo& info, const std::stri
     if (number && !info.rule->namedValues.empty()) {
         const std::string_view name = XMP_PLUGIN::AS11ValueName(*info.rule, *number);
         if (!name.empty())
-            return text + " (" + std::string(name) + ")";
+            return std::string(text) + " (" + std::string(name) + ")";
     }
-    return text;
+    return std::string(text);
 }
 
+// Looked up for every property of every packet: hashed once, the first of a name kept.
 const XMP_PLUGIN::AS11PropertyInfo* MappedInfo(std::string_view name)
 {
     static const std::vector<XMP_PLUGIN::AS11PropertyInfo> all = XMP_PLUGIN::ListAS11Properties();
-    const auto found = std::find_if(all.begin(), all.end(), [&](const auto& info) { return info.propertyPath == name; });
-    return found != all.end() ? &*found : nullptr;
+    static const std::unordered_map<std::string_view, const XMP_PLUGIN::AS11PropertyInfo*> byName = [] {
+        std::unordered_map<std::string_view, const XMP_PLUGIN::AS11PropertyInfo*> map;
+        for (const auto& info : all)
+            map.emplace(info.propertyPath, &info);
+        return map;
+    }();
+    const auto found = byName.find(name);
+    return found != byName.end() ? found->second : nullptr;
 }
 
 // The parts of the packet's "Markers" track, start and duration as timecodes.
@@ -145,27 +158,30 @@ std::vector<PacketRow> PartRows(const SXMPMeta& packet, const std::optional<Pack
 std::vector<PacketRow> PacketRows(const SXMPMeta& packet, const std::optional<PacketTimeline>& timeline)
 {
     std::vector<PacketRow> rows;
-    std::map<std::string, std::size_t> rowOf; // top-level property -> its row
+    std::map<std::string, std::size_t, std::less<>> rowOf; // top-level property -> its row
     packet.ListProperties([&](const char*, const char* rawPath, const char* rawValue, XMP_OptionBits options) {
-        const std::string path = rawPath != nullptr ? rawPath : "";
-        const std::string value = rawValue != nullptr ? rawValue : "";
-        if (path.empty() || (options & kXMP_PropCompositeMask) || path.find("/?") != std::string::npos)
+        const std::string_view path = rawPath != nullptr ? rawPath : "";
+        const std::string_view value = rawValue != nullptr ? rawValue : "";
+        if (path.empty() || (options & kXMP_PropCompositeMask) || path.find("/?") != std::string_view::npos)
             return;
-        const std::string top = path.substr(0, path.find_first_of("[/"));
-        if (top == kTemporalTracks || top.find(':') == std::string::npos)
+        const std::string_view top = path.substr(0, path.find_first_of("[/"));
+        if (top == kTemporalTracks || top.find(':') == std::string_view::npos)
             return; // the parts get rows of their own
-        const std::string prefix = top.substr(0, top.find(':'));
+        const std::string_view prefix = top.substr(0, top.find(':'));
         // A language alternative's items keep their language; a struct's fields their path.
         const bool item = path.size() > top.size() && path[top.size()] == '[';
-        const bool deeper = path.find('/', top.size()) != std::string::npos;
-        const std::string name = deeper ? path : top;
-        std::string shown = value;
-        if (const auto* info = MappedInfo(top); info && !item && !deeper)
+        const bool deeper = path.find('/', top.size()) != std::string_view::npos;
+        const std::string_view name = deeper ? path : top;
+        std::string shown;
+        const auto* info = item || deeper ? nullptr : MappedInfo(top);
+        if (info)
             shown = ShownValue(*info, value, timeline);
-        const auto [at, added] = rowOf.emplace(name, rows.size());
-        if (added)
-            rows.push_back(PacketRow{GroupOf(prefix), name, {}});
-        for (auto& line : Lines(shown)) rows[at->second].lines.push_back(std::move(line));
+        auto at = rowOf.find(name);
+        if (at == rowOf.end()) {
+            at = rowOf.emplace(std::string(name), rows.size()).first;
+            rows.push_back(PacketRow{GroupOf(prefix), std::string(name), {}});
+        }
+        AppendLines(rows[at->second].lines, info ? std::string_view(shown) : value);
     });
     for (auto& row : PartRows(packet, timeline)) rows.push_back(std::move(row));
     std::stable_sort(rows.begin(), rows.end(),
