@@ -121,7 +121,7 @@ public:
     }
 
     // On a worker: the page of a file that was checked, written under its name unless a file of
-    // another program has it, and its index row.
+    // another program has it or it holds this page already, and its index row.
     void Checked(const FileTarget& target, const std::string& page, check::HtmlIndexRow row)
     {
         std::string name;
@@ -132,9 +132,14 @@ public:
                 names.pop_front();
             }
         }
-        Pending pending{folder_.Stage(page), false, std::move(row)};
-        if (!name.empty() && folder_.Replaceable(name)) {
-            folder_.Rename(pending.staged, name);
+        const auto holder = name.empty() ? CheckPageFolder::Holder::Foreign : folder_.HolderOf(name, page);
+        Pending pending{{}, false, std::move(row)};
+        if (holder == CheckPageFolder::Holder::Foreign) {
+            pending.staged = folder_.Stage(page); // named when its turn comes
+        } else {
+            // A second run over unchanged files finds their pages as they would be written: kept.
+            if (holder == CheckPageFolder::Holder::Free)
+                folder_.Write(name, page);
             pending.placed = true;
             pending.row.page = name;
         }
@@ -242,12 +247,11 @@ int RunCheck(const GlobalOptions& global, const CheckCommandOptions& options)
             }
             const bool passes = result.Passes(options.strict);
             outcome.failing = !passes;
-            if (html) {
+            if (html && pages) {
+                // Written and freed here: the printing thread gets only the index row.
+                pages->Checked(target, check::FormatCheckHtml(result, {generator}), check::IndexRowOf(result));
+            } else if (html) {
                 outcome.out = check::FormatCheckHtml(result, {generator});
-                if (pages) {
-                    pages->Checked(target, outcome.out, check::IndexRowOf(result));
-                    outcome.out.clear();
-                }
             } else if (!(options.runner.quiet && passes)) { // -q: only the files that do not pass
                 outcome.out = check::FormatReport(result, *report, reportOptions);
             }

@@ -11,6 +11,11 @@
 #include <random>
 #include <system_error>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace mxfxmp::host {
 
 namespace fs = std::filesystem;
@@ -27,22 +32,30 @@ std::string Lower(std::string_view name)
     return lower;
 }
 
-// True when `file` is a page this program wrote (its head carries the generator mark), or is
-// not there at all.
-bool OursOrAbsent(const fs::path& file)
+// What a page's name holds now: nothing or a page this program wrote (its head carries the
+// generator mark), the very bytes of the page to write, or something else. One read tells.
+CheckPageFolder::Holder HolderOfFile(const fs::path& file, std::string_view page)
 {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(file, error);
     if (error || !fs::exists(status))
-        return !fs::exists(status);
+        return fs::exists(status) ? CheckPageFolder::Holder::Foreign : CheckPageFolder::Holder::Free;
     if (!fs::is_regular_file(status))
-        return false;
+        return CheckPageFolder::Holder::Foreign;
     std::ifstream in(file, std::ios::binary);
-    std::string head(2048, '\0');
+    // One byte more than the page tells a longer file apart.
+    std::string head(std::max<std::size_t>(2048, page.size() + 1), '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    return head.find(check::kGeneratorMeta) != std::string::npos;
+    if (!page.empty() && head == page)
+        return CheckPageFolder::Holder::SamePage;
+    return std::string_view(head).substr(0, 2048).find(check::kGeneratorMeta) != std::string_view::npos
+               ? CheckPageFolder::Holder::Free
+               : CheckPageFolder::Holder::Foreign;
 }
+
+// True when `file` is a page this program wrote, or is not there at all.
+bool OursOrAbsent(const fs::path& file) { return HolderOfFile(file, {}) == CheckPageFolder::Holder::Free; }
 
 std::string WithNumber(std::string_view name, unsigned n)
 {
@@ -67,6 +80,11 @@ CheckPageFolder::CheckPageFolder(fs::path folder) : folder_(std::move(folder))
 }
 
 bool CheckPageFolder::Replaceable(const std::string& name) const { return OursOrAbsent(folder_ / PathFromUtf8(name)); }
+
+CheckPageFolder::Holder CheckPageFolder::HolderOf(const std::string& name, std::string_view bytes) const
+{
+    return HolderOfFile(folder_ / PathFromUtf8(name), bytes);
+}
 
 bool CheckPageFolder::Free(const std::string& name) const { return !taken_.contains(Lower(name)) && Replaceable(name); }
 
@@ -95,10 +113,7 @@ void CheckPageFolder::WriteIndex(const std::string& bytes) { Rename(Stage(bytes)
 // pages are written by the workers while the names are given in order.
 fs::path CheckPageFolder::Stage(const std::string& bytes) const
 {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    char name[40];
-    std::snprintf(name, sizeof name, ".mxfxmp-check-%016llx.tmp", static_cast<unsigned long long>(random()));
-    const fs::path staged = folder_ / name;
+    const fs::path staged = StagedName();
     errno = 0;
     std::ofstream out(staged, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -111,6 +126,71 @@ fs::path CheckPageFolder::Stage(const std::string& bytes) const
     }
     return staged;
 }
+
+fs::path CheckPageFolder::StagedName() const
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char name[40];
+    std::snprintf(name, sizeof name, ".mxfxmp-check-%016llx.tmp", static_cast<unsigned long long>(random()));
+    return folder_ / name;
+}
+
+void CheckPageFolder::Write(const std::string& name, const std::string& bytes) const
+{
+    if (!WriteUnnamed(name, bytes))
+        Rename(Stage(bytes), name);
+}
+
+#if defined(__linux__)
+namespace {
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+} // namespace
+
+// The page written to a file without a name in the folder, then linked under its name: it
+// appears whole, and its inode is made without holding the folder's lock, which the workers
+// writing a thousand pages would otherwise queue on. False when the file system or /proc does
+// not offer it: then the page is staged under a name of its own.
+bool CheckPageFolder::WriteUnnamed(const std::string& name, const std::string& bytes) const
+{
+    const Descriptor file{::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)};
+    if (file.fd < 0)
+        return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int cause = n < 0 ? errno : ENOSPC;
+            throw HostError(Utf8Path(folder_), "cannot write a page: " + std::generic_category().message(cause));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
+    const fs::path target = folder_ / PathFromUtf8(name);
+    if (::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    // An earlier page of this program holds the name: linked beside it, then renamed over it.
+    for (;;) {
+        const fs::path staged = StagedName();
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, staged.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            Rename(staged, name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+}
+#else
+bool CheckPageFolder::WriteUnnamed(const std::string&, const std::string&) const { return false; }
+#endif
 
 void CheckPageFolder::Discard(const fs::path& staged)
 {

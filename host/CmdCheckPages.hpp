@@ -22,9 +22,17 @@ public:
     std::filesystem::path Stage(const std::string& bytes) const;
     // Whether `name` may take a page: not there, or a page of this program (any thread).
     bool Replaceable(const std::string& name) const;
+    enum class Holder { Free, SamePage, Foreign };
+    // What `name` holds for a page of `bytes` (any thread): nothing or another page of this
+    // program (Free), these very bytes (SamePage: an earlier run over an unchanged file; it is
+    // left as it is), or a file another program wrote.
+    Holder HolderOf(const std::string& name, std::string_view bytes) const;
     // Keeps `wanted`, or the next name not kept yet, for a page of this run and returns it; the
     // folder is not looked at. Called in the order of the files, one at a time.
     std::string Reserve(std::string_view wanted);
+    // Writes a page's bytes under `name`, which Replaceable allowed (any thread): whole or not at
+    // all. Throws HostError when it cannot be written.
+    void Write(const std::string& name, const std::string& bytes) const;
     // Gives a staged page the name `name` (any thread). Throws HostError when the rename fails;
     // the staged file is gone either way.
     void Rename(const std::filesystem::path& staged, const std::string& name) const;
@@ -40,6 +48,8 @@ public:
 
 private:
     bool Free(const std::string& name) const;
+    std::filesystem::path StagedName() const;
+    bool WriteUnnamed(const std::string& name, const std::string& bytes) const;
 
     std::filesystem::path folder_;
     std::set<std::string> taken_; // names given in this run, in lower case (some file systems ignore case)

@@ -13,6 +13,7 @@
 #include "tests/support/TestFiles.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -143,6 +144,39 @@ TEST_F(CheckHtmlCommandTest, AFileNamedTwiceGetsOnePage)
         ++rows;
     EXPECT_EQ(rows, 2u) << index;
     EXPECT_FALSE(Contains(index, "link.mxf")) << index;
+}
+
+// A second run leaves the page of a file that did not change as it was (not written again),
+// writes the page of a file that did, and restores a page of its own that was cut short; no
+// temporary file is left behind.
+TEST_F(CheckHtmlCommandTest, ASecondRunRewritesOnlyThePagesThatChanged)
+{
+    const std::string run = "check --format html " + In("a/clip.mxf") + " " + In("b/clip.mxf") + " --output-dir " + Out();
+    ASSERT_EQ(RunHost(run).status, 1); // b/clip.mxf fails
+    std::string pageA = (dir_ / "in/a/clip.mxf").relative_path().string() + ".html";
+    std::string pageB = (dir_ / "in/b/clip.mxf").relative_path().string() + ".html";
+    std::replace(pageA.begin(), pageA.end(), '/', '_');
+    std::replace(pageB.begin(), pageB.end(), '/', '_');
+    const fs::path a = dir_ / "out" / pageA, b = dir_ / "out" / pageB;
+    const std::string bytesA = readFile(a);
+    ASSERT_TRUE(Contains(readFile(b), "<span class=\"verdict\">FAIL</span>"));
+    // Marked old, so that any rewrite shows in the time.
+    const auto old = fs::last_write_time(a) - std::chrono::hours(24);
+    fs::last_write_time(a, old);
+    fs::last_write_time(b, old);
+    fx::writeFixture(mxfxmp::check::test::ValidHD(), dir_ / "in/b/clip.mxf"); // b mended
+
+    EXPECT_EQ(RunHost(run).status, 0);
+    EXPECT_EQ(fs::last_write_time(a), old);
+    EXPECT_EQ(readFile(a), bytesA);
+    EXPECT_NE(fs::last_write_time(b), old);
+    EXPECT_TRUE(Contains(readFile(b), "<span class=\"verdict\">PASS</span>"));
+    EXPECT_TRUE(Contains(readFile(dir_ / "out/index.html"), "<a href=\"" + pageB + "\">"));
+
+    writeFile(a, bytesA.substr(0, bytesA.size() / 2));
+    EXPECT_EQ(RunHost(run).status, 0);
+    EXPECT_EQ(readFile(a), bytesA);
+    EXPECT_EQ(Names(dir_ / "out"), (std::set<std::string>{"index.html", pageA, pageB}));
 }
 
 TEST_F(CheckHtmlCommandTest, AnIndexSomeoneElseWroteIsLeftAlone)
