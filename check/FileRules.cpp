@@ -404,11 +404,16 @@ void JudgePartTotal(const FileFacts& facts, FindingSink& sink)
                     "PartTotal counts every part of the programme: at least this file's " + std::to_string(parts.size()));
         broken = true;
     }
-    // TotalNumberOfParts counts this file's parts.
+    // TotalNumberOfParts counts this file's parts, and UK DPP asks PartTotal to equal it: a UK DPP
+    // delivery holds the whole programme.
     if (copy->hasUKDPP) {
         const ItemFacts* declared = FindItem(copy->ukdpp, "TotalNumberOfParts");
         const auto n = IntegerOf(declared);
-        if (n && *n != static_cast<std::int64_t>(parts.size())) {
+        if (n && total && *n != *total) {
+            sink.Broken("UKDPP TotalNumberOfParts", std::to_string(*n),
+                        "equal to the parts' PartTotal " + std::to_string(*total));
+            broken = true;
+        } else if (n && *n != static_cast<std::int64_t>(parts.size())) {
             sink.Broken("UKDPP TotalNumberOfParts", std::to_string(*n),
                         "equal to the number of parts: " + std::to_string(parts.size()));
             broken = true;
@@ -416,8 +421,8 @@ void JudgePartTotal(const FileFacts& facts, FindingSink& sink)
     }
     if (!broken)
         sink.Pass("PartTotal", total ? std::to_string(*total) : std::string(),
-                  copy->hasUKDPP ? "the same in every part, at least this file's parts, which the UK DPP "
-                                   "TotalNumberOfParts counts"
+                  copy->hasUKDPP ? "the same in every part and equal to the UK DPP TotalNumberOfParts, "
+                                   "this file's parts"
                                  : "the same in every part, at least this file's parts");
 }
 
@@ -766,7 +771,7 @@ constexpr std::array kRules{
     FileRule{"part-number", kSegmentationRegister, Verdict::Fail,
              "parts are numbered one after another in timeline order, from 1 to PartTotal", JudgePartNumbers},
     FileRule{"part-total", kSegmentationRegister, Verdict::Fail,
-             "PartTotal is the same in every part and counts at least this file's parts, which TotalNumberOfParts counts",
+             "PartTotal is the same in every part and counts at least this file's parts; with UK DPP, equal to TotalNumberOfParts",
              JudgePartTotal},
     FileRule{"programme-duration", "rules01:510F", Verdict::Fail,
              "TotalProgrammeDuration is the sum of the parts' durations", JudgeProgrammeDuration},

@@ -202,8 +202,9 @@ std::vector<RuleCase> HDCases()
                  p.partTotal = 4;
              o.as11.ukdpp->totalProgrammeDuration = 2;
          },
-         Fails("programme-duration")},
-        {"parts 3 and 4 of a programme whose first two parts are in another file",
+         Fail2("part-total", "programme-duration")},
+        // A UK DPP delivery holds the whole programme: PartTotal equals TotalNumberOfParts.
+        {"UK DPP parts 3 and 4 of 4, TotalNumberOfParts 2",
          [](O& o) {
              for (auto& p : *o.as11.segmentation)
                  p.partTotal = 4;
@@ -211,15 +212,7 @@ std::vector<RuleCase> HDCases()
              (*o.as11.segmentation)[1].partNumber = 4;
              o.as11.ukdpp->totalProgrammeDuration = 7;
          },
-         {}},
-        {"parts 4 and 5 of 4", [](O& o) {
-             for (auto& p : *o.as11.segmentation)
-                 p.partTotal = 4;
-             (*o.as11.segmentation)[0].partNumber = 4;
-             (*o.as11.segmentation)[1].partNumber = 5;
-             o.as11.ukdpp->totalProgrammeDuration = 7;
-         },
-         Fails("part-number")},
+         Fails("part-total")},
         {"part 0", [](O& o) {
              (*o.as11.segmentation)[0].partNumber = 0;
              (*o.as11.segmentation)[1].partNumber = 1;
@@ -443,6 +436,21 @@ std::vector<RuleCase> X2Cases()
     using O = fx::FixtureOptions;
     return {
         {"the X2 file", [](O&) {}, {}},
+        {"parts 3 and 4 of a programme whose first two parts are in another file",
+         [](O& o) {
+             for (auto& p : *o.as11.segmentation)
+                 p.partTotal = 4;
+             (*o.as11.segmentation)[0].partNumber = 3;
+             (*o.as11.segmentation)[1].partNumber = 4;
+         },
+         {}},
+        {"parts 4 and 5 of 4", [](O& o) {
+             for (auto& p : *o.as11.segmentation)
+                 p.partTotal = 4;
+             (*o.as11.segmentation)[0].partNumber = 4;
+             (*o.as11.segmentation)[1].partNumber = 5;
+         },
+         Fails("part-number")},
         {"no specification labels", [](O& o) { o.as11.specificationIdentifiers.clear(); },
          {{"spec-id", Verdict::Fail}, {"identification", Verdict::Warn}}},
         {"no document", [](O& o) { o.as11.documents.clear(); }, Fails("document")},
