@@ -28,6 +28,14 @@ trap 'rm -rf "$WORK"' EXIT
 chmod 755 "$WORK"
 cd "$WORK" || exit 1
 
+# The build tree may lie below a folder only its owner may enter (a fresh clone in mktemp -d):
+# the other users run a copy of the host, its plug-in and its dictionaries.
+mkdir bin
+cp "$MXFXMP" "$(dirname "$MXFXMP")/libmxfxmp.so" bin/ || exit 1
+cp -r "$(dirname "$MXFXMP")/Dictionaries" bin/ || exit 1
+chmod -R a+rX bin
+MXFXMP=$WORK/bin/mxfxmp
+
 OWNER=1001     # owns the files
 STRANGER=65534 # may write the shared folder, not the files
 as() { local uid=$1; shift; setpriv --reuid="$uid" --regid="$uid" --clear-groups "$@"; }
