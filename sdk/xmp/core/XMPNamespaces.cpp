@@ -4,10 +4,9 @@
 #include "sdk/xmp/XMP_Namespaces.hpp"
 #include "sdk/xmp/core/XMPText.hpp"
 
-#include <atomic>
-#include <cstdint>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 namespace xmp_core {
 
@@ -16,33 +15,17 @@ struct NamespaceRegistry::Impl {
         std::map<std::string, std::string, std::less<>> prefixByURI;
         std::map<std::string, std::string, std::less<>> uriByPrefix;
     };
-    mutable std::mutex mutex;
-    Maps maps;                            // under mutex
-    std::atomic<std::uint64_t> version{0}; // counts the registrations
+    // Every step of every path is looked up here, by every thread that reads or writes a packet
+    // at once: lookups share the lock, only a registration takes it alone. (No thread-local
+    // copies: thread-local objects with destructors hang or crash the Windows build's runtime at
+    // thread exit, and a copy per registration costs the square of a packet's namespaces.)
+    mutable std::shared_mutex mutex;
+    Maps maps;
 
     void add(std::string uri, std::string prefix)
     {
         maps.uriByPrefix[prefix] = uri;
         maps.prefixByURI[std::move(uri)] = std::move(prefix);
-        version.fetch_add(1, std::memory_order_release);
-    }
-
-    // Every step of every path is looked up here, by every thread that reads or writes a packet
-    // at once: each thread reads a copy of its own, taken again only after a registration.
-    const Maps& readable() const
-    {
-        thread_local struct {
-            const Impl* owner = nullptr;
-            std::uint64_t version = 0;
-            Maps maps;
-        } local;
-        if (local.owner != this || local.version != version.load(std::memory_order_acquire)) {
-            std::lock_guard lock(mutex);
-            local.maps = maps;
-            local.version = version.load(std::memory_order_relaxed);
-            local.owner = this;
-        }
-        return local.maps;
     }
 };
 
@@ -82,7 +65,7 @@ std::string NamespaceRegistry::registerNamespace(std::string_view uri,
         (suggestedPrefix[1] | 0x20) == 'm' && (suggestedPrefix[2] | 0x20) == 'l')
         throw XMP_Error(kXMPErr_BadSchema, "Namespace prefixes starting with \"xml\" are reserved");
 
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
     if (auto it = impl_->maps.prefixByURI.find(uri); it != impl_->maps.prefixByURI.end()) {
         if (registeredAsSuggested)
             *registeredAsSuggested = it->second == suggestedPrefix;
@@ -99,7 +82,8 @@ std::string NamespaceRegistry::registerNamespace(std::string_view uri,
 
 std::optional<std::string> NamespaceRegistry::prefixOf(std::string_view uri) const
 {
-    const auto& maps = impl_->readable();
+    std::shared_lock lock(impl_->mutex);
+    const auto& maps = impl_->maps;
     if (auto it = maps.prefixByURI.find(uri); it != maps.prefixByURI.end())
         return it->second;
     return std::nullopt;
@@ -107,7 +91,8 @@ std::optional<std::string> NamespaceRegistry::prefixOf(std::string_view uri) con
 
 std::optional<std::string> NamespaceRegistry::uriOf(std::string_view prefix) const
 {
-    const auto& maps = impl_->readable();
+    std::shared_lock lock(impl_->mutex);
+    const auto& maps = impl_->maps;
     if (auto it = maps.uriByPrefix.find(prefix); it != maps.uriByPrefix.end())
         return it->second;
     return std::nullopt;

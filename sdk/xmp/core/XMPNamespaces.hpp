@@ -1,7 +1,6 @@
 #pragma once
 // The process-wide namespace registry: URI <-> preferred prefix. Written at start-up or by
-// explicit registration (under a mutex), read by paths and the serialiser (each thread from
-// its own copy, refreshed after a registration).
+// explicit registration (under a mutex), read by paths and the serialiser under a shared lock.
 
 #include <memory>
 #include <optional>
