@@ -8,19 +8,8 @@
 # Usage: batch_under_wine.sh LINUX_HOST LINUX_FIXTURE_WRITER WINE64 WINDOWS_HOST
 # Exit 77 (skipped) when the Linux tools, python3 or mediainfo are not there.
 set -uo pipefail
-linux_host=$(realpath -m "$1") fixture=$(realpath -m "$2") wine64=$3 windows_host=$(realpath "$4")
-export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all,err+module}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
-[ -n "${WINEPREFIX:-}" ] || { echo "set WINEPREFIX (scripts/test-phase-windows.sh makes one)"; exit 1; }
-for tool in "$linux_host" "$fixture"; do [ -x "$tool" ] || { echo "no $tool (build the native tree first)"; exit 77; }; done
-for tool in python3 mediainfo cmp; do command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }; done
-
-work=$(mktemp -d /tmp/mxfxmp-winbatch.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-status=0
-fail() { echo "FAIL: $*"; status=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
+side_by_side_start winbatch python3 mediainfo cmp -- "$@"
 # Output into files, not pipes: wine's service processes may inherit a pipe and outlive the run.
 # stdout stays as the program wrote it (a CSV's CRLF is its own); stderr loses wine's CRs.
 on_windows() { # STDIN ARGS...

@@ -11,19 +11,8 @@
 # Usage: race_under_wine.sh LINUX_HOST LINUX_FIXTURE_WRITER WINE64 WINDOWS_HOST
 # MXFXMP_CRASH_SWEEP=1 races more rounds. Exit 77 (skipped) without the Linux tools.
 set -uo pipefail
-linux_host=$(realpath -m "$1") fixture=$(realpath -m "$2") wine64=$3 windows_host=$(realpath "$4")
-export WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all,err+module}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
-[ -n "${WINEPREFIX:-}" ] || { echo "set WINEPREFIX (scripts/test-phase-windows.sh makes one)"; exit 1; }
-for tool in "$linux_host" "$fixture"; do [ -x "$tool" ] || { echo "no $tool (build the native tree first)"; exit 77; }; done
-for tool in strace mediainfo cmp; do command -v "$tool" >/dev/null || { echo "no $tool"; exit 77; }; done
-
-work=$(mktemp -d /tmp/mxfxmp-winrace.XXXXXX)
-trap 'wait; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-status=0
-fail() { echo "FAIL: $*"; status=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/side_by_side.sh"
+side_by_side_start winrace strace mediainfo cmp -- "$@"
 # Into files, not pipes: wine's service processes may inherit the output and outlive the run.
 windows_set() { # DIR NAME EDITS... (on DIR/f.mxf; exit status in DIR/NAME.rc)
   local dir=$1 name=$2
